@@ -1,0 +1,26 @@
+# Shared helpers of the build.
+
+# Adds each listed folder that has a CMakeLists.txt of its own.
+function(add_subdirs_if_exist)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Narrow string literals of the component, the setup tool and their tests
+# are GBK bytes, as the text files and settings are.
+function(use_gbk_literals target)
+  target_compile_options(${target} PRIVATE -fexec-charset=GBK)
+endfunction()
+
+# Every subfolder of the current folder that has a CMakeLists.txt.
+function(add_all_subdirs)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
