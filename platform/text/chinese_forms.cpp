@@ -1,0 +1,3 @@
+#include "platform/text/chinese_forms.h"
+
+void MapChineseForms(char*, size_t, bool) {}

@@ -1,0 +1,16 @@
+// Conversions between GBK (code page 936) and Unicode. Characters that have
+// no form on the other side, and bytes that form no GBK character (a lone
+// lead byte, a lead byte with an invalid second byte), become "?".
+#pragma once
+#include <cstddef>
+#include <string>
+
+std::u16string GbkToUtf16(const char* gbk, size_t length);
+std::string Utf16ToGbk(const char16_t* text, size_t length);
+std::string GbkToUtf8(const char* gbk, size_t length);
+std::string Utf8ToGbk(const char* utf8, size_t length);
+
+inline std::u16string GbkToUtf16(const std::string& gbk) { return GbkToUtf16(gbk.data(), gbk.size()); }
+inline std::string Utf16ToGbk(const std::u16string& text) { return Utf16ToGbk(text.data(), text.size()); }
+inline std::string GbkToUtf8(const std::string& gbk) { return GbkToUtf8(gbk.data(), gbk.size()); }
+inline std::string Utf8ToGbk(const std::string& utf8) { return Utf8ToGbk(utf8.data(), utf8.size()); }
