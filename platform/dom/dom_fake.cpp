@@ -84,4 +84,21 @@ bool FakeWindow::ExecScript(const std::u16string& code) {
   return scriptResult;
 }
 
+HRESULT FakePageSite::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IPageSite) {
+    *out = static_cast<IPageSite*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG FakePageSite::Release() {
+  ULONG count = refs_.Decrement();
+  if (count == 0) delete this;
+  return count;
+}
+
 }  // namespace dom

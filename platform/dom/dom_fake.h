@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dom/dom.h"
+#include "platform/dom/pagesite.h"
 
 namespace dom {
 
@@ -148,6 +149,24 @@ class FakeBrowser : public Browser {
 
   HWND HostWindow() override { return hostWindow; }
   std::u16string LocationUrl() override { return locationUrl; }
+};
+
+// A page site over a fake window and browser (either may be null). Created
+// with one reference; it deletes itself at the last Release.
+class FakePageSite : public IPageSite {
+ public:
+  FakePageSite(Window* window, Browser* browser) : window_(window), browser_(browser) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return refs_.Increment(); }
+  ULONG Release() override;
+  Window* GetWindow() override { return window_; }
+  Browser* GetBrowser() override { return browser_; }
+
+ private:
+  RefCount refs_;
+  Window* window_;
+  Browser* browser_;
 };
 
 }  // namespace dom
