@@ -13,11 +13,8 @@
 #include "component/PageState.h"
 #include "component/PopupView.h"
 #include "component/TrackLnk.h"
-#include "platform/base/wintypes.h"
-#if __has_include("component/otime.h")
 #include "component/otime.h"
-#define FORZVQ_HAS_DATES 1
-#endif
+#include "platform/base/wintypes.h"
 
 class IndexEntry;
 
@@ -152,11 +149,9 @@ class Forzvq {
   BSTR pageTitle = nullptr;
 
   // --- Dates -----------------------------------------------------------------
-#ifdef FORZVQ_HAS_DATES
   otime today;                 // the date being shown
   otime cycleBase;             // 2000-02-16
   otime tableBase;             // 2004-02-02
-#endif
 
   // --- Windows and lists -------------------------------------------------------
   // The pop-up of the page that called MouseOver last (borrowed).
