@@ -1,0 +1,167 @@
+// Import of a translation given as five tab-separated columns into a user
+// text of cfg/usr, listed in "EQUATEFILE" and indexed.
+#include <cstring>
+
+#include "BlockTextFile.h"
+#include "kalvex.h"
+#include "kalvex_os.h"
+
+namespace {
+
+// The decimal number at the start of a column (0 when there is none),
+// held below a billion.
+long long LeadingNumber(const TextString& column) {
+  long long n = 0;
+  for (int i = 0; i < column.GetLength(); ++i) {
+    char c = column.CharAt(i);
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    if (n >= 1000000000LL) n %= 1000000000LL;
+  }
+  return n;
+}
+
+// The user text's name: the file's base name, lower-cased, cut before its
+// first "." unless that is its first character.
+std::string BaseName(const std::string& file) {
+  size_t slash = file.find_last_of('/');
+  if (slash == std::string::npos) slash = file.find_last_of('\\');
+  std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  for (char& c : base)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  size_t dot = base.find('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base;
+}
+
+// Adds "usr\name" to the settings' list of user texts unless an item of it
+// already is that text. False when bible.ini could not be written.
+bool ListUserText(const TextString& item) {
+  std::string iniPath = CfgFile("bible.ini");
+  TextString ini(nullptr, 4096, 16384);
+  LoadIniText(iniPath, ini);
+  TextString value;
+  GetIniValue(ini, "EQUATEFILE=", value);
+  value.MakeLower();
+  StringList items;
+  TextString source(value);
+  source.Append("");
+  items.Split(source, ",", 4);
+  TextString list;
+  bool listed = false;
+  for (int i = 0; i < items.GetCount(); ++i) {
+    TextString entry(*items.Item(i));
+    int n = entry.GetLength();
+    if (n > 4 && strcmp(entry.GetBuffer() + n - 4, ".txt") == 0) entry.SetLength(n - 4);
+    if (entry.GetLength() == 0) continue;
+    if (entry.IsEqual(item.GetBuffer())) listed = true;
+    if (list.GetLength() > 0) list.Append(",");
+    list.Append(entry);
+  }
+  if (listed) return true;
+  if (list.GetLength() > 0) list.Append(",");
+  list.Append(item);
+  SetIniValue(ini, "EQUATEFILE=", list);
+  std::string bytes(ini.GetBuffer(), static_cast<size_t>(ini.GetLength()));
+  return kx::WriteFileReplacing(iniPath, bytes);
+}
+
+}  // namespace
+
+void ImportBible(const std::string& importFile) {
+  std::string name = BaseName(importFile);
+  TextString gbkName(Utf8ToGbk(name).c_str());
+  if (name.empty() || !IsPlainName(gbkName, false) || name == ".") {
+    gMessage.Assign("导入文件名无效: ");
+    gMessage.Append(importFile.c_str());
+    AddFailure(gMessage);
+    return;
+  }
+  std::string usr = CfgFile("usr");
+  kx::MakeFolder(usr);
+
+  BlockTextFile in;
+  if (importFile.empty() || !BlockTextFile::Exists(importFile) ||
+      !in.Open(importFile, BlockTextFile::kRead)) {
+    gMessage.Assign("The import file is not exist!");
+    return;
+  }
+  TextString textName("usr\\");
+  textName.Append(gbkName);
+  TextString textFile(textName);
+  textFile.Append(".txt");
+  std::string textPath = CfgFile(textFile);
+  std::string tempPath = textPath + ".new";
+  BlockTextFile out(tempPath, BlockTextFile::kCreate);
+  if (!out.IsOpen()) {
+    gMessage.Assign("无法建立文件: ");
+    gMessage.Append(tempPath.c_str());
+    AddFailure(gMessage);
+    return;
+  }
+
+  TextString line(nullptr, 256, 4096);
+  TextString record(nullptr, 256, 4096);
+  TextString chapterLine(nullptr, 16, 16);
+  long long lastBook = 0, lastChapter = 0;
+  int records = 0;
+  bool cleanUp = false;
+  while (!in.AtEnd()) {
+    in.ReadLine(line);
+    if (line.Count("\t") != 4) continue;
+    TextString copy(line);
+    StringList columns;
+    columns.Split(copy, "\t", 4);
+    long long book = LeadingNumber(*columns.Item(1));
+    long long chapter = LeadingNumber(*columns.Item(2));
+    const TextString& verse = *columns.Item(3);
+    const TextString& text = *columns.Item(4);
+    record.Assign("$");
+    record.Append(verse);
+    int t = 1 + verse.GetLength();
+    record.Append(text);
+    bool first = records == 0;
+    if (first && text.Find("Gen 1:1") >= 0) cleanUp = true;
+    if (cleanUp) {
+      if (record.CharAt(t) == '"') {
+        record.SetLength(record.GetLength() - 1);
+        record.Delete(t, 1);
+      }
+      int colon = record.FindChar(':');
+      int distance = colon - t;
+      if (colon >= 0 && distance >= 5 && distance <= (first ? 7 : 9)) {
+        int blank = record.FindChar(' ', colon);
+        if (blank >= 0) record.Delete(t, blank - t + 1);
+      }
+    }
+    record.Append("\r\n");
+    if (book != lastBook || chapter != lastChapter) {
+      chapterLine.AppendPadded(static_cast<int>((book * 1000 + chapter) % 100000), "00000");
+      chapterLine.Append(":=\n");
+      out.Write(chapterLine);
+      lastBook = book;
+      lastChapter = chapter;
+    }
+    out.Write(record);
+    ++records;
+  }
+  in.Close();
+  bool written = !out.WriteFailed();
+  out.Close();
+  if (records == 0) {
+    kx::RemoveFile(tempPath);
+    gMessage.Assign("导入文件中没有任何经文记录，未作任何改动。");
+    AddFailure(gMessage);
+    return;
+  }
+  if (!written || rename(tempPath.c_str(), textPath.c_str()) != 0) {
+    kx::RemoveFile(tempPath);
+    gMessage.Assign("无法写入文件: ");
+    gMessage.Append(textPath.c_str());
+    AddFailure(gMessage);
+    return;
+  }
+  if (!ListUserText(textName)) AddFailure("无法写入设置文件: ", CfgFile("bible.ini"));
+  BuildIndex(textName, 0, TextString(":="));
+  gMessage.Assign("已成功地导入了指定文件！");
+}
