@@ -1,0 +1,280 @@
+#include "platform/text/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/text/paths.h"
+
+namespace {
+
+// One line of the file: where it starts and ends (without CR and LF).
+struct Line {
+  size_t start, end, next;  // next: the start of the following line
+};
+
+struct Entry {
+  bool isSection;
+  std::string name;        // section or key name, blanks dropped
+  size_t valueStart, valueEnd;  // key lines: the value without blanks
+  Line line;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Equal without regard to case of ASCII letters; the second byte of a GBK
+// character is compared as it is.
+bool SameName(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (static_cast<unsigned char>(a[i]) >= 0x80) {
+      if (a[i] != b[i] || (i + 1 < n && a[i + 1] != b[i + 1])) return false;
+      ++i;
+    } else if (Lower(a[i]) != Lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Trim(const std::string& text, size_t& start, size_t& end) {
+  while (start < end && IsBlank(text[start])) ++start;
+  while (end > start && IsBlank(text[end - 1])) --end;
+}
+
+std::vector<Entry> Parse(const std::string& text) {
+  std::vector<Entry> entries;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    Line line;
+    line.start = pos;
+    size_t lf = text.find('\n', pos);
+    line.next = lf == std::string::npos ? text.size() : lf + 1;
+    line.end = lf == std::string::npos ? text.size() : lf;
+    if (line.end > line.start && text[line.end - 1] == '\r') --line.end;
+    pos = line.next;
+    size_t s = line.start, e = line.end;
+    Trim(text, s, e);
+    if (s == e || text[s] == ';') continue;
+    Entry entry;
+    entry.line = line;
+    if (text[s] == '[') {
+      size_t close = text.find(']', s);
+      if (close == std::string::npos || close > e) close = e;
+      size_t ns = s + 1, ne = close;
+      Trim(text, ns, ne);
+      entry.isSection = true;
+      entry.name = text.substr(ns, ne - ns);
+      entry.valueStart = entry.valueEnd = e;
+    } else {
+      size_t eq = text.find('=', s);
+      if (eq == std::string::npos || eq > e) eq = e;
+      size_t ks = s, ke = eq;
+      Trim(text, ks, ke);
+      entry.isSection = false;
+      entry.name = text.substr(ks, ke - ks);
+      entry.valueStart = eq < e ? eq + 1 : e;
+      entry.valueEnd = e;
+      Trim(text, entry.valueStart, entry.valueEnd);
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char block[8192];
+  for (;;) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(block, n);
+  }
+  close(fd);
+  return true;
+}
+
+// Replaces the file at path by text: a temporary file beside it, written
+// and synced, then renamed over it.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+  std::string temp = path + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back(0);
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+  else fchmod(fd, 0644);
+  size_t done = 0;
+  bool ok = true;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += n;
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(name.data(), path.c_str()) != 0) ok = false;
+  if (!ok) unlink(name.data());
+  return ok;
+}
+
+DWORD CopyOut(const std::string& value, char* buffer, DWORD size) {
+  if (!buffer || size == 0) return 0;
+  size_t n = value.size() < size - 1 ? value.size() : size - 1;
+  std::memcpy(buffer, value.data(), n);
+  buffer[n] = 0;
+  return static_cast<DWORD>(n);
+}
+
+// Names one after another, each followed by a zero, one more zero at the end.
+DWORD CopyList(const std::vector<std::string>& names, char* buffer, DWORD size) {
+  if (!buffer || size == 0) return 0;
+  if (size == 1) {
+    buffer[0] = 0;
+    return 0;
+  }
+  std::string list;
+  for (const std::string& name : names) list += name + '\0';
+  if (list.size() > size - 2) {
+    list.resize(size - 2);
+    std::memcpy(buffer, list.data(), list.size());
+    buffer[size - 2] = 0;
+    buffer[size - 1] = 0;
+    return size - 2;
+  }
+  std::memcpy(buffer, list.data(), list.size());
+  buffer[list.size()] = 0;
+  if (list.empty()) buffer[1] = 0;
+  return static_cast<DWORD>(list.size());
+}
+
+// Index of the first key entry of a section of that name, or -1.
+int FindKey(const std::vector<Entry>& entries, const char* section, const char* key) {
+  bool inSection = false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].isSection) inSection = SameName(entries[i].name, section);
+    else if (inSection && SameName(entries[i].name, key)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string Unquoted(const std::string& text, const Entry& entry) {
+  std::string value = text.substr(entry.valueStart, entry.valueEnd - entry.valueStart);
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                               char* buffer, DWORD size, const char* fileName) {
+  std::string text;
+  ReadFile(NativePath(fileName), text);
+  std::vector<Entry> entries = Parse(text);
+  if (!section || !key) {
+    std::vector<std::string> names;
+    bool inSection = false;
+    for (const Entry& e : entries) {
+      if (e.isSection) {
+        inSection = section && SameName(e.name, section);
+        if (!section) names.push_back(e.name);
+      } else if (section && inSection) {
+        names.push_back(e.name);
+      }
+    }
+    return CopyList(names, buffer, size);
+  }
+  int found = FindKey(entries, section, key);
+  if (found >= 0) return CopyOut(Unquoted(text, entries[found]), buffer, size);
+  std::string fallback = defaultValue ? defaultValue : "";
+  while (!fallback.empty() && IsBlank(fallback.back())) fallback.pop_back();
+  return CopyOut(fallback, buffer, size);
+}
+
+UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
+                           const char* fileName) {
+  char value[64];
+  if (!section || !key) return static_cast<UINT>(defaultValue);
+  DWORD n = GetPrivateProfileStringA(section, key, "", value, sizeof value, fileName);
+  if (n == 0) return static_cast<UINT>(defaultValue);
+  const char* p = value;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  unsigned long long result = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) result = (result * 10 + (*p - '0')) & 0xFFFFFFFFull;
+  UINT r = static_cast<UINT>(result);
+  return negative ? 0u - r : r;
+}
+
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName) {
+  if (!section) return TRUE;  // nothing is cached, so there is nothing to flush
+  if (!fileName || !*fileName) return FALSE;
+  const std::string path = NativePath(fileName);
+  std::string text;
+  bool existed = ReadFile(path, text);
+  std::vector<Entry> entries = Parse(text);
+  const std::string newline = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos
+                                  ? "\r\n" : "\n";
+
+  // The section's lines: from its header to the next header.
+  int header = -1;
+  size_t sectionEnd = text.size();  // the first byte after its last non-blank line
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (header >= 0 && entries[i].isSection) break;
+    if (header < 0 && entries[i].isSection && SameName(entries[i].name, section)) header = static_cast<int>(i);
+    if (header >= 0) sectionEnd = entries[i].line.next;
+  }
+
+  if (!key) {
+    if (header < 0) return TRUE;
+    size_t from = entries[header].line.start;
+    text.erase(from, sectionEnd - from);
+  } else {
+    int found = FindKey(entries, section, key);
+    if (!value) {
+      if (found < 0) return TRUE;
+      text.erase(entries[found].line.start, entries[found].line.next - entries[found].line.start);
+    } else if (found >= 0) {
+      const Entry& e = entries[found];
+      size_t from = e.valueStart;
+      if (from == e.line.end && (from == e.line.start || text[from - 1] != '=')) {
+        // A key line without "=": the "=" is added.
+        text.insert(from, "=");
+        ++from;
+        text.replace(from, 0, value);
+      } else {
+        text.replace(from, e.valueEnd - from, value);
+      }
+    } else if (header >= 0) {
+      std::string line = std::string(key) + "=" + value + newline;
+      if (sectionEnd > 0 && text[sectionEnd - 1] != '\n') line = newline + line;
+      text.insert(sectionEnd, line);
+    } else {
+      std::string block;
+      if (!text.empty() && text.back() != '\n') block += newline;
+      block += "[" + std::string(section) + "]" + newline + key + "=" + value + newline;
+      text += block;
+    }
+  }
+  (void)existed;
+  return ReplaceFile(path, text) ? TRUE : FALSE;
+}

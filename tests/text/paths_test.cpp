@@ -1,0 +1,81 @@
+#include "platform/text/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class Paths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/paths_test.XXXXXX";
+    root = mkdtemp(pattern);
+    mkdir((root + "/Cfg").c_str(), 0755);
+    mkdir((root + "/Cfg/SYS").c_str(), 0755);
+    mkdir((root + "/Cfg/\xE4\xB8\xAD\xE6\x96\x87").c_str(), 0755);  // UTF-8 on disk
+    std::ofstream(root + "/Cfg/SYS/Bible.Txt") << "x";
+    mkdir((root + "/Cfg/\xE4\xB9\x97").c_str(), 0755);  // a character whose GBK form ends in 0x5C
+  }
+  void TearDown() override { std::system(("rm -rf " + root).c_str()); }
+  std::string root;
+};
+
+TEST_F(Paths, ResolvedWithoutRegardToCase) {
+  struct Case { std::string in, out; } cases[] = {
+      {root + "\\cfg\\sys\\bible.txt", root + "/Cfg/SYS/Bible.Txt"},
+      {root + "/CFG/Sys/BIBLE.TXT", root + "/Cfg/SYS/Bible.Txt"},
+      {root + "\\cfg\\sys\\new.inx", root + "/Cfg/SYS/new.inx"},
+      {root + "\\cfg\\nofolder\\Bible.txt", root + "/Cfg/nofolder/Bible.txt"},
+      {root + "\\cfg\\", root + "/Cfg/"},
+      {root + "\\cfg\\\xD6\xD0\xCE\xC4", root + "/Cfg/\xE4\xB8\xAD\xE6\x96\x87"},  // GBK name
+      {root + "\\cfg\\\x81\x5C\\x", root + "/Cfg/\xE4\xB9\x97/x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NativePath(c.in), c.out) << c.in;
+
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  EXPECT_EQ(NativePath("cfg\\sys\\BIBLE.txt"), "Cfg/SYS/Bible.Txt");
+  ASSERT_EQ(chdir(here), 0);
+}
+
+TEST(PlainNames, RefusedNames) {
+  struct Case { const char* name; bool plain; } cases[] = {
+      {"notes", true}, {"\xD6\xD0\xCE\xC4", true}, {"\x94\x5C", true},  // 0x5C as a second byte
+      {"my.nte", true}, {"", false}, {"a/b", false}, {"a\\b", false}, {"..", false},
+      {"a..b", false}, {".", false}, {"C:x", false}, {"/etc", false}, {"\\x", false},
+      {nullptr, false}};
+  for (const Case& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << (c.name ? c.name : "null");
+}
+
+TEST(Documents, FromUserDirsElseHome) {
+  char pattern[] = "/tmp/docs_test.XXXXXX";
+  std::string home = mkdtemp(pattern);
+  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  const char* oldConfig = getenv("XDG_CONFIG_HOME");
+  std::string savedConfig = oldConfig ? oldConfig : "";
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(DocumentsFolder(), home + "/Documents");
+  mkdir((home + "/.config").c_str(), 0755);
+  std::ofstream(home + "/.config/user-dirs.dirs") << "# x\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                     "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+  EXPECT_EQ(DocumentsFolder(), home + "/Dokumente");
+  std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n";
+  EXPECT_EQ(DocumentsFolder(), "/srv/docs");
+  std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/\"\n";
+  EXPECT_EQ(DocumentsFolder(), home + "/Documents");
+  setenv("XDG_CONFIG_HOME", (home + "/other").c_str(), 1);
+  EXPECT_EQ(DocumentsFolder(), home + "/Documents");
+  setenv("HOME", oldHome.c_str(), 1);
+  if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  std::system(("rm -rf " + home).c_str());
+}
+
+}  // namespace
