@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/ChapterCodes.h"
 #include "common/StringList.h"
 #include "common/TextString.h"
 
@@ -103,6 +104,14 @@ TEST(ToolStringList, OverlappingSeparatorsAndSharedEmptyItem) {
   EXPECT_EQ(Bytes(*crlf.Item(1)), "two");
   crlf.Clear();
   EXPECT_EQ(crlf.GetMode(), 4);
+}
+
+// The tool stores chapter keys by the same test and table as the component.
+TEST(ToolChapterCodes, SameTest) {
+  EXPECT_EQ(IsChapterCode(TextString("19150:="), 0), 19150);
+  EXPECT_EQ(IsChapterCode(TextString("19151"), 0), 0);
+  EXPECT_EQ(IsChapterCode(TextString("010002j"), 1), 1);
+  EXPECT_EQ(ChapterCount(66), 22);
 }
 
 }  // namespace
