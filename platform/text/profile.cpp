@@ -1,6 +1,7 @@
 #include "platform/text/profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,36 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
   return ok;
 }
 
+// Holds an exclusive lock on the file at path while it lives, so that two
+// processes writing values one after the other both keep their change. The
+// lock is taken on the file itself; when the file was replaced while we
+// waited, the new one is locked instead.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0) return;  // a new file: nothing to lock
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      struct stat held, current;
+      if (fstat(fd_, &held) == 0 && stat(path.c_str(), &current) == 0 &&
+          held.st_ino == current.st_ino && held.st_dev == current.st_dev)
+        return;
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 DWORD CopyOut(const std::string& value, char* buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
   size_t n = value.size() < size - 1 ? value.size() : size - 1;
@@ -229,8 +260,9 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   if (!section) return TRUE;  // nothing is cached, so there is nothing to flush
   if (!fileName || !*fileName) return FALSE;
   const std::string path = NativePath(fileName);
+  FileLock lock(path);
   std::string text;
-  bool existed = ReadFile(path, text);
+  ReadFile(path, text);
   std::vector<Entry> entries = Parse(text);
   const std::string newline = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos
                                   ? "\r\n" : "\n";
@@ -275,6 +307,5 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
       text += block;
     }
   }
-  (void)existed;
   return ReplaceFile(path, text) ? TRUE : FALSE;
 }

@@ -159,6 +159,27 @@ TEST_F(Profile, FailedWriteKeepsTheFile) {
   EXPECT_EQ(std::system(("test $(ls " + folder + " | wc -l) -eq 1").c_str()), 0);
 }
 
+TEST_F(Profile, WritersInTwoProcessesKeepBothChanges) {
+  Write("[a]\r\n");
+  const int kEach = 40;
+  pid_t child = fork();
+  if (child == 0) {
+    bool ok = true;
+    for (int i = 0; i < kEach; ++i)
+      ok = WritePrivateProfileStringA("a", ("child" + std::to_string(i)).c_str(), "1", path.c_str()) && ok;
+    _exit(ok ? 0 : 1);
+  }
+  for (int i = 0; i < kEach; ++i)
+    EXPECT_TRUE(WritePrivateProfileStringA("a", ("parent" + std::to_string(i)).c_str(), "1", path.c_str()));
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int i = 0; i < kEach; ++i) {
+    EXPECT_EQ(GetPrivateProfileIntA("a", ("child" + std::to_string(i)).c_str(), 0, path.c_str()), 1u) << i;
+    EXPECT_EQ(GetPrivateProfileIntA("a", ("parent" + std::to_string(i)).c_str(), 0, path.c_str()), 1u) << i;
+  }
+}
+
 TEST_F(Profile, FileNameInWindowsFormWithAnyCase) {
   mkdir((folder + "/Cfg").c_str(), 0755);
   std::ofstream(folder + "/Cfg/Bible.INI", std::ios::binary) << "[config]\r\nX=1\r\n";
