@@ -1,0 +1,110 @@
+// Reading and rewriting the settings text, plain names and the locale.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fixture.h"
+#include "kalvex.h"
+
+namespace {
+
+TEST(SettingsText, GetIniValue) {
+  struct Case {
+    const char* text;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"[config]\r\nEQUATEFILE=usr\\a, usr\\b\r\nX=1\r\n", "usr\\a,usr\\b"},
+      {"EQUATEFILE=\"usr\\a, usr\\b\"\r\n", "usr\\a, usr\\b"},
+      {"EQUATEFILE=\"usr\\a,\r\nusr\\b\"", "usr\\a,usr\\b"},
+      {"EQUATEFILE=usr\\a", "usr\\a"},
+      {"EQUATEFILE=usr\\a\nREADMODEL=2\n", "usr\\a"},
+      {"[config]\r\nREADMODEL=2\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextString text(c.text);
+    TextString value("junk");
+    GetIniValue(text, "EQUATEFILE=", value);
+    EXPECT_STREQ(value.GetBuffer(), c.value);
+  }
+}
+
+TEST(SettingsText, SetIniValue) {
+  struct Case {
+    const char* text;
+    const char* after;
+    bool found;
+  };
+  const Case cases[] = {
+      {"[config]\r\nEQUATEFILE=old\r\nX=1\r\n", "[config]\r\nEQUATEFILE=new\r\nX=1\r\n", true},
+      {"[config]\r\nEQUATEFILE=old", "[config]\r\nEQUATEFILE=new", true},
+      {"[PPTMODE]\r\nA=1\r\n[config]\r\nX=1\r\n",
+       "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=new\r\nX=1\r\n", false},
+      {"[Config]\r\nX=1", "[Config]\r\nEQUATEFILE=new\r\nX=1", false},
+      {"[PPTMODE]\r\nA=1", "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=new\r\n", false},
+      {"", "[config]\r\nEQUATEFILE=new\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextString text(c.text);
+    EXPECT_EQ(SetIniValue(text, "EQUATEFILE=", TextString("new")), c.found);
+    EXPECT_STREQ(text.GetBuffer(), c.after);
+  }
+}
+
+TEST(SettingsText, LoadIniTextNormalisesAssignments) {
+  fx::TempDir dir;
+  fx::WriteFile(dir / "bible.ini", "[config]\r\nA = 1\r\nB =2\r\n");
+  TextString text("x");
+  EXPECT_TRUE(LoadIniText(dir / "bible.ini", text));
+  EXPECT_STREQ(text.GetBuffer(), "[config]\r\nA=1\r\nB=2\r\n");
+  EXPECT_TRUE(LoadIniText(dir / "missing.ini", text));
+  EXPECT_EQ(text.GetLength(), 0);
+}
+
+TEST(PlainNames, Table) {
+  struct Case {
+    const char* name;
+    bool withFolders;
+    bool plainName;
+  };
+  const Case cases[] = {
+      {"biblefix", false, true},     {"sys\\outline", true, true}, {"usr/kjv", true, true},
+      {"sys\\outline", false, false}, {"..", true, false},          {"..\\x", true, false},
+      {"usr\\..\\..\\x", true, false}, {"\\x", true, false},        {"/etc/passwd", true, false},
+      {"c:x", true, false},          {"", true, false},            {"a\\\\b", true, false},
+      {"圣经", false, true},         {"癨", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsPlainName(TextString(c.name), c.withFolders), c.plainName);
+  }
+}
+
+TEST(Locale, FromTheEnvironment) {
+  struct Case {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    int locale;
+  };
+  const Case cases[] = {
+      {"", "", "zh_CN.UTF-8", 0}, {"", "", "zh_TW.Big5", 1},       {"", "", "zh_HK.UTF-8", 1},
+      {"", "", "zh_SG", 1},       {"", "", "en_US.UTF-8", 2},      {"", "", "", 2},
+      {"", "", "C", 2},           {"zh_CN.GBK", "", "en_US", 0},   {"", "zh_TW", "zh_CN", 1},
+      {"en_GB", "zh_CN", "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.all) + "|" + c.messages + "|" + c.lang);
+    setenv("LC_ALL", c.all, 1);
+    setenv("LC_MESSAGES", c.messages, 1);
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(ChooseLocale(), c.locale);
+  }
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  unsetenv("LANG");
+}
+
+}  // namespace
