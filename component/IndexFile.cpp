@@ -1,0 +1,347 @@
+// Keyed texts: the ".inx" index table, the record reader and the component's
+// index writer.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/ChapterCodes.h"
+#include "component/Forzvq.h"
+#include "component/IndexEntry.h"
+#include "component/TextFile.h"
+#include "platform/text/gbk.h"
+#include "platform/text/paths.h"
+#include "platform/text/profile.h"
+
+namespace {
+
+constexpr char kSubRecordStart = 0x1A;
+constexpr char kSubRecordEnd = 0x1B;
+
+int LeadingNumber(const char* text) {
+  int value = 0;
+  std::from_chars(text, text + std::strlen(text), value);
+  return value;
+}
+
+// A text name that stays inside the cfg folder ("bible", "sys\\bible"):
+// no root, no drive, no "..".
+bool StaysInCfg(const TextString& name) {
+  const char* text = name.GetBuffer();
+  if (name.GetLength() == 0 || text[0] == '\\' || text[0] == '/') return false;
+  return name.FindChar(':', 0) < 0 && name.Find("..") < 0 && name.FindChar('/', 0) < 0;
+}
+
+}  // namespace
+
+// --- IndexEntry ---------------------------------------------------------------
+
+void IndexEntry::Parse(TextString& boundTable, bool) {
+  table = &boundTable;
+  cursor = boundTable.GetBuffer();
+  entryCount = 0;
+  offset = -1;
+  recordLength = -1;
+  nextKey.Empty();
+  // The first entry's offset.
+  const void* equals = std::memchr(cursor, '=', boundTable.GetLength());
+  if (equals) {
+    int field = static_cast<int>(static_cast<const char*>(equals) - cursor) + 1;
+    if (field + 4 <= boundTable.GetLength()) offset = static_cast<int>(ReadLittleEndian32(cursor + field));
+  }
+}
+
+void IndexEntry::SetKey(const TextString& key) {
+  int code = key.GetLength() > 0 ? IsChapterCode(key, 0) : 0;
+  char stored[3];
+  const char* bytes = key.GetBuffer();
+  int count = key.GetLength();
+  if (code) {
+    unsigned value = static_cast<unsigned>(code - 1000);
+    stored[0] = static_cast<char>(value & 0xFF);
+    stored[1] = static_cast<char>((value >> 8) & 0xFF);
+    stored[2] = ':';
+    bytes = stored;
+    count = 3;
+  }
+  static const char kOffsetField[5] = {'=', 0, 0, 0, 0};
+  int start = table->GetLength();
+  table->Append(bytes, count);
+  table->Append(kOffsetField, 5);
+  entryLength = count + 5;
+  cursor = table->GetBuffer() + start;
+  slot = cursor + count + 1;
+  ++entryCount;
+}
+
+void IndexEntry::SetOffset(uint32_t value) {
+  if (!slot) return;
+  slot[0] = static_cast<char>(value & 0xFF);
+  slot[1] = static_cast<char>((value >> 8) & 0xFF);
+  slot[2] = static_cast<char>((value >> 16) & 0xFF);
+  slot[3] = static_cast<char>((value >> 24) & 0xFF);
+  cursor += entryLength;
+}
+
+void IndexEntry::Lookup(TextString& key) {
+  offset = -1;
+  recordLength = -1;
+  nextKey.Empty();
+  if (!table || key.GetLength() == 0) return;
+  const TextString& t = *table;
+  const char* bytes = t.GetBuffer();
+  const int size = t.GetLength();
+
+  int code = IsChapterCode(key, 0);
+  if (code) {
+    unsigned value = static_cast<unsigned>(code - 1000);
+    char stored[3] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF), ':'};
+    key.Empty();
+    key.Append(stored, 3);
+  }
+  int keyLength = key.GetLength();
+  key.Append("=", 1);
+  int found = t.Find(key.GetBuffer(), 0, keyLength + 1);
+  int matched = keyLength + 1;
+  if (found < 0) {
+    // Keys the tool stored with a trailing ":".
+    key.Insert(keyLength, ":");
+    found = t.Find(key.GetBuffer(), 0, keyLength + 2);
+    matched = keyLength + 2;
+  }
+  if (found < 0) return;
+  const int field = found + matched;
+  if (field + 4 > size) return;
+  offset = static_cast<int>(ReadLittleEndian32(bytes + field));
+
+  // The next entry gives the record's end.
+  const int nextEntry = field + 4;
+  int next = -1;
+  if (code) {
+    next = nextEntry + 2 <= size ? t.Find(":=", nextEntry + 2, 2) : -1;
+    if (next >= 0) ++next;  // at its "="
+  } else {
+    next = nextEntry < size ? t.Find("=", nextEntry, 1) : -1;
+  }
+  if (next < 0 || next + 5 > size) return;
+  recordLength = static_cast<int>(ReadLittleEndian32(bytes + next + 1)) - offset;
+  // What the next record's key line begins with.
+  int storedLength = next - nextEntry;
+  if (storedLength == 3 && bytes[nextEntry + 2] == ':') {
+    int value = static_cast<unsigned char>(bytes[nextEntry]) | (static_cast<unsigned char>(bytes[nextEntry + 1]) << 8);
+    nextKey.AppendPadded(value + 1000, "00000");
+  } else if (storedLength > 0) {
+    nextKey.Append(bytes + nextEntry, storedLength);
+  }
+}
+
+// --- Records ------------------------------------------------------------------
+
+int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, TextString path, TextString key) {
+  TextString indexPath(path);
+  indexPath.Append(".inx");
+  TextFile index(indexPath, TextFile::kRead);
+  index.ReadAll(out);
+  index.Close();
+
+  int colon = key.FindChar(':', 0);
+  const int fallback = colon >= 0 ? colon + 4 : key.GetLength();
+  entry.Parse(out);
+  entry.marker.Empty();
+  entry.isEmpty = 0;
+  TextString suffix(256);
+  if (colon >= 0) {
+    suffix.Mid(key, colon, -1);
+    key.SetLength(colon);
+  }
+  // A suffix longer than a marker holds names no sub-record.
+  if (suffix.GetLength() > IndexEntry::kMarkerSuffixMax) {
+    entry.offset = -1;
+    entry.recordLength = -1;
+    out.Empty();
+    return 0;
+  }
+  entry.marker.Assign(suffix);
+  entry.Lookup(key);
+  if (entry.offset < 0) {
+    out.Empty();
+    return 0;
+  }
+
+  TextString textPath(path);
+  textPath.Append(notes ? ".nte" : ".txt");
+  TextFile text(textPath, TextFile::kRead);
+  text.ReadRange(out, entry.offset, entry.recordLength);
+  text.Close();
+
+  int n = out.GetLength();
+  const char* bytes = out.GetBuffer();
+  while (n > 0 && (bytes[n - 1] == '_' || bytes[n - 1] == '\n' || bytes[n - 1] == '\r')) --n;
+  out.SetLength(n);
+  // When the offsets point behind the key lines, the range ends with the
+  // next record's key line: cut it off, and only it.
+  if (n > 0 && out.GetBuffer()[n - 1] == '=' && entry.nextKey.GetLength() > 0) {
+    int lf = out.ReverseFind("\n");
+    int lineStart = lf >= 0 ? lf + 1 : 0;
+    if (n - lineStart >= entry.nextKey.GetLength() &&
+        std::memcmp(out.GetBuffer() + lineStart, entry.nextKey.GetBuffer(), entry.nextKey.GetLength()) == 0) {
+      int cut = lf;
+      if (cut > 0 && out.GetBuffer()[cut - 1] == '\r') --cut;
+      if (cut > 0) out.SetLength(cut);
+      else out.Empty();
+    }
+  }
+  entry.isEmpty = out.GetLength() == 0;
+
+  if (suffix.GetLength() > 0) {
+    TextString& marker = entry.marker;
+    marker.Empty();
+    marker.Append(&kSubRecordStart, 1);
+    marker.Append(suffix.GetBuffer() + 1, suffix.GetLength() - 1);
+    marker.Append(&kSubRecordEnd, 1);
+    int d = out.GetLength() > 0 ? out.Find(marker.GetBuffer(), 0, marker.GetLength()) : -1;
+    if (d >= 0) {
+      int e = out.FindChar(kSubRecordStart, d + 1);
+      if (e < 0) e = out.GetLength();
+      entry.offset += d;
+      entry.recordLength = e - d;
+      TextString part(256);
+      part.Mid(out, d, e - d);
+      out.Assign(part);
+    } else {
+      int wanted = LeadingNumber(suffix.GetBuffer() + 1);
+      int r = fallback;
+      for (int p = out.FindChar(kSubRecordStart, 0); p >= 0; p = out.FindChar(kSubRecordStart, p + 1)) {
+        if (LeadingNumber(out.GetBuffer() + p + 1) >= wanted) {
+          r = p;
+          break;
+        }
+      }
+      entry.offset += r;
+      entry.recordLength = 0;
+      out.Empty();
+    }
+  }
+  return entry.offset;
+}
+
+void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString& out) {
+  out.Empty();
+  name.KeepLastPathPart();
+  if (!StaysInCfg(name)) return;
+  if (sysKeys.GetLength() > 0 && sysKeys.Find(name.GetBuffer()) >= 0) name.Insert(0, sysTextPath);
+  name.Insert(0, baseFolder);
+  isUserText = name.Find("usr\\") >= 0;
+  bool notes = mode == 2;
+  if (notes) mode = 0;
+
+  IndexEntry entry;
+  ReadIndexedRecord(out, entry, notes, name, key);
+  if (out.GetLength() == 0) return;
+
+  if (substitute) {
+    if (messages.ItemText(69) && messages.ItemText(70)) out.Replace(Message(69), Message(70));
+    if (messages.ItemText(71) && messages.ItemText(72)) out.Replace(Message(71), Message(72));
+  }
+  if (!isUserText) {
+    out.Replace("&#", "\x04\x04");
+    // The inline tag pass of chapter rendering runs here once it is part
+    // of the component.
+    if (mode != 0) LinkLoadedReferences(out, key);
+  }
+}
+
+void Forzvq::LinkLoadedReferences(TextString&, TextString&) {
+  // References in parentheses, then (with a key beginning with "r" emptied)
+  // those in brackets with the key as default target, are linked here once
+  // reference linking is part of the component.
+}
+
+void Forzvq::ResolveInxEntry(TextString name, IndexEntry& entry, TextString key, TextString& out) {
+  out.Empty();
+  entry.offset = -1;
+  entry.recordLength = -1;
+  TextString& value = work[1];
+  value.SetLength(255);
+  GetPrivateProfileStringA("INX", name.GetBuffer(), "", value.GetBuffer(), 256, iniPathChars);
+  value.UpdateLength();
+  value.Replace("%writor%", writer.GetBuffer());
+
+  TextString lower(name);
+  lower.MakeLower();
+  if (lower.IsEqual("biblefix")) {
+    static const char* const kMarkup[][2] = {
+        {"[", ""},        {"]", ""},       {"<B>", "@"},  {"</B>", "#"},
+        {"<U>", "%"},     {"</U>", "^"},   {"<BR>", "_"}, {"\r\n<HR>\r\n", "<hr>"},
+        {"<NOBR>", "\\"}, {"</NOBR>", "|"},
+    };
+    for (const auto& pair : kMarkup) iniText.Replace(pair[0], pair[1]);
+  }
+
+  int comma = value.FindChar(',', 0);
+  if (comma >= 0) value.SetLength(comma);
+  TextString path(256);
+  if (value.Find("sys\\") == 0) {
+    if (value.Find("..") >= 0 || value.FindChar(':', 0) >= 0) return;
+    path.Assign(baseFolder);
+    path.Append(value);
+  } else {
+    // The user's notes: Documents\pendrik\<writer>.
+    if (!IsPlainName(writer.GetBuffer())) return;
+    std::string documents = Utf8ToGbk(DocumentsFolder());
+    path.Assign(documents.c_str());
+    path.Append("\\pendrik\\");
+    path.Append(writer);
+  }
+  ReadIndexedRecord(out, entry, true, path, key);
+}
+
+void Forzvq::BuildIndex(bool lineStart, TextString stem, TextString key) {
+  if (stem.GetLength() == 0) return;
+  // A native absolute stem (the notes under Documents) keeps its case;
+  // names of the cfg folder are lower-case.
+  if (stem.GetBuffer()[0] != '/') {
+    stem.MakeLower();
+    if (stem.Find(":\\") < 0) stem.Insert(0, baseFolder);
+  }
+  TextString textPath(stem);
+  textPath.Append(".nte");
+  if (!TextFile::Exists(textPath)) {
+    textPath.Assign(stem);
+    textPath.Append(".txt");
+    if (!TextFile::Exists(textPath)) return;
+  }
+
+  TextString table(65536, nullptr, 4096);
+  IndexEntry writer;
+  writer.Parse(table);
+  TextString line(256);
+  TextString entryKey(256);
+  int number = 0;
+  TextFile text(textPath, TextFile::kRead);
+  while (!text.AtEnd()) {
+    int start = text.consumed;
+    text.ReadLine(line);
+    int next = text.consumed;
+    if (key.GetLength() > 0) {
+      int p = line.Find(key.GetBuffer());
+      if (p < 1) continue;
+      entryKey.Left(line, p);
+      writer.SetKey(entryKey);
+      writer.SetOffset(static_cast<uint32_t>(lineStart ? start : next));
+    } else if (lineStart) {
+      number = (number + 1) % 1000;
+      entryKey.AppendPadded(number, "000");
+      writer.SetKey(entryKey);
+      writer.SetOffset(static_cast<uint32_t>(start));
+    }
+  }
+  entryKey.Empty();
+  writer.SetKey(entryKey);
+  writer.SetOffset(static_cast<uint32_t>(text.consumed));
+  text.Close();
+
+  TextString indexPath(stem);
+  indexPath.Append(".inx");
+  TextFile::ReplaceWhole(indexPath, table);
+}

@@ -1,0 +1,338 @@
+// Settings of bible.ini: loading, the whole-text lookup, the configuration
+// read and the rewriting of single values.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/ChineseForms.h"
+#include "component/Forzvq.h"
+#include "component/TextFile.h"
+#include "platform/text/profile.h"
+
+namespace {
+
+// Screen width used for the pop-up's width until the window seam reports the
+// screen of the reader.
+int PrimaryScreenWidth() { return 1280; }
+
+// Leading decimal number of a text, as the C library reads it, whatever the
+// process's locale; 0 when there is none.
+double ParseDecimal(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  double value = 0.0;
+  const char* end = text + std::strlen(text);
+  if (*text == '+') ++text;
+  std::from_chars(text, end, value);
+  return value;
+}
+
+int ParseInt(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  const char* end = text + std::strlen(text);
+  int value = 0;
+  if (*text == '+') ++text;
+  std::from_chars(text, end, value);
+  return value;
+}
+
+// Deletes the one character before every "#" (colour lists carry their
+// item's index there).
+void DropColorIndexes(TextString& list) {
+  int p = list.FindChar('#', 0);
+  while (p > 0) {
+    list.Delete(p - 1, 1);
+    p = list.FindChar('#', p);
+  }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The span of key's value in raw: key must start a line (after blanks), be
+// followed by at most one blank and "=". The value runs from behind the "="
+// (and one blank) to the line's end; a quoted value runs to its closing quote
+// and on to the end of that line. Returns false when no line holds the key.
+bool FindValueSpan(const TextString& raw, const char* name, int nameLength, int& begin, int& end) {
+  const char* text = raw.GetBuffer();
+  int length = raw.GetLength();
+  for (int line = 0; line < length;) {
+    int p = line;
+    while (p < length && IsBlank(text[p])) ++p;
+    if (length - p >= nameLength && std::memcmp(text + p, name, nameLength) == 0) {
+      int q = p + nameLength;
+      if (q < length && text[q] == ' ') ++q;
+      if (q < length && text[q] == '=') {
+        begin = q + 1;
+        if (begin < length && text[begin] == ' ') ++begin;
+        int stop = begin;
+        if (stop < length && text[stop] == '"') {
+          const void* close = std::memchr(text + stop + 1, '"', length - stop - 1);
+          stop = close ? static_cast<int>(static_cast<const char*>(close) - text) + 1 : length;
+        }
+        const void* lf = std::memchr(text + stop, '\n', length - stop);
+        end = lf ? static_cast<int>(static_cast<const char*>(lf) - text) : length;
+        if (end > begin && text[end - 1] == '\r') --end;
+        if (end < begin) end = begin;
+        return true;
+      }
+    }
+    const void* lf = std::memchr(text + line, '\n', length - line);
+    if (!lf) break;
+    line = static_cast<int>(static_cast<const char*>(lf) - text) + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Forzvq::LoadIniText(TextString& text, const TextString& path) {
+  TextFile file(path, TextFile::kRead);
+  file.ReadAll(text);
+  text.Replace(" =", "=");
+  text.Replace("= ", "=");
+  file.Close();
+}
+
+int Forzvq::FindIniKey(const TextString& text, const char* key) {
+  int first = text.Find(key);
+  for (int found = first; found >= 0; found = text.Find(key, found + 1)) {
+    int p = found;
+    while (p > 0 && IsBlank(text.GetBuffer()[p - 1])) --p;
+    if (p == 0 || text.GetBuffer()[p - 1] == '\n') return found;
+  }
+  return first;
+}
+
+void Forzvq::GetIniValue(const char* key, TextString& out) {
+  out.Empty();
+  int found = FindIniKey(iniText, key);
+  if (found < 0) return;
+  int begin = found + static_cast<int>(std::strlen(key));
+  const char* text = iniText.GetBuffer();
+  int length = iniText.GetLength();
+  if (begin < length && text[begin] == '"') {
+    ++begin;
+    const void* close = std::memchr(text + begin, '"', length - begin);
+    int end = close ? static_cast<int>(static_cast<const char*>(close) - text) : length;
+    out.Append(text + begin, end - begin);
+    out.Replace("\r\n", "");
+    out.Replace("\n", "");
+  } else {
+    // A plain value ends at the line's end; a lone LF ends it too.
+    const void* lf = std::memchr(text + begin, '\n', length - begin);
+    int end = lf ? static_cast<int>(static_cast<const char*>(lf) - text) : length;
+    if (end > begin && text[end - 1] == '\r') --end;
+    out.Append(text + begin, end - begin);
+    out.Replace(" ", "");
+  }
+}
+
+const char* Forzvq::Message(int index) const {
+  const char* item = messages.ItemText(index);
+  return item ? item : "";
+}
+
+const char* Forzvq::BgColor(int index) const {
+  const char* item = bgColors.ItemText(index);
+  return item ? item : "";
+}
+
+const char* Forzvq::TextColor(int index) const {
+  const char* item = textColors.ItemText(index);
+  return item ? item : "";
+}
+
+bool Forzvq::PickColor(TextString&) { return false; }
+
+void Forzvq::ReadConfig() {
+  LoadIniText(iniText, iniPath);
+  TextString& value = work[0];
+
+  GetIniValue("TABLETDWIDTH=", value);
+  columnWidths.Split(value, ",", 5);
+  GetIniValue("CSSBGCOLOR=", value);
+  DropColorIndexes(value);
+  bgColors.Split(value, ",", 4);
+  GetIniValue("CSSCOLOR=", value);
+  DropColorIndexes(value);
+  textColors.Split(value, ",", 4);
+
+  GetIniValue("LANGUAGE=", value);
+  {
+    // The character-set name is passed on as it stands.
+    int saved = USEGBK;
+    USEGBK = 0;
+    value.ToBstr(language);
+    USEGBK = saved;
+  }
+  GetIniValue("TXTSYSPTH=", sysTextPath);
+  sysTextPath.MakeLower();
+  GetIniValue("SEARCH=", searchWords);
+  GetIniValue("EXCLUSIVE=", exclusionWords);
+  GetIniValue("CNAME=", bookNames);
+  GetIniValue("SYSKEY=", sysKeys);
+  GetIniValue("EQUATEFILE=", equateFiles);
+
+  GetIniValue("MAXWINDOWWIDTH=", value);
+  pictureScale = ParseDecimal(value.GetBuffer());
+  maxPopupWidth = static_cast<int>(PrimaryScreenWidth() * pictureScale);
+  GetIniValue("FIXHIGHT=", value);
+  pictureScale = ParseDecimal(value.GetBuffer());
+  fixHeight = static_cast<int>(pictureScale);
+  GetIniValue("TUPER=", value);
+  pictureScale = ParseDecimal(value.GetBuffer());
+
+  const char* ini = iniPathChars;
+  readModel = GetPrivateProfileIntA("config", "READMODEL", 0, ini);
+  songWidth = GetPrivateProfileIntA("config", "SONGWIDTH", 0, ini);
+  scrollSpeed = GetPrivateProfileIntA("config", "SCROLLSPEED", 0, ini);
+  USEGBK = GetPrivateProfileIntA("config", "USEGBK", 0, ini);
+  noPad = GetPrivateProfileIntA("config", "ISNOPAD", 0, ini);
+  extendNote = GetPrivateProfileIntA("config", "EXTENDNOTE", 0, ini);
+  maxSearch = GetPrivateProfileIntA("config", "MAXSEARCH", 0, ini);
+  openDelay = GetPrivateProfileIntA("config", "OPENDELAYTIME", 0, ini);
+  if (openDelay < 100 || openDelay > 2000) openDelay = 300;
+  closeDelay = GetPrivateProfileIntA("config", "CLOSEDELAYTIME", 0, ini);
+  if (closeDelay < 0 || closeDelay > 2000) closeDelay = 200;
+  classic = GetPrivateProfileIntA("config", "CLASSIC", 0, ini);
+  substitute = GetPrivateProfileIntA("config", "SUBSTITUTE", 0, ini);
+  outlineLinks = GetPrivateProfileIntA("config", "LNKOR", 0, ini);
+  messageMode = GetPrivateProfileIntA("config", "MSGMODE", 1, ini);
+  GetIniValue("WRITER=", writer);
+  noSpirit = GetPrivateProfileIntA("config", "NOSPIRT", 0, ini);
+
+  pptBgc = GetPrivateProfileIntA("PPTMODE", "PPTBGC", 255, ini);
+  pptFwc = GetPrivateProfileIntA("PPTMODE", "PPTFWC", 0, ini);
+  pptAdd = GetPrivateProfileIntA("PPTMODE", "PPTADD", 4, ini);
+  pptSub = GetPrivateProfileIntA("PPTMODE", "PPTSUB", 8, ini);
+  pptMin = GetPrivateProfileIntA("PPTMODE", "PPTMIN", 48, ini);
+  pptMax = GetPrivateProfileIntA("PPTMODE", "PPTMAX", 256, ini);
+  pptLnHgt = GetPrivateProfileIntA("PPTMODE", "PPTLNHGT", 140, ini);
+  pptFtSize = GetPrivateProfileIntA("PPTMODE", "PPTFTSIZE", 128, ini);
+  pptLeft = GetPrivateProfileIntA("PPTMODE", "PPTLEFT", 0, ini);
+  pptTop = GetPrivateProfileIntA("PPTMODE", "PPTTOP", 0, ini);
+  pptWidth = GetPrivateProfileIntA("PPTMODE", "PPTWIDTH", 480, ini);
+  pptHeight = GetPrivateProfileIntA("PPTMODE", "PPTHEIGHT", 300, ini);
+  slideMode = GetPrivateProfileIntA("PPTMODE", "MODE", 1, ini);
+  slideFont.SetLength(0);
+  GetPrivateProfileStringA("PPTMODE", "PPTFAMILY", "", slideFont.GetBuffer(), slideFont.GetCapacity(), ini);
+  slideFont.UpdateLength();
+}
+
+bool Forzvq::SetConfigValue(TextString& value, TextString key) {
+  if (busy) return false;
+  busy = 1;
+  struct BusyClear {
+    int& flag;
+    ~BusyClear() { flag = 0; }
+  } clearBusy{busy};
+
+  LoadIniText(iniText, iniPath);
+  key.MakeUpper();
+  if (key.GetLength() == 0 || FindIniKey(iniText, key.GetBuffer()) < 0) return false;
+
+  const bool isColor = key.IsEqual("CSSBGCOLOR=");
+  const bool isWidths = key.IsEqual("TABLETDWIDTH=");
+  int colorIndex = 0;
+  if (isColor) {
+    colorIndex = ParseInt(value.GetBuffer());
+    TextString* item = bgColors.ItemString(colorIndex);
+    // An index outside the list names no colour: nothing to read or write.
+    if (!item) return false;
+    if (value.GetLength() == 1) {
+      value.Assign(*item);
+      return true;
+    }
+    if (value.GetLength() == 2) {
+      value.Assign(*item);
+      PickColor(value);
+    } else {
+      // "5#RRGGBB" sets item 5 to "#RRGGBB": the index is not part of the colour.
+      int hash = value.FindChar('#', 0);
+      if (hash > 0) {
+        bool digits = true;
+        for (int i = 0; i < hash; ++i) digits = digits && value.GetBuffer()[i] >= '0' && value.GetBuffer()[i] <= '9';
+        if (digits) value.Delete(0, hash);
+      }
+    }
+    item->Assign(value);
+    value.Empty();
+    for (int i = 0; i < bgColors.GetCount(); ++i) {
+      value.AppendNumber(i, true);
+      value.Append(bgColors.ItemText(i));
+      value.Append(",");
+    }
+    value.SetLength(value.GetLength() - 1);
+  } else if (isWidths && value.GetLength() > 0) {
+    value.Replace("\"", "");
+    columnWidths.Split(value, ",", 5);
+  } else if (value.GetLength() == 0) {
+    GetIniValue(key.GetBuffer(), value);
+    return true;
+  }
+
+  // The new value: one trailing backquote dropped, a lone blank is empty,
+  // a value with blanks is quoted. Line breaks would start new entries.
+  TextString text(value);
+  text.Replace("\r", "");
+  text.Replace("\n", "");
+  int n = text.GetLength();
+  if (n > 0 && text.GetBuffer()[n - 1] == '`') text.SetLength(n - 1);
+  if (text.IsEqual(" ")) text.Empty();
+  if (text.FindChar(' ', 0) >= 0) {
+    text.Insert(0, "\"");
+    text.Append("\"");
+  }
+
+  // Rewrite only that value's bytes; every other byte of the file stays.
+  TextString raw(256);
+  {
+    TextFile file(iniPath, TextFile::kRead);
+    file.ReadAll(raw);
+  }
+  int begin = 0, end = 0;
+  int nameLength = key.GetLength();
+  if (key.GetBuffer()[nameLength - 1] == '=') --nameLength;
+  if (FindValueSpan(raw, key.GetBuffer(), nameLength, begin, end)) {
+    raw.Delete(begin, end - begin);
+    raw.Insert(begin, text);
+    if (TextFile::ReplaceWhole(iniPath, raw)) LoadIniText(iniText, iniPath);
+  }
+
+  if (isColor) {
+    value.Assign(bgColors.ItemText(colorIndex));
+    return true;
+  }
+  if (!isWidths) {
+    busy = 0;
+    ReadConfig();
+  }
+  return false;
+}
+
+bool Forzvq::GetCfg(const TextString& argument, TextString& result) {
+  TextString key(256);
+  int equals = argument.FindChar('=', 0);
+  if (equals >= 0) {
+    key.Left(argument, equals + 1);
+    result.Mid(argument, equals + 1, -1);
+  } else {
+    result.Assign(argument);
+  }
+  return SetConfigValue(result, key);
+}
+
+bool Forzvq::GetCfg(BSTR argument, BSTR* result) {
+  TextString text(256);
+  text.FromBstr(argument);
+  TextString value(256);
+  if (!GetCfg(text, value)) return false;
+  if (result) value.ToBstr(*result);
+  return true;
+}

@@ -1,0 +1,185 @@
+#include "component/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/text/paths.h"
+
+namespace {
+
+// Reads up to count bytes, retrying after interruptions and short reads.
+// Returns the number read, or -1 when the first read failed.
+int ReadFully(int fd, char* into, int count) {
+  int done = 0;
+  while (done < count) {
+    ssize_t n = ::read(fd, into + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? done : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+std::string TextFile::NativePath(const TextString& path) {
+  return ::NativePath(path.GetBuffer());
+}
+
+bool TextFile::Exists(const TextString& path) {
+  struct stat info;
+  std::string native = NativePath(path);
+  if (native.empty() || ::stat(native.c_str(), &info) != 0) return false;
+  return S_ISREG(info.st_mode);
+}
+
+bool TextFile::ReplaceWhole(const TextString& path, const TextString& text) {
+  std::string native = NativePath(path);
+  if (native.empty()) return false;
+  std::string temporary = native + ".XXXXXX";
+  int fd = ::mkstemp(&temporary[0]);
+  if (fd < 0) return false;
+  struct stat info;
+  ::fchmod(fd, ::stat(native.c_str(), &info) == 0 ? ((info.st_mode & 0777) | 0200) : 0644);
+  bool ok = true;
+  const char* bytes = text.GetBuffer();
+  int count = text.GetLength();
+  for (int done = 0; ok && done < count;) {
+    ssize_t n = ::write(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<int>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temporary.c_str(), native.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+TextFile::TextFile(const TextString& path, int style) {
+  openInfo = NativePath(path);
+  if (openInfo.empty()) return;
+  int flags = (style & kCreate) ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDONLY;
+  int fd = ::open(openInfo.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  // Files of 4 GB or more are not supported: their size reads as the low part.
+  uint64_t bytes = static_cast<uint64_t>(info.st_size);
+  sizeHigh = static_cast<uint32_t>(bytes >> 32);
+  size = static_cast<int>(bytes & 0x7FFFFFFF);
+  // handle 0 means closed; a descriptor 0 (standard input closed) is moved.
+  if (fd == 0) {
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    ::close(fd);
+    if (moved < 0) return;
+    fd = moved;
+  }
+  handle = fd;
+}
+
+TextFile::~TextFile() { Close(); }
+
+void TextFile::Close() {
+  if (handle > 0) ::close(handle);
+  handle = kClosed;
+  block = nullptr;
+}
+
+bool TextFile::AtEnd() const {
+  if (!IsOpen()) return true;
+  if (blockPos < inBlock) return false;
+  return consumed >= size || endSeen;
+}
+
+bool TextFile::FillBlock() {
+  std::memset(block, 0, kBlockSize);
+  int n = ReadFully(handle, block, kBlockSize);
+  blockPos = 0;
+  inBlock = n > 0 ? n : 0;
+  if (inBlock == 0) endSeen = true;
+  return inBlock > 0;
+}
+
+void TextFile::ReadLine(TextString& out) {
+  out.Empty();
+  if (!IsOpen()) return;
+  if (!block) {
+    block = TextString::fileBlock;
+    if (!block) return;
+    std::memset(block, 0, TextString::kFileBlockSize);
+    FillBlock();
+  }
+  for (;;) {
+    if (blockPos >= inBlock && !FillBlock()) break;
+    char* from = block + blockPos;
+    int available = inBlock - blockPos;
+    char* lf = static_cast<char*>(std::memchr(from, '\n', available));
+    int take = lf ? static_cast<int>(lf - from) + 1 : available;
+    int keep = lf ? take - 1 : take;
+    // Zero bytes are skipped so that the line stays one text.
+    int start = 0;
+    for (int i = 0; i < keep; ++i) {
+      if (from[i] == 0) {
+        if (i > start) out.Append(from + start, i - start);
+        start = i + 1;
+      }
+    }
+    if (keep > start) out.Append(from + start, keep - start);
+    consumed += take;
+    blockPos += take;
+    if (lf) break;
+  }
+  // Start the next call on fresh data, so that AtEnd is exact.
+  if (blockPos >= inBlock) FillBlock();
+  int n = out.GetLength();
+  if (n > 0 && out.GetBuffer()[n - 1] == '\r') out.SetLength(n - 1);
+}
+
+void TextFile::ReadRange(TextString& out, int offset, int count) {
+  out.Empty();
+  if (!IsOpen() || offset < 0 || offset >= size) return;
+  if (count < 0 || count > size) count = size - offset;
+  if (count > size - offset) count = size - offset;
+  if (::lseek(handle, offset, SEEK_SET) < 0) return;
+  out.SetLength(count);
+  int n = ReadFully(handle, out.GetBuffer(), count);
+  if (n < 0) n = 0;
+  out.SetLength(n);
+  if (n == 0) consumed = size;
+}
+
+void TextFile::ReadAll(TextString& out) {
+  out.Empty();
+  if (!IsOpen()) return;
+  off_t position = ::lseek(handle, 0, SEEK_CUR);
+  if (position < 0) return;
+  ReadRange(out, static_cast<int>(position), -1);
+}
+
+bool TextFile::Write(const TextString& text) { return Write(text.GetBuffer(), text.GetLength()); }
+
+bool TextFile::Write(const char* bytes, int count) {
+  if (!IsOpen() || count < 0) return false;
+  int done = 0;
+  while (done < count) {
+    ssize_t n = ::write(handle, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<int>(n);
+  }
+  return true;
+}

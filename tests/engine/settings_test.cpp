@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/ChineseForms.h"
+#include "component/Forzvq.h"
+#include "fixture.h"
+#include "platform/base/bstr.h"
+
+namespace {
+
+using enginetest::TempTree;
+using enginetest::Text;
+
+std::string Value(Forzvq& engine, const char* key) {
+  TextString out("junk");
+  engine.GetIniValue(key, out);
+  return Text(out);
+}
+
+TEST(Settings, LoadingRemovesOneBlankAroundEquals) {
+  TempTree tree;
+  tree.Write("cfg/bible.ini", "A = 1\r\nB  =2\r\nC=  3\r\nD= 4 5 \r\n");
+  TextString text;
+  Forzvq::LoadIniText(text, TextString(tree.CfgPath("bible.ini").c_str()));
+  EXPECT_EQ(Text(text), "A=1\r\nB =2\r\nC= 3\r\nD=4 5 \r\n");
+  Forzvq::LoadIniText(text, TextString(tree.CfgPath("missing.ini").c_str()));
+  EXPECT_EQ(Text(text), "");
+}
+
+TEST(Settings, WholeTextLookup) {
+  TempTree tree;
+  Forzvq engine(tree.root().c_str());
+  engine.iniText.Assign(
+      "[config]\r\n"
+      "PLAIN=a b  c\r\n"
+      "QUOTED=\"x y\r\nz\" tail\r\n"
+      "EMPTY=\r\n"
+      "CCNAME=Genesis,Exodus\r\n"
+      "CNAME=short\r\n"
+      "[other]\r\n"
+      "MAXSEARCH=200\r\n"
+      "SEARCH=words\r\n"
+      "LFONLY=v1\nNEXT=v2\n"
+      "LAST=end of file");
+  struct Case {
+    const char* key;
+    const char* want;
+  } cases[] = {
+      {"PLAIN=", "abc"},
+      {"QUOTED=", "x yz"},
+      {"EMPTY=", ""},
+      {"MISSING=", ""},
+      // A key that starts a line wins over the same text inside a longer
+      // key before it.
+      {"CNAME=", "short"},
+      {"SEARCH=", "words"},
+      {"NAME=", "Genesis,Exodus"},
+      {"LFONLY=", "v1"},
+      {"NEXT=", "v2"},
+      {"LAST=", "endoffile"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Value(engine, c.key), c.want) << c.key;
+  // A quoted value without its closing quote runs to the end of the text.
+  engine.iniText.Assign("OPEN=\"never closed\r\nstill\r\n");
+  EXPECT_EQ(Value(engine, "OPEN="), "never closedstill");
+}
+
+const char kIni[] =
+    "[config]\r\n"
+    "READMODEL=1\r\n"
+    "MAXSEARCH=500\r\n"
+    "SEARCH=old words\r\n"
+    "EXCLUSIVE = kept as it was \r\n"
+    "TABLETDWIDTH=20,25,30,35,40,30\r\n"
+    "CSSBGCOLOR=0#FFFFF0,1#F0F8FF,2#FFF8E8,3#F0FFF0,4#FFFFF0,5#FFFFFF,6#FFFFCC\r\n"
+    "WRITER=demo\r\n"
+    "OPENDELAYTIME=300\r\n"
+    "[PPTMODE]\r\n"
+    "PPTFAMILY=  Sans\r\n"
+    "LAST=tail";
+
+class SettingsWrite : public ::testing::Test {
+ protected:
+  void SetUp() override { tree.Write("cfg/bible.ini", kIni); }
+  // Writes through getcfg's logic; returns whether a text came back.
+  bool GetCfg(Forzvq& engine, const char* argument, std::string* result = nullptr) {
+    TextString value("junk");
+    bool returned = engine.GetCfg(TextString(argument), value);
+    if (result) *result = Text(value);
+    return returned;
+  }
+  // The file with one value replaced.
+  static std::string With(const std::string& from, const std::string& to) {
+    std::string text = kIni;
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  }
+  TempTree tree;
+};
+
+TEST_F(SettingsWrite, ReadsAnyKey) {
+  Forzvq engine(tree.root().c_str());
+  std::string result;
+  EXPECT_TRUE(GetCfg(engine, "WRITER=", &result));
+  EXPECT_EQ(result, "demo");
+  EXPECT_TRUE(GetCfg(engine, "writer=", &result));
+  EXPECT_EQ(result, "demo");
+  EXPECT_TRUE(GetCfg(engine, "SEARCH=", &result));
+  EXPECT_EQ(result, "oldwords");
+  EXPECT_FALSE(GetCfg(engine, "NOSUCHKEY="));
+  EXPECT_FALSE(GetCfg(engine, "no equals sign"));
+  EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
+}
+
+TEST_F(SettingsWrite, ChangesOnlyTheValue) {
+  struct Case {
+    const char* argument;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      // The key at a line start: MAXSEARCH stays as it is.
+      {"SEARCH=new", "SEARCH=old words", "SEARCH=new"},
+      {"SEARCH= ", "SEARCH=old words", "SEARCH="},
+      {"SEARCH=two words", "SEARCH=old words", "SEARCH=\"two words\""},
+      {"SEARCH=back`", "SEARCH=old words", "SEARCH=back"},
+      {"SEARCH=no\r\nNEWKEY=1", "SEARCH=old words", "SEARCH=noNEWKEY=1"},
+      {"MAXSEARCH=9", "MAXSEARCH=500", "MAXSEARCH=9"},
+      // Blanks around "=" elsewhere and here are kept.
+      {"EXCLUSIVE=x", "EXCLUSIVE = kept as it was ", "EXCLUSIVE = x"},
+      {"LAST=new tail", "LAST=tail", "LAST=\"new tail\""},
+      {"TABLETDWIDTH=\"1,2,3\"", "TABLETDWIDTH=20,25,30,35,40,30", "TABLETDWIDTH=1,2,3"},
+  };
+  for (const Case& c : cases) {
+    tree.Write("cfg/bible.ini", kIni);
+    Forzvq engine(tree.root().c_str());
+    EXPECT_FALSE(GetCfg(engine, c.argument)) << c.argument;
+    EXPECT_EQ(tree.Read("cfg/bible.ini"), With(c.from, c.to)) << c.argument;
+  }
+}
+
+TEST_F(SettingsWrite, WrittenValuesReadBack) {
+  Forzvq engine(tree.root().c_str());
+  GetCfg(engine, "SEARCH=two words");
+  // Every ordinary write reloads the configuration.
+  EXPECT_EQ(Text(engine.searchWords), "two words");
+  std::string result;
+  EXPECT_TRUE(GetCfg(engine, "SEARCH=", &result));
+  EXPECT_EQ(result, "two words");
+  GetCfg(engine, "TABLETDWIDTH=\"7,8\"");
+  ASSERT_EQ(engine.columnWidths.GetCount(), 2);
+  EXPECT_STREQ(engine.columnWidths.ItemText(1), "8");
+}
+
+TEST_F(SettingsWrite, NothingHappensWhileBusyOrForMissingKeys) {
+  Forzvq engine(tree.root().c_str());
+  engine.busy = 1;
+  EXPECT_FALSE(GetCfg(engine, "SEARCH=x"));
+  EXPECT_EQ(engine.busy, 1);
+  engine.busy = 0;
+  EXPECT_FALSE(GetCfg(engine, "NEWKEY=x"));
+  // Found only inside another line, never at a line start: nothing written.
+  EXPECT_FALSE(GetCfg(engine, "ENDELAYTIME=5"));
+  EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
+  EXPECT_EQ(engine.busy, 0);
+}
+
+TEST_F(SettingsWrite, BackgroundColours) {
+  Forzvq engine(tree.root().c_str());
+  std::string result;
+  EXPECT_TRUE(GetCfg(engine, "CSSBGCOLOR=5", &result));
+  EXPECT_EQ(result, "#FFFFFF");
+  EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
+  // Two characters open the colour choice; without one the item stays.
+  EXPECT_TRUE(GetCfg(engine, "CSSBGCOLOR=6x", &result));
+  EXPECT_EQ(result, "#FFFFCC");
+  EXPECT_TRUE(GetCfg(engine, "CSSBGCOLOR=5#123ABC", &result));
+  EXPECT_EQ(result, "#123ABC");
+  EXPECT_STREQ(engine.BgColor(5), "#123ABC");
+  EXPECT_EQ(tree.Read("cfg/bible.ini"),
+            With("5#FFFFFF", "5#123ABC"));
+  // An index beyond the list names no colour.
+  EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=9"));
+  EXPECT_STREQ(engine.BgColor(9), "");
+}
+
+TEST_F(SettingsWrite, AFailedWriteKeepsTheFile) {
+  Forzvq engine(tree.root().c_str());
+  {
+    enginetest::FileSizeLimit limit(16);
+    GetCfg(engine, "SEARCH=lost");
+  }
+  EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
+  EXPECT_EQ(Text(engine.searchWords), "oldwords");
+}
+
+TEST(Settings, ReadConfigClampsDelays) {
+  struct Case {
+    const char* open;
+    const char* close;
+    int wantOpen, wantClose;
+  } cases[] = {
+      {"50", "0", 300, 0},      {"5000", "5000", 300, 200}, {"2000", "2000", 2000, 2000},
+      {"100", "2001", 100, 200}, {"99", "-1", 300, 200},     {"", "", 300, 0},
+  };
+  TempTree tree;
+  for (const Case& c : cases) {
+    tree.Write("cfg/bible.ini", std::string("[config]\r\nOPENDELAYTIME=") + c.open + "\r\nCLOSEDELAYTIME=" + c.close +
+                                    "\r\n");
+    Forzvq engine(tree.root().c_str());
+    EXPECT_EQ(engine.openDelay, c.wantOpen) << c.open;
+    EXPECT_EQ(engine.closeDelay, c.wantClose) << c.close;
+  }
+}
+
+TEST(Settings, ReadConfigValuesAndDefaults) {
+  TempTree tree;
+  tree.Write("cfg/bible.ini",
+             "[config]\r\nREADMODEL=2\r\nISNOPAD=1\r\nEXTENDNOTE=3\r\nUSEGBK=0\r\n"
+             "TXTSYSPTH=SYS\\\r\nSYSKEY=bible,notes\r\nLANGUAGE=GBK\r\n"
+             "CSSBGCOLOR=0#000001,12#ABCDEF\r\nCSSCOLOR=0#111111\r\n"
+             "MAXWINDOWWIDTH=0.5\r\nFIXHIGHT=8.9\r\nTUPER=1.25\r\n"
+             "[PPTMODE]\r\nPPTWIDTH=640\r\nPPTFAMILY=Noto Sans\r\n");
+  Forzvq engine(tree.root().c_str());
+  EXPECT_EQ(engine.readModel, 2);
+  EXPECT_EQ(engine.noPad, 1);
+  EXPECT_EQ(engine.extendNote, 3);
+  EXPECT_EQ(engine.messageMode, 1);  // MSGMODE's default
+  EXPECT_EQ(Text(engine.sysTextPath), "sys\\");
+  EXPECT_EQ(Text(engine.sysKeys), "bible,notes");
+  ASSERT_NE(engine.language, nullptr);
+  EXPECT_EQ(std::u16string(engine.language), u"GBK");
+  ASSERT_EQ(engine.bgColors.GetCount(), 2);
+  EXPECT_STREQ(engine.BgColor(0), "#000001");
+  // A two-digit index keeps its first digit.
+  EXPECT_STREQ(engine.BgColor(1), "1#ABCDEF");
+  EXPECT_STREQ(engine.TextColor(0), "#111111");
+  EXPECT_GT(engine.maxPopupWidth, 0);
+  EXPECT_EQ(engine.fixHeight, 8);
+  EXPECT_DOUBLE_EQ(engine.pictureScale, 1.25);
+  EXPECT_EQ(engine.pptBgc, 255);
+  EXPECT_EQ(engine.pptSub, 8);
+  EXPECT_EQ(engine.pptWidth, 640);
+  EXPECT_EQ(engine.pptHeight, 300);
+  EXPECT_EQ(engine.slideMode, 1);
+  EXPECT_EQ(Text(engine.slideFont), "Noto Sans");
+  // Items beyond the lists read as empty texts.
+  EXPECT_STREQ(engine.BgColor(5), "");
+  EXPECT_STREQ(engine.BgColor(6), "");
+  EXPECT_STREQ(engine.Message(83), "");
+  EXPECT_STREQ(engine.Message(-1), "");
+}
+
+}  // namespace
