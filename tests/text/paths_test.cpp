@@ -8,20 +8,21 @@
 #include <fstream>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace {
 
 class Paths : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/paths_test.XXXXXX";
-    root = mkdtemp(pattern);
+    root = temp.path();
     mkdir((root + "/Cfg").c_str(), 0755);
     mkdir((root + "/Cfg/SYS").c_str(), 0755);
     mkdir((root + "/Cfg/\xE4\xB8\xAD\xE6\x96\x87").c_str(), 0755);  // UTF-8 on disk
     std::ofstream(root + "/Cfg/SYS/Bible.Txt") << "x";
     mkdir((root + "/Cfg/\xE4\xB9\x97").c_str(), 0755);  // a character whose GBK form ends in 0x5C
   }
-  void TearDown() override { std::system(("rm -rf " + root).c_str()); }
+  TempFolder temp;
   std::string root;
 };
 
@@ -54,8 +55,8 @@ TEST(PlainNames, RefusedNames) {
 }
 
 TEST(Documents, FromUserDirsElseHome) {
-  char pattern[] = "/tmp/docs_test.XXXXXX";
-  std::string home = mkdtemp(pattern);
+  TempFolder temp;
+  const std::string& home = temp.path();
   std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
   const char* oldConfig = getenv("XDG_CONFIG_HOME");
   std::string savedConfig = oldConfig ? oldConfig : "";
@@ -75,7 +76,6 @@ TEST(Documents, FromUserDirsElseHome) {
   setenv("HOME", oldHome.c_str(), 1);
   if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
-  std::system(("rm -rf " + home).c_str());
 }
 
 }  // namespace

@@ -12,16 +12,16 @@
 #include <sstream>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace {
 
 class Profile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/profile_test.XXXXXX";
-    folder = mkdtemp(pattern);
+    folder = temp.path();
     path = folder + "/bible.ini";
   }
-  void TearDown() override { std::system(("rm -rf " + folder).c_str()); }
   void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   std::string Read() {
     std::ifstream in(path, std::ios::binary);
@@ -35,6 +35,7 @@ class Profile : public ::testing::Test {
     EXPECT_EQ(n, std::string(buffer).size());
     return std::string(buffer, n);
   }
+  TempFolder temp;
   std::string folder, path;
 };
 
