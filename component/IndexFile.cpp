@@ -229,7 +229,10 @@ void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString
   out.Empty();
   name.KeepLastPathPart();
   if (!StaysInCfg(name)) return;
-  if (sysKeys.GetLength() > 0 && sysKeys.Find(name.GetBuffer()) >= 0) name.Insert(0, sysTextPath);
+  if (sysKeys.GetLength() > 0 && sysKeys.Find(name.GetBuffer()) >= 0) {
+    name.Insert(0, sysTextPath);
+    if (!StaysInCfg(name)) return;
+  }
   name.Insert(0, baseFolder);
   isUserText = name.Find("usr\\") >= 0;
   bool notes = mode == 2;

@@ -240,7 +240,14 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   const bool isColor = key.IsEqual("CSSBGCOLOR=");
   const bool isWidths = key.IsEqual("TABLETDWIDTH=");
   int colorIndex = 0;
+  if (isColor && value.GetLength() == 0) {
+    // No index given: the whole list is read, as for any other key.
+    GetIniValue(key.GetBuffer(), value);
+    return true;
+  }
   if (isColor) {
+    // A colour holding "," would split the list differently.
+    if (value.FindChar(',', 0) >= 0) return false;
     colorIndex = ParseInt(value.GetBuffer());
     TextString* item = bgColors.ItemString(colorIndex);
     // An index outside the list names no colour: nothing to read or write.

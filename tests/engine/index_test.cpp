@@ -231,6 +231,26 @@ TEST_F(Records, LoadTextByKey) {
   }
 }
 
+TEST_F(Records, SubstitutionsFromTheMessageList) {
+  std::string messages;
+  for (int i = 0; i < 73; ++i) messages += "m" + std::to_string(i) + ",";
+  messages += "m73";
+  size_t at = messages.find("m69,m70,m71,m72");
+  messages.replace(at, 15, "A,B,C,D");
+  tree.Write("cfg/bible.ini", "[config]\r\nSUBSTITUTE=1\r\nCMPSTR=" + messages + "\r\n");
+  tree.Write("cfg/usr/t.txt", "ACAC");
+  tree.Write("cfg/usr/t.inx", TextEntry("k", 0) + TextEntry("", 4));
+  TextString out;
+  Forzvq on(tree.root().c_str());
+  on.LoadTextByKey(TextString("usr\\t"), TextString("k"), 0, out);
+  EXPECT_EQ(Text(out), "BDBD");
+  // A list too short for the pairs changes nothing.
+  tree.Write("cfg/bible.ini", "[config]\r\nSUBSTITUTE=1\r\nCMPSTR=A,B\r\n");
+  Forzvq shortList(tree.root().c_str());
+  shortList.LoadTextByKey(TextString("usr\\t"), TextString("k"), 0, out);
+  EXPECT_EQ(Text(out), "ACAC");
+}
+
 TEST_F(Records, SystemTextsGoUnderTheSystemFolder) {
   tree.Write("cfg/bible.ini", "[config]\r\nTXTSYSPTH=sys\\\r\nSYSKEY=study,other\r\n");
   Forzvq configured(tree.root().c_str());
@@ -241,6 +261,11 @@ TEST_F(Records, SystemTextsGoUnderTheSystemFolder) {
   EXPECT_EQ(configured.isUserText, 0);
   EXPECT_NE(Text(out).find("\x04\x04"), std::string::npos) << Text(out);
   EXPECT_EQ(Text(out).find("&#"), std::string::npos);
+  // The system folder setting cannot lead out of cfg either.
+  tree.Write("cfg/bible.ini", "[config]\r\nTXTSYSPTH=..\\\r\nSYSKEY=study\r\n");
+  configured.ReadConfig();
+  configured.LoadTextByKey(TextString("study"), TextString("001"), 0, out);
+  EXPECT_EQ(Text(out), "");
 }
 
 }  // namespace

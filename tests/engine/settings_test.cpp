@@ -180,6 +180,11 @@ TEST_F(SettingsWrite, BackgroundColours) {
   EXPECT_STREQ(engine.BgColor(5), "#123ABC");
   EXPECT_EQ(tree.Read("cfg/bible.ini"),
             With("5#FFFFFF", "5#123ABC"));
+  // No index reads the whole list; a "," would break the list.
+  EXPECT_TRUE(GetCfg(engine, "CSSBGCOLOR=", &result));
+  EXPECT_EQ(result.substr(0, 10), "0#FFFFF0,1");
+  EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=1#000000,2#000000"));
+  EXPECT_STREQ(engine.BgColor(2), "#FFF8E8");
   // An index beyond the list names no colour.
   EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=9"));
   EXPECT_STREQ(engine.BgColor(9), "");
