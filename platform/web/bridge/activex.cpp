@@ -1,0 +1,473 @@
+#include "platform/web/bridge/activex.h"
+
+#include <dlfcn.h>
+#include <jsc/jsc.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/classfactory.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/inproc.h"
+#include "platform/com/module.h"
+#include "platform/com/safety.h"
+#include "platform/com/site.h"
+#include "platform/dom/pagesite.h"
+#include "platform/web/bridge/jsdom.h"
+#include "platform/web/protocol.h"
+
+namespace bridge {
+namespace {
+
+// One object created by a page, shared by its script wrapper and the member
+// functions handed out for it. Released at once when its page goes.
+struct Sited {
+  ComPtr<IDispatch> dispatch;
+  std::string progid;
+
+  void Release() {
+    if (!dispatch) return;
+    ComPtr<IObjectWithSite> withSite;
+    if (SUCCEEDED(dispatch.As(IID_IObjectWithSite, &withSite))) withSite->SetSite(nullptr);
+    dispatch.Reset();
+  }
+};
+using SitedPtr = std::shared_ptr<Sited>;
+
+int g_liveObjects = 0;
+
+// The view of a page as the component sees it. Kept for the life of the
+// process: objects may hold the pointer after their page has gone.
+class PageBrowser : public dom::Browser {
+ public:
+  explicit PageBrowser(uint64_t pageId) : pageId_(pageId) {}
+  HWND HostWindow() override { return webproto::HandleFromId(pageId_); }
+  std::u16string LocationUrl() override { return uri_; }
+  void SetUri(const char* uri) { uri_ = Utf16(uri); }
+
+ private:
+  uint64_t pageId_;
+  std::u16string uri_;
+};
+
+class PageSite : public IPageSite {
+ public:
+  PageSite(dom::Window* window, dom::Browser* browser) : window_(window), browser_(browser) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IPageSite) {
+      *out = static_cast<IPageSite*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return refs_.Increment(); }
+  ULONG Release() override {
+    ULONG n = refs_.Decrement();
+    if (n == 0) delete this;
+    return n;
+  }
+  dom::Window* GetWindow() override { return window_; }
+  dom::Browser* GetBrowser() override { return browser_; }
+
+ private:
+  RefCount refs_;
+  dom::Window* window_;
+  dom::Browser* browser_;
+};
+
+// The objects of one frame document.
+struct FrameDoc {
+  uint64_t pageId = 0;
+  uint64_t generation = 0;  // tells this document from later ones of the frame
+  JsFramePtr js;
+  JsWindow* window = nullptr;  // kept for the life of the process
+  ComPtr<PageSite> site;
+  std::vector<SitedPtr> objects;
+
+  void Release() {
+    for (auto& object : objects) {
+      if (object->dispatch) --g_liveObjects;
+      object->Release();
+    }
+    objects.clear();
+    site.Reset();
+    if (js) js->Detach();
+  }
+};
+
+std::map<uint64_t, FrameDoc> g_frames;                        // by frame id
+std::map<uint64_t, std::unique_ptr<PageBrowser>> g_browsers;  // by page id
+std::vector<std::unique_ptr<JsWindow>> g_windows;             // every window handed out
+std::map<std::string, void*> g_libraries;                     // loaded servers, by path
+uint64_t g_generation = 0;
+
+// Where ActiveXObject of one document was defined.
+struct CtorData {
+  uint64_t frameId;
+  uint64_t generation;
+};
+
+JSCClass* ObjectClass(JSCContext* context);
+
+// Script values and VARIANTs.
+
+void ToVariant(JSCValue* value, VARIANT* out) {
+  VariantInit(out);
+  if (!value || jsc_value_is_undefined(value)) return;
+  if (jsc_value_is_null(value)) {
+    out->vt = VT_NULL;
+  } else if (jsc_value_is_boolean(value)) {
+    VariantSetBool(out, jsc_value_to_boolean(value));
+  } else if (jsc_value_is_number(value)) {
+    double d = jsc_value_to_double(value);
+    if (d == static_cast<double>(static_cast<int32_t>(d)))
+      VariantSetInt(out, static_cast<int32_t>(d));
+    else
+      VariantSetDouble(out, d);
+  } else {
+    gchar* s = jsc_value_to_string(value);
+    std::u16string text = Utf16(s);
+    g_free(s);
+    VariantSetBstr(out, SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+  }
+}
+
+JSCValue* WrapObject(JSCContext* context, const SitedPtr& sited);
+
+JSCValue* FromVariant(JSCContext* context, const VARIANT& v) {
+  switch (v.vt) {
+    case VT_NULL:
+      return jsc_value_new_null(context);
+    case VT_I4:
+      return jsc_value_new_number(context, v.lVal);
+    case VT_R8:
+      return jsc_value_new_number(context, v.dblVal);
+    case VT_BOOL:
+      return jsc_value_new_boolean(context, v.boolVal != VARIANT_FALSE);
+    case VT_BSTR: {
+      std::u16string text(v.bstrVal ? v.bstrVal : u"", v.bstrVal ? SysStringLen(v.bstrVal) : 0);
+      return jsc_value_new_string(context, Utf8(text).c_str());
+    }
+    case VT_DISPATCH:
+      if (v.pdispVal) {
+        auto sited = std::make_shared<Sited>();
+        sited->dispatch = ComPtr<IDispatch>(v.pdispVal);
+        return WrapObject(context, sited);
+      }
+      return jsc_value_new_null(context);
+    default:
+      return jsc_value_new_undefined(context);
+  }
+}
+
+std::string HexCode(HRESULT hr) {
+  char buffer[16];
+  snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
+  return buffer;
+}
+
+// Calls member `id` with the script's arguments; throws into the script on
+// failure (returns null then).
+JSCValue* Call(JSCContext* context, const SitedPtr& sited, DISPID id, const std::string& name,
+               WORD flags, GPtrArray* args) {
+  ComPtr<IDispatch> target = sited->dispatch;  // keeps it alive during the call
+  if (!target) {
+    jsc_context_throw(context, ("The object's page has gone; \"" + name + "\" cannot be called").c_str());
+    return nullptr;
+  }
+  std::vector<Variant> values(args ? args->len : 0);
+  for (guint i = 0; args && i < args->len; ++i)
+    ToVariant(static_cast<JSCValue*>(g_ptr_array_index(args, i)), &values[i]);
+  DispArgs dispArgs{values.empty() ? nullptr : values.data(), static_cast<UINT>(values.size())};
+  Variant result;
+  HRESULT hr = target->Invoke(id, flags, dispArgs, &result);
+  if (FAILED(hr)) {
+    jsc_context_throw(context, ("Call of \"" + name + "\" failed (" + HexCode(hr) + ")").c_str());
+    return nullptr;
+  }
+  return FromVariant(context, result);
+}
+
+struct MemberData {
+  SitedPtr sited;
+  DISPID id;
+  std::string name;
+};
+
+JSCValue* CallMember(GPtrArray* args, gpointer data) {
+  auto* member = static_cast<MemberData*>(data);
+  JSCContext* context = jsc_context_get_current();
+  return Call(context, member->sited, member->id, member->name,
+              DISPATCH_METHOD | DISPATCH_PROPERTYGET, args);
+}
+
+// Names that scripts and the engine ask every object for; they fall through
+// to Object.prototype instead of being looked up as members.
+bool IsObjectBuiltin(const char* name) {
+  static const char* const kNames[] = {"toString", "valueOf", "toLocaleString", "constructor",
+                                       "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
+                                       "__proto__", "toJSON", "then"};
+  for (const char* n : kNames)
+    if (std::strcmp(n, name) == 0) return true;
+  return false;
+}
+
+bool FindMember(const SitedPtr& sited, const char* name, DISPID* id) {
+  if (!sited->dispatch) return false;
+  std::u16string wide = Utf16(name);
+  const OLECHAR* names[] = {wide.c_str()};
+  return SUCCEEDED(sited->dispatch->GetIDsOfNames(names, 1, id));
+}
+
+void ThrowUnknownMember(JSCContext* context, const char* name) {
+  jsc_context_throw(context,
+                    (std::string("Object doesn't support property or method \"") + name + "\"").c_str());
+}
+
+// Reading a member: a property's value, or a function for a method or a
+// property that takes an argument.
+JSCValue* GetProperty(JSCClass*, JSCContext* context, gpointer instance, const char* name) {
+  auto& sited = *static_cast<SitedPtr*>(instance);
+  if (IsObjectBuiltin(name)) return nullptr;
+  if (!sited->dispatch) {
+    jsc_context_throw(context, (std::string("The object's page has gone; \"") + name + "\" cannot be read").c_str());
+    return nullptr;
+  }
+  DISPID id;
+  if (!FindMember(sited, name, &id)) {
+    ThrowUnknownMember(context, name);
+    return nullptr;
+  }
+  ComPtr<IDispatch> target = sited->dispatch;
+  Variant result;
+  HRESULT hr = target->Invoke(id, DISPATCH_PROPERTYGET, DispArgs{}, &result);
+  if (SUCCEEDED(hr)) return FromVariant(context, result);
+  if (hr != DISP_E_MEMBERNOTFOUND && hr != DISP_E_BADPARAMCOUNT) {
+    jsc_context_throw(context, (std::string("Reading \"") + name + "\" failed (" + HexCode(hr) + ")").c_str());
+    return nullptr;
+  }
+  auto* member = new MemberData{sited, id, name};
+  return jsc_value_new_function_variadic(
+      context, name, G_CALLBACK(CallMember), member,
+      [](gpointer data) { delete static_cast<MemberData*>(data); }, JSC_TYPE_VALUE);
+}
+
+gboolean SetProperty(JSCClass*, JSCContext* context, gpointer instance, const char* name,
+                     JSCValue* value) {
+  auto& sited = *static_cast<SitedPtr*>(instance);
+  DISPID id;
+  if (!FindMember(sited, name, &id)) {
+    if (sited->dispatch) ThrowUnknownMember(context, name);
+    else jsc_context_throw(context, "The object's page has gone");
+    return TRUE;
+  }
+  GPtrArray* args = g_ptr_array_new();
+  g_ptr_array_add(args, value);
+  JSCValue* result = Call(context, sited, id, name, DISPATCH_PROPERTYPUT, args);
+  g_ptr_array_unref(args);
+  if (result) g_object_unref(result);
+  return TRUE;
+}
+
+JSCClass* ObjectClass(JSCContext* context) {
+  auto* cls = static_cast<JSCClass*>(g_object_get_data(G_OBJECT(context), "pendrik-activex-class"));
+  if (cls) return cls;
+  static JSCClassVTable vtable = {GetProperty, SetProperty, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr};
+  cls = jsc_context_register_class(context, "ActiveXObject", nullptr, &vtable,
+                                   [](gpointer instance) { delete static_cast<SitedPtr*>(instance); });
+  g_object_set_data(G_OBJECT(context), "pendrik-activex-class", cls);
+  return cls;
+}
+
+JSCValue* WrapObject(JSCContext* context, const SitedPtr& sited) {
+  return jsc_value_new_object(context, new SitedPtr(sited), ObjectClass(context));
+}
+
+// Loading and creating.
+
+// The registered library, loaded once; null with `error` set on failure.
+void* LoadServer(const InprocServer& server, std::string* error) {
+  auto it = g_libraries.find(server.path);
+  if (it != g_libraries.end()) return it->second;
+  if (!IsRegularFile(server.path)) {
+    *error = "\"" + server.path + "\" is not a regular file";
+    return nullptr;
+  }
+  void* handle = dlopen(server.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    *error = why ? why : "cannot load \"" + server.path + "\"";
+    return nullptr;
+  }
+  g_libraries[server.path] = handle;
+  return handle;
+}
+
+// Creates the object of `progid`; on failure returns null with `error` set.
+ComPtr<IDispatch> CreateObject(const std::string& progid, std::string* error) {
+  InprocServer server;
+  reg::Status status = ResolveInprocServer(progid, &server);
+  if (!status) {
+    *error = status.code == reg::Status::kNotFound
+                 ? "no class is registered for \"" + progid + "\""
+                 : "the registration of \"" + progid + "\" is not usable: " + status.message;
+    return {};
+  }
+  std::string why;
+  void* library = LoadServer(server, &why);
+  if (!library) {
+    *error = "cannot load the library of \"" + progid + "\": " + why;
+    return {};
+  }
+  auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(library, kDllGetClassObject));
+  if (!getClassObject) {
+    *error = "the library of \"" + progid + "\" is no object server";
+    return {};
+  }
+  ComPtr<IClassFactory> factory;
+  HRESULT hr = getClassObject(server.clsid, IID_IClassFactory, factory.PutVoid());
+  ComPtr<IDispatch> object;
+  if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, IID_IDispatch, object.PutVoid());
+  if (FAILED(hr) || !object) {
+    *error = "cannot create \"" + progid + "\" (" + HexCode(hr) + ")";
+    return {};
+  }
+  ComPtr<IObjectSafety> safety;
+  DWORD supported = 0, enabled = 0;
+  if (FAILED(object.As(IID_IObjectSafety, &safety)) ||
+      FAILED(safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled)) ||
+      !(supported & INTERFACESAFE_FOR_UNTRUSTED_CALLER) ||
+      FAILED(safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                               INTERFACESAFE_FOR_UNTRUSTED_CALLER))) {
+    *error = "\"" + progid + "\" is not safe for scripting";
+    return {};
+  }
+  return object;
+}
+
+void OnPageHide(GPtrArray*, gpointer data) {
+  auto* ctor = static_cast<CtorData*>(data);
+  auto it = g_frames.find(ctor->frameId);
+  if (it != g_frames.end() && it->second.generation == ctor->generation) {
+    it->second.Release();
+    g_frames.erase(it);
+  }
+}
+
+// The objects of the frame document that `ctor` belongs to, made on the first
+// object; null when that document is no longer the frame's.
+FrameDoc* DocFor(JSCContext* context, const CtorData& ctor) {
+  auto it = g_frames.find(ctor.frameId);
+  if (it == g_frames.end() || it->second.generation != ctor.generation) return nullptr;
+  FrameDoc& doc = it->second;
+  if (!doc.site) {
+    auto window = std::make_unique<JsWindow>(doc.js);
+    doc.window = window.get();
+    g_windows.push_back(std::move(window));
+    auto& browser = g_browsers[doc.pageId];
+    if (!browser) browser = std::make_unique<PageBrowser>(doc.pageId);
+    doc.site = ComPtr<PageSite>::Adopt(new PageSite(doc.window, browser.get()));
+    // Leaving the document releases its objects at once.
+    JSCValue* hide = jsc_value_new_function_variadic(
+        context, "pendrikPageHide", G_CALLBACK(OnPageHide), new CtorData(ctor),
+        [](gpointer d) { delete static_cast<CtorData*>(d); }, G_TYPE_NONE);
+    JSCValue* global = jsc_context_get_global_object(context);
+    JSCValue* name = jsc_value_new_string(context, "pagehide");
+    JSCValue* r = jsc_value_object_invoke_method(global, "addEventListener", JSC_TYPE_VALUE, name,
+                                                 JSC_TYPE_VALUE, hide, G_TYPE_NONE);
+    if (r) g_object_unref(r);
+    g_object_unref(name);
+    g_object_unref(global);
+    g_object_unref(hide);
+  }
+  return &doc;
+}
+
+gpointer Construct(GPtrArray* args, gpointer data) {
+  auto* ctor = static_cast<CtorData*>(data);
+  JSCContext* context = jsc_context_get_current();
+  if (!args || args->len < 1) {
+    jsc_context_throw(context, "ActiveXObject needs a ProgID");
+    return nullptr;
+  }
+  gchar* s = jsc_value_to_string(static_cast<JSCValue*>(g_ptr_array_index(args, 0)));
+  std::string progid = s ? s : "";
+  g_free(s);
+  FrameDoc* doc = DocFor(context, *ctor);
+  if (!doc) {
+    jsc_context_throw(context, "ActiveXObject: the page has gone");
+    return nullptr;
+  }
+  std::string error;
+  ComPtr<IDispatch> object = CreateObject(progid, &error);
+  if (!object) {
+    jsc_context_throw(context, ("ActiveXObject: " + error).c_str());
+    return nullptr;
+  }
+  ComPtr<IObjectWithSite> withSite;
+  if (SUCCEEDED(object.As(IID_IObjectWithSite, &withSite))) withSite->SetSite(doc->site.Get());
+  auto sited = std::make_shared<Sited>();
+  sited->dispatch = object;
+  sited->progid = progid;
+  doc->objects.push_back(sited);
+  ++g_liveObjects;
+  return new SitedPtr(sited);
+}
+
+}  // namespace
+
+bool IsOwnScheme(const char* uri) {
+  return uri && g_ascii_strncasecmp(uri, "res:", 4) == 0;
+}
+
+void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame) {
+  uint64_t frameId = webkit_frame_get_id(frame);
+  auto old = g_frames.find(frameId);
+  if (old != g_frames.end()) {
+    old->second.Release();
+    g_frames.erase(old);
+  }
+  const char* uri = webkit_frame_get_uri(frame);
+  if (!IsOwnScheme(uri)) return;
+  uint64_t pageId = webkit_web_page_get_id(page);
+  auto& browser = g_browsers[pageId];
+  if (!browser) browser = std::make_unique<PageBrowser>(pageId);
+  if (webkit_frame_is_main_frame(frame)) browser->SetUri(uri);
+
+  JSCContext* context = webkit_frame_get_js_context(frame);
+  FrameDoc& doc = g_frames[frameId];
+  doc.pageId = pageId;
+  doc.generation = ++g_generation;
+  doc.js = std::make_shared<JsFrame>(context, frameId);
+
+  JSCClass* cls = ObjectClass(context);
+  JSCValue* constructor = jsc_class_add_constructor_variadic(
+      cls, "ActiveXObject", G_CALLBACK(Construct), new CtorData{frameId, doc.generation},
+      [](gpointer d) { delete static_cast<CtorData*>(d); }, G_TYPE_POINTER);
+  jsc_context_set_value(context, "ActiveXObject", constructor);
+  g_object_unref(constructor);
+  g_object_unref(context);
+}
+
+void ReleasePage(uint64_t pageId) {
+  for (auto it = g_frames.begin(); it != g_frames.end();) {
+    if (it->second.pageId == pageId) {
+      it->second.Release();
+      it = g_frames.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+int LiveObjectCount() { return g_liveObjects; }
+
+}  // namespace bridge

@@ -1,0 +1,24 @@
+// ActiveXObject: the constructor that our own pages use to create registered
+// objects, and the bookkeeping of the objects each frame document holds.
+#pragma once
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstdint>
+
+namespace bridge {
+
+// True for the schemes of our own pages, the only ones that get ActiveXObject.
+bool IsOwnScheme(const char* uri);
+
+// A frame's window object was made for a new document: the objects of its
+// previous document are released, and when the new document is one of ours
+// ActiveXObject is defined in it.
+void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame);
+
+// The view of page `pageId` has gone: release every object of its frames.
+void ReleasePage(uint64_t pageId);
+
+// Count of live objects, for the tests' look at the release rules.
+int LiveObjectCount();
+
+}  // namespace bridge

@@ -1,0 +1,83 @@
+// The bridge: a web-process extension of the reader's views. It defines
+// ActiveXObject in the frames of our own pages, carries what the component
+// does to the reader's windows to the views as user messages, and answers
+// the views' questions.
+#include <dlfcn.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/web/bridge/activex.h"
+#include "platform/web/bridge/winhost.h"
+#include "platform/web/protocol.h"
+
+namespace {
+
+std::unique_ptr<bridge::BridgeWindowHost> g_host;
+
+// The component's library is loaded later with its own copy of the platform
+// layer; making this module's symbols global lets the component's calls of
+// the window functions reach the host installed here.
+void ShareSymbols() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&ShareSymbols), &info) && info.dli_fname)
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
+}
+
+gboolean OnPageMessage(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), webproto::kPing) != 0) return FALSE;
+  webkit_user_message_send_reply(
+      message, webkit_user_message_new(webproto::kPing,
+                                       g_variant_new(webproto::kPingReplyFormat,
+                                                     static_cast<guint64>(getpid()),
+                                                     static_cast<guint64>(bridge::LiveObjectCount()))));
+  return TRUE;
+}
+
+void OnPageGone(gpointer data, GObject*) {
+  bridge::ReleasePage(GPOINTER_TO_SIZE(data));
+}
+
+void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "user-message-received", G_CALLBACK(OnPageMessage), nullptr);
+  g_object_weak_ref(G_OBJECT(page), OnPageGone,
+                    GSIZE_TO_POINTER(static_cast<gsize>(webkit_web_page_get_id(page))));
+}
+
+gboolean OnExtensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), webproto::kWindowState) != 0) return FALSE;
+  GVariant* p = webkit_user_message_get_parameters(message);
+  if (!p || !g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kWindowStateFormat))) return TRUE;
+  guint64 window;
+  const gchar* caption;
+  gboolean active;
+  g_variant_get(p, webproto::kWindowStateFormat, &window, &caption, &active);
+  g_host->OnWindowState(window, caption, active);
+  return TRUE;
+}
+
+void OnWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  bridge::OnWindowObjectCleared(page, frame);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension* extension, GVariant* data) {
+  ShareSymbols();
+  guint64 active = 0;
+  const gchar* caption = "";
+  const gchar* registry = "";
+  if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(webproto::kInitFormat)))
+    g_variant_get(data, webproto::kInitFormat, &active, &caption, &registry);
+  if (registry && *registry) setenv("PENDRIK_REGISTRY", registry, 1);
+  g_host = std::make_unique<bridge::BridgeWindowHost>(extension, active, caption ? caption : "");
+  SetWindowHost(g_host.get());
+
+  g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
+  g_signal_connect(extension, "user-message-received", G_CALLBACK(OnExtensionMessage), nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(OnWindowObjectCleared), nullptr);
+}

@@ -1,0 +1,116 @@
+// The reader's side of the page views: one web context whose web process
+// carries the bridge (ActiveXObject in our own pages), the "res" scheme that
+// serves the built-in pages, and the messages the pages send to their views.
+//
+// How to use it (UI thread, GTK initialised):
+//
+//   webhost::Config config;
+//   config.extensionDir = "<root>/cfg/webext";      // where the bridge lies
+//   config.resolver = [](const std::string& path, webhost::Resource& out) {
+//     ...fill out.bytes and out.mimeType, return true when found...
+//   };
+//   config.activeWindow = kMainFrameId;              // >= kFirstReaderWindowId
+//   config.activeCaption = "Pendrik";                // UTF-8
+//   webhost::Init(config);                            // once, before any view
+//
+//   WebKitWebView* view = webhost::CreateView();    // the first view is the
+//                                                    // root; later ones are
+//                                                    // related to it and share
+//                                                    // its web process
+//   webhost::SetMessageHandler(view, [](webhost::PageMessage& m) {
+//     if (m.name == webproto::kSendMessage && m.message == 8001) SetTitle(m.text);
+//   });
+//   webkit_web_view_load_uri(view, webhost::ResUri("/root/pendrik", "pendrik.htm").c_str());
+//
+// Page messages addressed to a view's own window (its id, ViewId) reach that
+// view's handler; messages for the reader's other windows (captions of the
+// main frame) reach the handler given to SetWindowHandler. Every handler runs
+// on the UI thread. When the reader's caption or active window changes, call
+// SetWindowState so that the pages read the new caption.
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/web/protocol.h"
+
+namespace webhost {
+
+struct Resource {
+  std::string bytes;
+  // "text/html" pages are served as GBK; other types as given.
+  std::string mimeType;
+};
+
+// Receives the decoded path of a res address ("/root/pendrik/bible.css").
+using Resolver = std::function<bool(const std::string& path, Resource& out)>;
+
+struct Config {
+  std::string extensionDir;
+  Resolver resolver;
+  uint64_t activeWindow = 0;
+  std::string activeCaption;
+  // The registry file the bridge uses; empty: the default (the bridge also
+  // honours PENDRIK_REGISTRY of its environment, which it inherits).
+  std::string registryPath;
+};
+
+// A message from a page. For kSendMessage: window, message, text (wParam) and
+// lParam; for kSetWindowText: window and text.
+struct PageMessage {
+  std::string name;
+  WebKitWebView* view = nullptr;  // the sender; null when not known
+  uint64_t window = 0;
+  uint32_t message = 0;
+  std::string text;
+  int64_t wParam = 0;
+  int64_t lParam = 0;
+  WebKitUserMessage* raw = nullptr;  // valid during the handler
+
+  // Answers a message that waits for a reply.
+  void Reply(const char* replyName, GVariant* parameters) const;
+};
+
+using MessageHandler = std::function<void(PageMessage& message)>;
+
+void Init(const Config& config);
+WebKitWebContext* Context();
+
+// A new view; the first one is the root that the later ones are related to.
+// Views get the reader's settings (GBK default charset, no page cache).
+WebKitWebView* CreateView();
+// The view's window id (its page id in the web process).
+uint64_t ViewId(WebKitWebView* view);
+
+void SetMessageHandler(WebKitWebView* view, MessageHandler handler);
+void SetWindowHandler(MessageHandler handler);
+void SetWindowState(uint64_t window, const std::string& caption, bool active);
+
+// What the web process of a view's page tells about itself: its process id
+// and the count of objects its pages hold. False when it does not answer.
+// Waits on the main loop for the answer.
+struct WebProcessInfo {
+  int64_t pid = 0;
+  int64_t liveObjects = 0;
+};
+bool QueryWebProcess(WebKitWebView* view, WebProcessInfo* info);
+
+// "res://" + program path + "/" + name.
+std::string ResUri(const std::string& programPath, const std::string& name);
+
+// A set of named resources found by the last part of the path, without
+// regard to ASCII case.
+class ResourceTable {
+ public:
+  void Add(const std::string& name, std::string bytes, std::string mimeType);
+  bool Find(const std::string& path, Resource& out) const;
+  Resolver AsResolver() const;
+
+ private:
+  std::map<std::string, Resource> items_;  // lower-cased name
+};
+
+}  // namespace webhost

@@ -1,0 +1,263 @@
+// The bridge under the real web engine: pages of the res scheme create a
+// registered object with ActiveXObject and call it; other pages cannot.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/com/registry.h"
+#include "tests/bridge/bridge_host.h"
+
+namespace {
+
+// A private registry with the fixture object registered through regsvr32,
+// set up before the first view starts the web process.
+class RegistryEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/bridge-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    setenv("PENDRIK_REGISTRY", (dir_ + "/registry").c_str(), 1);
+    std::string command = std::string(REGSVR32_PATH) + " /s " + FIXTURE_OBJECT_PATH;
+    ASSERT_EQ(0, std::system(command.c_str()));
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+RegistryEnvironment* g_env = static_cast<RegistryEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new RegistryEnvironment));
+
+const char kPage[] =
+    "<html><head><title>T</title><link rel=stylesheet href=\"bible.css\"></head><body>"
+    "<p id=p1 class=c1 title=tt>hello</p>"
+    "<a id=lnk href=\"other.htm\" onclick=\"window.seen = o.Dom('event:cancel')\">go</a>"
+    "<div style='height:400px'></div><a name=5>five</a>"
+    "<div style='height:3000px'></div>"
+    "<script>var o = new ActiveXObject('pendrik.bridgetest');</script>"
+    "</body></html>";
+// "创世记" in GBK.
+const char kGbkPage[] = "<html><body><p id=t>\xB4\xB4\xCA\xC0\xBC\xC7</p></body></html>";
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.AddPage("page.htm", kPage);
+    host.AddPage("other.htm", "<html><body>other</body></html>");
+    host.AddPage("bible.css", "p { color: blue }", "text/css");
+    host.AddPage("gbk.htm", kGbkPage);
+    view = host.NewView();
+    ASSERT_TRUE(host.LoadPage(view, "page.htm"));
+  }
+
+  std::string Run(const std::string& script) {
+    ScriptResult r = host.RunScript(view, script);
+    return r.ok ? r.value : "exception: " + r.error;
+  }
+  // The message of the error the script throws, "none" when it throws none.
+  std::string ErrorOf(const std::string& script) {
+    return Run("try { " + script + "; 'none' } catch (e) { (e instanceof Error) + ':' + e.message }");
+  }
+
+  BridgeHost& host = BridgeHost::Get();
+  WebKitWebView* view = nullptr;
+};
+
+TEST_F(BridgeTest, MembersAreFoundWithoutRegardToCaseAndCalledSynchronously) {
+  struct Case {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"o.Ver", "bridge-fixture 1.0"},
+      {"o.ver", "bridge-fixture 1.0"},
+      {"o.isnopad", "0"},
+      {"o.Changed = 4; o.Changed", "4"},
+      {"o.CHANGED = 0; o.changed", "0"},
+      {"o.FixResult('GetRdClr')", "fix:GetRdClr"},
+      {"o.locdoc('x')", "loc:x"},
+      {"var n = o.RecfgCount; o.recfg(); o.Recfg(); o.RecfgCount - n", "2"},
+      {"typeof o.Recfg", "function"},
+      {"[o.Echo(5), o.Echo('a'), o.Echo(true), String(o.Echo(null)), o.Echo(1.5)].join('|')",
+       "5|a|true|null|1.5"},
+      {"o.Echo('\u521b\u4e16\u8bb0')", "\u521b\u4e16\u8bb0"},
+      {"o instanceof ActiveXObject", "true"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, Run(c.script)) << c.script;
+}
+
+TEST_F(BridgeTest, FailuresAreCatchableScriptErrors) {
+  {
+    reg::Store store;
+    ASSERT_TRUE(store.SetValue(reg::Hive::ClassesRoot, "pendrik.nolibrary\\CLSID", "",
+                               "{6B1D8E42-0F3A-4C6E-9E57-2A8C41D07B99}"));
+    ASSERT_TRUE(store.SetValue(reg::Hive::ClassesRoot,
+                               "CLSID\\{6B1D8E42-0F3A-4C6E-9E57-2A8C41D07B99}\\InprocServer32", "",
+                               g_env->dir()));  // a folder, not a library
+  }
+  struct Case {
+    const char* script;
+    const char* expected;  // part of the message
+  } cases[] = {
+      {"new ActiveXObject('no.such')", "no class is registered for \"no.such\""},
+      {"new ActiveXObject('pendrik.bridgeunsafe')", "not safe for scripting"},
+      {"new ActiveXObject('pendrik.nolibrary')", "not a regular file"},
+      {"new ActiveXObject()", "needs a ProgID"},
+      {"o.NoSuch()", "\"NoSuch\""},
+      {"o.nosuch", "\"nosuch\""},
+      {"o.nosuch = 1", "\"nosuch\""},
+      {"o.Changed = 'x'", "Changed"},
+  };
+  for (const Case& c : cases) {
+    std::string error = ErrorOf(c.script);
+    EXPECT_EQ(0u, error.find("true:")) << c.script << " -> " << error;
+    EXPECT_NE(std::string::npos, error.find(c.expected)) << c.script << " -> " << error;
+  }
+  EXPECT_EQ("bridge-fixture 1.0", Run("o.Ver"));  // the page goes on working
+}
+
+TEST_F(BridgeTest, OnlyOurOwnPagesHaveActiveXObject) {
+  EXPECT_EQ("function", Run("typeof ActiveXObject"));
+  std::string file = g_env->dir() + "/plain.htm";
+  std::ofstream(file) << "<html><body>plain</body></html>";
+  WebKitWebView* other = host.NewView();
+  ASSERT_TRUE(host.Load(other, "file://" + file));
+  ScriptResult r = host.RunScript(other, "typeof ActiveXObject");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ("undefined", r.value);
+  ASSERT_TRUE(host.Load(other, "about:blank"));
+  EXPECT_EQ("undefined", host.RunScript(other, "typeof ActiveXObject").value);
+}
+
+TEST_F(BridgeTest, FramesOfOurPagesHaveActiveXObject) {
+  host.AddPage("frames.htm", "<html><body><iframe id=f src=\"page.htm\"></iframe></body></html>");
+  ASSERT_TRUE(host.LoadPage(view, "frames.htm"));
+  EXPECT_EQ("bridge-fixture 1.0",
+            Run("document.getElementById('f').contentWindow.o.Ver"));
+}
+
+TEST_F(BridgeTest, RelatedViewsShareOneWebProcessAndItsObjects) {
+  WebKitWebView* second = host.NewView();
+  ASSERT_TRUE(host.LoadPage(second, "page.htm"));
+  webhost::WebProcessInfo a = host.Process(view), b = host.Process(second);
+  ASSERT_NE(0, a.pid);
+  EXPECT_EQ(a.pid, b.pid);
+  EXPECT_NE(getpid(), a.pid);
+  Run("o.Changed = 7");
+  EXPECT_EQ("7", host.RunScript(second, "o.Changed").value);
+}
+
+TEST_F(BridgeTest, LeavingAPageReleasesItsObjectsAtOnce) {
+  // Counted in the web process by the bridge, and by the object's library.
+  int64_t held = host.Process(view).liveObjects;
+  std::string live = Run("o.Live");
+  ASSERT_LE(1, held);
+  ASSERT_TRUE(host.LoadPage(view, "other.htm"));
+  EXPECT_EQ(held - 1, host.Process(view).liveObjects);
+  ASSERT_TRUE(host.LoadPage(view, "page.htm"));
+  EXPECT_EQ(held, host.Process(view).liveObjects);
+  EXPECT_EQ(live, Run("o.Live"));  // the object of the first visit is gone
+
+  // Closing a view releases the objects of its page.
+  WebKitWebView* second = host.NewView();
+  ASSERT_TRUE(host.LoadPage(second, "page.htm"));
+  EXPECT_EQ(held + 1, host.Process(view).liveObjects);
+  host.CloseView(second);
+  EXPECT_TRUE(host.RunUntil([&] { return host.Process(view).liveObjects == held; }));
+  EXPECT_EQ(live, Run("o.Live"));
+
+  // A page that keeps an object of a page that has gone gets a clear error.
+  host.AddPage("keeper.htm",
+               "<html><body><iframe id=f src=\"page.htm\"></iframe></body></html>");
+  ASSERT_TRUE(host.LoadPage(view, "keeper.htm"));
+  Run("window.kept = document.getElementById('f').contentWindow.o;"
+      "document.getElementById('f').remove()");
+  EXPECT_NE(std::string::npos, ErrorOf("kept.Ver").find("page has gone"));
+}
+
+TEST_F(BridgeTest, PageTitleMessageReachesTheView) {
+  Run("o.Title('\u521b\u4e16\u8bb0 1')");
+  webhost::PageMessage m;
+  ASSERT_TRUE(host.WaitForMessage(view, webproto::kSendMessage, &m));
+  EXPECT_EQ(8001u, m.message);
+  EXPECT_EQ(webhost::ViewId(view), m.window);
+  EXPECT_EQ("\u521b\u4e16\u8bb0 1", m.text);
+  EXPECT_EQ(0, m.lParam);
+}
+
+TEST_F(BridgeTest, CaptionsOfTheActiveWindow) {
+  EXPECT_EQ("Pendrik", Run("o.Caption('Pendrik - \u521b\u4e16\u8bb0 1')"));
+  webhost::PageMessage m;
+  ASSERT_TRUE(host.WaitForMessage(nullptr, webproto::kSetWindowText, &m));
+  EXPECT_EQ(BridgeHost::kMainWindow, m.window);
+  EXPECT_EQ("Pendrik - \u521b\u4e16\u8bb0 1", m.text);
+  EXPECT_EQ("Pendrik - \u521b\u4e16\u8bb0 1", Run("o.Caption('x')"));
+  // The reader reports a new caption.
+  webhost::SetWindowState(BridgeHost::kMainWindow, "Reader", true);
+  EXPECT_TRUE(host.RunUntil([&] { return Run("o.Caption('Reader')") == "Reader"; }));
+}
+
+TEST_F(BridgeTest, PageObjectModelOverTheRealPage) {
+  EXPECT_EQ(0u, Run("o.Dom('url')").find("res:///opt/pendrik/pendrik/page.htm"));
+  EXPECT_EQ(Run("o.Dom('url')"), Run("o.Dom('browser')"));
+  EXPECT_EQ("P|c1|tt|hello|placed|BODY|", Run("o.Dom('element:p1')"));
+  EXPECT_EQ("none", Run("o.Dom('element:nosuch')"));
+  EXPECT_EQ("2", Run("o.Dom('tags:A')"));
+  EXPECT_EQ(0u, Run("o.Dom('anchor:5')").find("A@"));
+  EXPECT_EQ("none", Run("o.Dom('anchor:6')"));
+  EXPECT_EQ("200", Run("o.Dom('scroll:200')"));
+  EXPECT_EQ("200", Run("document.body.scrollTop"));
+  EXPECT_EQ("#ff0000", Run("o.Dom('bg:#ff0000')"));
+  EXPECT_EQ("rgb(1, 2, 3)", Run("o.Dom('style:p1')"));
+  EXPECT_EQ("1280x1024", Run("o.Dom('screen')"));
+  EXPECT_EQ("ok", Run("o.Dom('exec:window.ran = 3')"));
+  EXPECT_EQ("3", Run("window.ran"));
+  EXPECT_EQ("threw", Run("o.Dom('exec:throw 1')"));
+  EXPECT_EQ("none", Run("o.Dom('event')"));
+  EXPECT_EQ("1", Run("o.Dom('frame')"));
+}
+
+TEST_F(BridgeTest, StyleSheetsAndSelection) {
+  EXPECT_EQ("[bible.css]", Run("o.Dom('sheets')"));
+  EXPECT_EQ("ok", Run("o.Dom('setsheet:p { color: red }')"));
+  EXPECT_EQ("rgb(255, 0, 0)", Run("getComputedStyle(document.getElementById('p1')).color"));
+  EXPECT_EQ("[bible.css]", Run("o.Dom('sheets')"));
+  Run("o.Dom('newsheet:BIBLE2.CSS')");
+  EXPECT_EQ("[BIBLE2.CSS][bible.css]", Run("o.Dom('sheets')"));
+
+  Run("var r = document.createRange(); r.selectNode(document.getElementById('p1'));"
+      "getSelection().removeAllRanges(); getSelection().addRange(r)");
+  std::string selection = Run("o.Dom('selection')");
+  EXPECT_EQ(0u, selection.find("hello")) << selection;
+  EXPECT_NE(std::string::npos, selection.find("|<P id=\"p1\" class=\"c1\" title=\"tt\">hello</P>"))
+      << selection;
+}
+
+TEST_F(BridgeTest, EventOfTheCallingHandlerCanBeCancelled) {
+  EXPECT_EQ("true", Run("document.getElementById('lnk').click(); window.seen != null"));
+  EXPECT_EQ("click|1|0||lnk", Run("window.seen"));
+  // The link's default action was cancelled: still on the same page.
+  EXPECT_EQ("bridge-fixture 1.0", Run("o.Ver"));
+  EXPECT_EQ("page.htm", Run("location.pathname.split('/').pop()"));
+}
+
+TEST_F(BridgeTest, BodyWriteReplacesTheBody) {
+  EXPECT_EQ("ok", Run("o.Dom('setbody:<b id=x>bold</b>')"));
+  EXPECT_EQ("<b id=\"x\">bold</b>", Run("document.body.innerHTML"));
+  EXPECT_EQ("<b id=\"x\">bold</b>", Run("o.Dom('body')"));
+}
+
+TEST_F(BridgeTest, PagesAreGbkInQuirksModeAndNamesIgnoreCase) {
+  ASSERT_TRUE(host.LoadPage(view, "GBK.HTM"));
+  EXPECT_EQ("GBK", Run("document.characterSet"));
+  EXPECT_EQ("BackCompat", Run("document.compatMode"));
+  EXPECT_EQ("\u521b\u4e16\u8bb0", Run("document.getElementById('t').textContent"));
+  EXPECT_FALSE(host.LoadPage(view, "missing.htm"));
+}
+
+}  // namespace
