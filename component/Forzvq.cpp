@@ -54,8 +54,7 @@ void Forzvq::Construct(const char* workingDirectory) {
   recordPageState = 1;
   popupView = nullptr;
   // The folder is a native (UTF-8) path; the component keeps GBK paths.
-  std::string folder = Utf8ToGbk(std::string(workingDirectory));
-  baseFolder.Assign(folder.c_str());
+  startDirectory = Utf8ToGbk(std::string(workingDirectory));
   InitConfig();
   pageStates = new PageStateEntry;
 }
@@ -101,7 +100,7 @@ void Forzvq::InitConfig() {
   versionText.Insert(versionText.GetLength() - 2, ":");
   versionText.Replace(",", " ");
 
-  // baseFolder holds the working directory here.
+  baseFolder.Assign(startDirectory.c_str());
   baseFolder.Append("\\cfg\\");
   iniPath.Assign(baseFolder);
   iniPath.Append("bible.ini");

@@ -6,6 +6,7 @@
 // every configuration read and are 0, empty or an empty list until then.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "common/StringList.h"
 #include "common/TextString.h"
@@ -191,4 +192,6 @@ class Forzvq {
 
  private:
   void Construct(const char* workingDirectory);
+  // The working directory the engine was built over (GBK).
+  std::string startDirectory;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "component/Forzvq.h"
 #include "component/IndexEntry.h"
@@ -249,6 +252,62 @@ TEST_F(Records, SubstitutionsFromTheMessageList) {
   Forzvq shortList(tree.root().c_str());
   shortList.LoadTextByKey(TextString("usr\\t"), TextString("k"), 0, out);
   EXPECT_EQ(Text(out), "ACAC");
+}
+
+// HOME and XDG_CONFIG_HOME of the test's tree while it lives.
+class HomeScope {
+ public:
+  explicit HomeScope(const std::string& home) {
+    Save("HOME", home);
+    Save("XDG_CONFIG_HOME", home + "/.config");
+  }
+  ~HomeScope() {
+    for (auto& [name, value] : saved_) {
+      if (value.first) ::setenv(name.c_str(), value.second.c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  void Save(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, {old != nullptr, old ? old : ""}});
+    ::setenv(name, value.c_str(), 1);
+  }
+  std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+};
+
+TEST_F(Records, ResolveInxEntry) {
+  HomeScope home(tree.root());
+  tree.Write("cfg/bible.ini",
+             "[config]\r\nWRITER=Demo\r\n[INX]\r\nWRITOR=%writor%,:=\r\nSTUDY=sys\\study,=\r\n"
+             "ESCAPE=sys\\..\\..\\study\r\n");
+  tree.Write("Documents/pendrik/Demo.nte", "01001:=\r\nmy note\r\n");
+  tree.Write("Documents/pendrik/Demo.inx", ChapterEntry(1001, 9) + TextEntry("", 20));
+  tree.Write("cfg/sys/study.txt", "001=\r\ntext\r\n");
+  tree.Write("cfg/sys/study.inx", TextEntry("001", 6) + TextEntry("", 12));
+  Forzvq configured(tree.root().c_str());
+  IndexEntry entry;
+  TextString out;
+  configured.ResolveInxEntry(TextString("WRITOR"), entry, TextString("01001"), out);
+  EXPECT_EQ(Text(out), "my note");
+  EXPECT_EQ(entry.offset, 9);
+  // A system text has no .nte: the record is located but reads as empty.
+  configured.ResolveInxEntry(TextString("STUDY"), entry, TextString("001"), out);
+  EXPECT_EQ(Text(out), "");
+  EXPECT_EQ(entry.offset, 6);
+  configured.ResolveInxEntry(TextString("ESCAPE"), entry, TextString("001"), out);
+  EXPECT_EQ(entry.offset, -1);
+  configured.ResolveInxEntry(TextString("NOSUCH"), entry, TextString("001"), out);
+  EXPECT_EQ(entry.offset, -1);
+  // A user name that is no plain name names no notes file.
+  configured.writer.Assign("..\\Demo");
+  configured.ResolveInxEntry(TextString("WRITOR"), entry, TextString("01001"), out);
+  EXPECT_EQ(entry.offset, -1);
+  // For the biblefix text, the text being saved is turned into the markup.
+  configured.iniText.Assign("[a]<B>b</B><U>u</U><BR>\r\n<HR>\r\n<NOBR>n</NOBR>");
+  configured.ResolveInxEntry(TextString("BibleFix"), entry, TextString("001"), out);
+  EXPECT_EQ(Text(configured.iniText), "a@b#%u^_<hr>\\n|");
 }
 
 TEST_F(Records, SystemTextsGoUnderTheSystemFolder) {
