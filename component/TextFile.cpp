@@ -27,6 +27,17 @@ int ReadFully(int fd, char* into, int count) {
   return done;
 }
 
+// Writes all count bytes, retrying after interruptions and short writes.
+bool WriteFully(int fd, const char* bytes, int count) {
+  for (int done = 0; done < count;) {
+    ssize_t n = ::write(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<int>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string TextFile::NativePath(const TextString& path) {
@@ -48,15 +59,7 @@ bool TextFile::ReplaceWhole(const TextString& path, const TextString& text) {
   if (fd < 0) return false;
   struct stat info;
   ::fchmod(fd, ::stat(native.c_str(), &info) == 0 ? ((info.st_mode & 0777) | 0200) : 0644);
-  bool ok = true;
-  const char* bytes = text.GetBuffer();
-  int count = text.GetLength();
-  for (int done = 0; ok && done < count;) {
-    ssize_t n = ::write(fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<int>(n);
-  }
+  bool ok = WriteFully(fd, text.GetBuffer(), text.GetLength());
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temporary.c_str(), native.c_str()) != 0) ok = false;
@@ -172,14 +175,5 @@ bool TextFile::Write(const TextString& text) { return Write(text.GetBuffer(), te
 
 bool TextFile::Write(const char* bytes, int count) {
   if (!IsOpen() || count < 0) return false;
-  int done = 0;
-  while (done < count) {
-    ssize_t n = ::write(handle, bytes + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<int>(n);
-  }
-  return true;
+  return WriteFully(handle, bytes, count);
 }
