@@ -259,6 +259,14 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
                                 const char* fileName) {
   if (!section) return TRUE;  // nothing is cached, so there is nothing to flush
   if (!fileName || !*fileName) return FALSE;
+  // A name that would end its line or its header early would write other
+  // entries than the one asked for; a value is one line.
+  if (std::strpbrk(section, "\r\n]") || (key && std::strpbrk(key, "\r\n="))) return FALSE;
+  std::string oneLine;
+  if (value) {
+    oneLine.assign(value, std::strcspn(value, "\r\n"));
+    value = oneLine.c_str();
+  }
   const std::string path = NativePath(fileName);
   FileLock lock(path);
   std::string text;

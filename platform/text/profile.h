@@ -24,6 +24,8 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
 
 // Sets the key's value (adding the key, or the section and the key, when
 // absent). A null value removes the key's line, a null key the section's
-// lines. Returns FALSE when the file could not be written.
+// lines. Returns FALSE when the file could not be written, and for a
+// section name holding "]" or a line end or a key holding "=" or a line end;
+// a value is cut at its first line end.
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName);

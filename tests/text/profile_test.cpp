@@ -131,6 +131,15 @@ TEST_F(Profile, WritesAddAndRemove) {
   EXPECT_EQ(Read(), "[a]\r\nnew=v\r\n\r\n[c]\r\nx=中\r\n");
   ASSERT_TRUE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str()));
 
+  // Names and values cannot add lines of their own.
+  const std::string kept = Read();
+  EXPECT_FALSE(WritePrivateProfileStringA("a]\r\n[b", "k", "v", path.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("a", "k=x", "v", path.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("a", "k\r\nz", "v", path.c_str()));
+  EXPECT_EQ(Read(), kept);
+  ASSERT_TRUE(WritePrivateProfileStringA("a", "new", "1\r\n[evil]\r\nk=2", path.c_str()));
+  EXPECT_EQ(Read(), "[a]\r\nnew=1\r\n\r\n[c]\r\nx=中\r\n");
+
   std::string fresh = folder + "/fresh.ini";
   ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "v", fresh.c_str()));
   char value[8];
