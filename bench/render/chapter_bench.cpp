@@ -1,0 +1,133 @@
+// Building chapter pages from the demo Bible text: Psalm 119 in the full
+// layout with two parallel user texts, Genesis 1 in the compact layout. Only
+// the component's work is timed (no page, no browser).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "component/Forzvq.h"
+
+#ifndef DEMO_CFG_DIR
+#error "DEMO_CFG_DIR names the demo installation's cfg folder"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void AppendOffset(std::string& index, size_t offset) {
+  for (int k = 0; k < 4; ++k) index += static_cast<char>((offset >> (8 * k)) & 0xFF);
+}
+
+// A user text as the import writes it: one record per chapter, each verse
+// "$" + number + text; here the demo's own verses of the two chapters.
+void WriteUserText(const fs::path& stem, const std::string& bible, const char* tag) {
+  std::string text, index;
+  for (const char* key : {"01001", "19119"}) {
+    size_t start = bible.find(std::string(key) + ":=\r\n");
+    if (start == std::string::npos) continue;
+    start += 9;
+    size_t end = bible.find(":=\r\n", start);
+    end = end == std::string::npos ? bible.size() : bible.rfind("\r\n", end) + 2;
+    int code = std::atoi(key);
+    text += std::string(key) + ":=\r\n";
+    index += static_cast<char>((code - 1000) & 0xFF);
+    index += static_cast<char>(((code - 1000) >> 8) & 0xFF);
+    index += ":=";
+    AppendOffset(index, text.size());
+    std::istringstream lines(bible.substr(start, end - start));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line[0] != '$') continue;
+      if (line.back() == '\r') line.pop_back();
+      text += line + tag + "\r\n";
+    }
+  }
+  index += "=";
+  AppendOffset(index, text.size());
+  Write(stem.string() + ".txt", text);
+  Write(stem.string() + ".inx", index);
+}
+
+// The demo installation with two user texts and "READMODEL" 2.
+class Installation {
+ public:
+  Installation() {
+    char pattern[] = "/tmp/render_bench_XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::path cfg = root_ / "cfg";
+    fs::create_directories(cfg / "sys");
+    fs::create_directories(cfg / "usr");
+    fs::path demo = DEMO_CFG_DIR;
+    for (const char* name : {"sys/veltaribook.txt", "sys/veltaribook.inx", "bible.css"})
+      fs::copy_file(demo / name, cfg / name);
+    std::string ini = Read(demo / "bible.ini");
+    size_t equate = ini.find("EQUATEFILE=");
+    ini.insert(equate + 11, "usr\\cuv1,usr\\cuv2");
+    Write(cfg / "bible.ini", ini);
+    std::string bible = Read(cfg / "sys/veltaribook.txt");
+    WriteUserText(cfg / "usr/cuv1", bible, "");
+    WriteUserText(cfg / "usr/cuv2", bible, "!");
+    engine_ = std::make_unique<Forzvq>(root_.c_str());
+  }
+  ~Installation() {
+    engine_.reset();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  Forzvq& engine() { return *engine_; }
+
+ private:
+  fs::path root_;
+  std::unique_ptr<Forzvq> engine_;
+};
+
+void BuildPsalm119FullWithTwoParallelTexts(benchmark::State& state) {
+  Installation install;
+  Forzvq& engine = install.engine();
+  engine.readModel = 2;
+  TextString page(65536);
+  TextString key("19119");
+  for (auto _ : state) {
+    engine.BuildChapterPage(page, 0, key);
+    benchmark::DoNotOptimize(page.GetBuffer());
+  }
+  state.counters["bytes"] = page.GetLength();
+  if (page.Find("<s>176</s>") < 0 || page.Find("cuv2") < 0) state.SkipWithError("Psalm 119 not built in full");
+}
+BENCHMARK(BuildPsalm119FullWithTwoParallelTexts)->Unit(benchmark::kMillisecond);
+
+void BuildGenesis1Compact(benchmark::State& state) {
+  Installation install;
+  Forzvq& engine = install.engine();
+  engine.readModel = 0;
+  TextString page(65536);
+  TextString key("01001");
+  for (auto _ : state) {
+    engine.BuildChapterPage(page, 1, key);
+    benchmark::DoNotOptimize(page.GetBuffer());
+  }
+  state.counters["bytes"] = page.GetLength();
+  if (page.Find("<s>31</s>") < 0) state.SkipWithError("Genesis 1 not built");
+}
+BENCHMARK(BuildGenesis1Compact)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,352 @@
+// Page opening: from a page key to a page on screen. The kind of key
+// decides the builder; the result goes into the page body or the pop-up;
+// the page scrolls to the verse of the link text and the reader learns the
+// page's title. Also the small page operations every builder uses and the
+// page-state list that a configuration reload reopens.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/ChapterCodes.h"
+#include "common/ChineseForms.h"
+#include "component/Forzvq.h"
+#include "platform/base/bstr.h"
+#include "platform/base/window.h"
+#include "platform/dom/dom.h"
+#include "platform/text/gbk.h"
+#include "platform/text/profile.h"
+
+namespace {
+
+constexpr UINT kPageTitleMessage = 8001;
+
+std::u16string Wide(const TextString& text) { return GbkToUtf16(text.GetBuffer(), text.GetLength()); }
+
+std::u16string Wide(const char* text) { return GbkToUtf16(text, std::strlen(text)); }
+
+// The book-page record of "BOOKPAGE": 68 characters, character b the last
+// chapter read of book b as chapter mod 93 + 32; character 67 the hundreds
+// of Psalms as chapter div 93 + 33.
+constexpr int kBookPageLength = 68;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Small page operations
+
+HRESULT Forzvq::WriteBody(TextString& html) {
+  if (!pageWindow) return 0;
+  dom::Document* document = pageWindow->GetDocument();
+  if (!document || !document->HasBody()) return 0;
+  html.Replace("\x04\x04", "&#");
+  html.ToBstr(popupTitle);
+  std::u16string wide = popupTitle ? std::u16string(popupTitle, SysStringLen(popupTitle)) : std::u16string();
+  HRESULT result = document->SetBodyHtml(wide) ? S_OK : E_FAIL;
+  changedFlags |= 2;
+  // The page's script may have taken the page away while it ran.
+  if (pageWindow && pageWindow->GetDocument() == document) {
+    pageWindow->Focus();
+    ApplyStyleSwitches(document);
+  }
+  return result;
+}
+
+HRESULT Forzvq::ReadBody(TextString& out) {
+  if (!pageWindow) return 0;
+  dom::Document* document = pageWindow->GetDocument();
+  if (!document) return 0;
+  if (!document->HasBody()) {
+    out.Empty();
+    return 0;
+  }
+  std::u16string html = document->BodyHtml();
+  std::string gbk = Utf16ToGbk(html);
+  out.Assign(gbk.c_str());
+  if (USEGBK) out.ToSimplified();
+  return S_OK;
+}
+
+void Forzvq::ApplyStyleSwitches(dom::Document* document) {
+  if (!document) return;
+  std::vector<dom::StyleSheetInfo> sheets = document->StyleSheets();
+  if (sheets.empty()) {
+    document->CreateStyleSheet(u"BIBLE.CSS", 0);
+    return;
+  }
+  std::string href = Utf16ToGbk(sheets[0].href);
+  if (href.compare(0, 9, "bible.css") != 0) return;
+  // The cfg copy of the style sheet, without its wrapping.
+  TextString css(styleText.GetLength() + 16);
+  int length = styleText.GetLength() - 19 - 8;
+  if (length > 0) css.Mid(styleText, 19, length);
+  if (classic == 0) css.Replace("display:none", "");
+  document->SetStyleSheetText(0, Wide(css));
+}
+
+void Forzvq::ScrollToAnchor(const TextString& name) {
+  if (!pageWindow) return;
+  dom::Document* document = pageWindow->GetDocument();
+  if (!document) return;
+  dom::ElementPtr anchor = document->Anchor(Wide(name));
+  if (!anchor) return;
+  int y = anchor->OffsetTop();
+  dom::ElementPtr parent = anchor->OffsetParent();
+  if (parent) {
+    y += parent->OffsetTop();
+    if (parent->OffsetTop() != 0) {
+      for (dom::ElementPtr up = parent->OffsetParent(); up; up = up->OffsetParent()) {
+        if (up->TagName() == u"TABLE") {
+          y += up->OffsetTop();
+          break;
+        }
+      }
+    }
+  }
+  pageWindow->ScrollTo(0, y);
+}
+
+int Forzvq::GetScrollTop() {
+  dom::Document* document = pageWindow ? pageWindow->GetDocument() : nullptr;
+  dom::ElementPtr body = document && document->HasBody() ? document->Body() : nullptr;
+  return body ? body->ScrollTop() : 0;
+}
+
+int Forzvq::GetBodyHeight() {
+  dom::Document* document = pageWindow ? pageWindow->GetDocument() : nullptr;
+  dom::ElementPtr body = document && document->HasBody() ? document->Body() : nullptr;
+  return body ? body->OffsetHeight() : 0;
+}
+
+void Forzvq::SetPageBgColor(const char* colour) {
+  dom::Document* document = pageWindow ? pageWindow->GetDocument() : nullptr;
+  if (document) document->SetBgColor(Wide(colour ? colour : ""));
+}
+
+void Forzvq::CancelEvent() {
+  if (!pageWindow) return;
+  dom::EventPtr event = pageWindow->CurrentEvent();
+  if (event) event->Cancel();
+}
+
+void Forzvq::AppendMenu(TextString& html) {
+  if (html.Find("<div id=menu1") >= 0) return;
+  char menu[512];
+  GetPrivateProfileStringA("MENUS", "MENU1", "", menu, sizeof menu, iniPathChars);
+  html.Append(menu);
+}
+
+// ---------------------------------------------------------------------------
+// The page-state list
+
+PageStateEntry* Forzvq::RecordPageState(dom::Window* window, PageStateEntry* head, const TextString& key,
+                                        const TextString& text, int16_t value) {
+  if (!head) return nullptr;
+  PageStateEntry* node = head;
+  while (node->previous) node = node->previous;
+  PageStateEntry* last = node;
+  for (; node; node = node->next) {
+    if (node->window == window) break;
+    last = node;
+  }
+  if (!node) {
+    node = new PageStateEntry;
+    node->window = window;
+    node->previous = last;
+    last->next = node;
+  }
+  node->key.Assign(key);
+  node->text.Assign(text);
+  node->value = value;
+  return node;
+}
+
+PageStateEntry* Forzvq::UnlinkPageState(PageStateEntry* node) {
+  if (!node) return nullptr;
+  PageStateEntry* previous = node->previous;
+  PageStateEntry* next = node->next;
+  if (previous) previous->next = next;
+  if (next) next->previous = previous;
+  delete node;
+  return previous ? previous : next;
+}
+
+PageStateEntry* Forzvq::FindPageState(dom::Window* window) {
+  if (!window) return nullptr;
+  for (PageStateEntry* node = pageStates; node; node = node->next)
+    if (node->window == window) return node;
+  return nullptr;
+}
+
+void Forzvq::ForgetPageWindow(dom::Window* window) {
+  if (!window) return;
+  PageStateEntry* node = FindPageState(window);
+  if (node && node != pageStates) UnlinkPageState(node);
+  for (PageView& view : pageViews)
+    if (view.window == window) view = PageView{};
+  if (pageWindow == window) pageWindow = nullptr;
+}
+
+void Forzvq::RememberPageView(dom::Window* window, dom::Browser* view) {
+  if (!window || !view) return;
+  PageView* free = nullptr;
+  for (PageView& entry : pageViews) {
+    if (entry.window == window) {
+      entry.browser = view;
+      return;
+    }
+    if (!entry.window && !free) free = &entry;
+  }
+  if (free) *free = PageView{window, view};
+}
+
+dom::Browser* Forzvq::PageViewOf(dom::Window* window) {
+  for (PageView& entry : pageViews)
+    if (window && entry.window == window) return entry.browser;
+  return nullptr;
+}
+
+void Forzvq::RebuildMenus() {
+  dom::Window* current = pageWindow;
+  dom::Browser* currentBrowser = browser;
+  recordPageState = 0;
+  lastKey.Empty();
+  TextString key(256), text(256);
+  for (PageStateEntry* node = pageStates; node; node = node->next) {
+    if (!node->window) continue;
+    pageWindow = node->window;
+    dom::Browser* view = PageViewOf(node->window);
+    browser = view ? view : currentBrowser;
+    key.Assign(node->key);
+    if (node->text.IsEqual("seti")) {
+      BuildReadingCalendar(key);
+    } else if (node->text.IsEqual("pget")) {
+      BuildStudyPage(key);
+    } else {
+      text.Assign(node->text);
+      OpenPage(key, node->value, text);
+    }
+  }
+  pageWindow = current;
+  browser = currentBrowser;
+  recordPageState = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Opening a page
+
+namespace {
+
+// Stores the chapter of a five-character chapter key as the last chapter
+// read of its book.
+void StoreLastChapter(const TextString& key, TextString& buffer, const char* iniPath) {
+  if (buffer.GetCapacity() < 256) buffer.SetLength(256);
+  char value[128];
+  GetPrivateProfileStringA("config", "BOOKPAGE", "", value, sizeof value, iniPath);
+  buffer.Assign(value);
+  int code = std::atoi(key.GetBuffer());
+  int book = code / 1000;
+  int chapter = code % 1000;
+  if (buffer.GetLength() == kBookPageLength) {
+    unsigned char c = static_cast<unsigned char>(chapter);
+    buffer.At(book)[0] = static_cast<char>(c % 93 + 32);
+    if (book == 19) buffer.At(67)[0] = static_cast<char>(c / 93 + 33);
+  } else {
+    buffer.Empty();
+    for (int i = 0; i < kBookPageLength; ++i) buffer.Append("!");
+  }
+  WritePrivateProfileStringA("config", "BOOKPAGE", buffer.GetBuffer(), iniPath);
+}
+
+}  // namespace
+
+void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
+  if (busy) return;
+  busy = 1;
+  const int16_t low = static_cast<int16_t>(linkValue & 0xFFFF);
+  const bool noLink = low == -2;
+  const int32_t value = noLink ? 0 : linkValue;
+  if (opening) {
+    busy = 0;
+    return;
+  }
+  opening = 1;
+
+  if (recordPageState) {
+    RecordPageState(pageWindow, pageStates, key, text, low);
+    if (!PageViewOf(pageWindow)) RememberPageView(pageWindow, browser);
+  }
+
+  if (key.Find(".htm") < 0 && key.GetLength() > 0) {
+    bool startPage = false;
+    if (key.Find("hiddenmanna") >= 0) {
+      lastKey.Assign(key);
+      key.Delete(0, 12);
+      BuildHiddenMannaPage(key);
+    } else if (IsChapterCode(key, 1)) {
+      if (key.GetLength() == 5) StoreLastChapter(key, pageHtml, iniPathChars);
+      lastKey.Assign(key);
+      BuildChapterPage(pageHtml, static_cast<int16_t>(value), key);
+      if (noPad && bgColors.GetCount() >= 6) SetPageBgColor(BgColor(5));
+    } else {
+      int hash = key.FindChar('#');
+      if (hash >= 0) {
+        text.Mid(key, hash + 1, key.GetLength() - hash - 1);
+        key.SetLength(hash);
+      }
+      OpenAnchoredText(key, text, pageHtml);
+    }
+    startPage = key.IsEqual("0000000");
+
+    if (!startPage) {
+      char spacer[64];
+      std::snprintf(spacer, sizeof spacer, "<div style='height:%d'></div>", GetBodyHeight() - 120);
+      pageHtml.Append(spacer);
+    }
+
+    if (noPad || noLink) WriteBody(pageHtml);
+    else ShowInPopup(pageHtml);
+
+    // The verse the link text names.
+    const char* word1 = Message(1);
+    const char* word2 = Message(2);
+    char number[16];
+    if ((*word1 && text.Find(word1) >= 0) || (*word2 && text.Find(word2) >= 0)) {
+      int v = text.GetLength() > 4 ? std::atoi(text.GetBuffer() + 4) : 0;
+      std::snprintf(number, sizeof number, "%d", v);
+      ScrollToAnchor(TextString(number));
+    } else {
+      int colon = text.FindChar(':');
+      int v = std::atoi(text.GetBuffer() + (colon >= 0 ? colon + 1 : 0));
+      if (v > 0) {
+        std::snprintf(number, sizeof number, "%d", v);
+        ScrollToAnchor(TextString(number));
+      }
+    }
+
+    SendPageTitle(key);
+  }
+
+  opening = 0;
+  busy = 0;
+}
+
+void Forzvq::SendPageTitle(const TextString& key) {
+  TextString title(titlePrefix);
+  int code = IsChapterCode(key, 0);
+  if (code) {
+    int book = code / 1000;
+    title.Mid(bookNames, (book - 1) * 5, 4);
+    title.Replace("\xA1\xA3", "");  // "。"
+    title.AppendNumber(std::atoi(key.GetBuffer() + (key.GetLength() > 2 ? 2 : key.GetLength())), true);
+    title.Append(Message(book == 19 ? 3 : 4));
+  }
+  if (!startWindow) return;
+  title.ToBstr(pageTitle);
+  // The view that holds this page, which is not always the caller's.
+  dom::Browser* view = PageViewOf(pageWindow);
+  if (!view) view = browser;
+  HWND target = view ? view->HostWindow() : nullptr;
+  if (target) SendMessage(target, kPageTitleMessage, reinterpret_cast<WPARAM>(pageTitle), 0);
+  SetWindowTextA(startWindow, title.GetBuffer());
+}

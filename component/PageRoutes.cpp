@@ -1,0 +1,32 @@
+// The page kinds whose builders come with their own parts of the component
+// (hidden-manna and study pages, keyed texts, the reading calendar, the
+// preview pop-up and the reference linker). Page opening calls them here;
+// until each builder is in, its page stays empty and nothing is linked.
+#include "component/Forzvq.h"
+
+void Forzvq::BuildHiddenMannaPage(TextString& key) {
+  (void)key;
+  pageHtml.Empty();
+}
+
+void Forzvq::OpenAnchoredText(TextString& key, TextString& text, TextString& html) {
+  (void)key;
+  (void)text;
+  html.Empty();
+}
+
+// The pop-up takes the page buffer as it is.
+void Forzvq::ShowInPopup(TextString& html) { (void)html; }
+
+void Forzvq::BuildReadingCalendar(TextString& key) { (void)key; }
+
+void Forzvq::BuildStudyPage(TextString& key) { (void)key; }
+
+void Forzvq::LinkRenderedReferences(TextString& text, const TextString& target) {
+  (void)text;
+  (void)target;
+}
+
+// Message boxes reach the reader once the window seam carries them; the
+// rendering goes on with the key as the label either way.
+void Forzvq::ReportVerseLabelError(const TextString& key) { (void)key; }
