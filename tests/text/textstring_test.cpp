@@ -234,6 +234,7 @@ TEST(TextString, ReplaceTable) {
       {"xabcyabcz", "abc", "", 0, 2, "xyz"},
       {"中a中a", "a", "<b>", 0, -1, "中<b>中<b>"},
       {"\x81" "a" "a", "a", "b", 0, -1, "\x81" "ab"},
+      {"\x81\x5C\\\x94\x5C", "\\", "/", 0, -1, "\x81\x5C/\x94\x5C"},  // 0x5C as a second byte
   };
   for (const Case& c : cases) {
     TextString s(c.in);
