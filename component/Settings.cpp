@@ -14,13 +14,20 @@
 #include "common/ChineseForms.h"
 #include "component/Forzvq.h"
 #include "component/TextFile.h"
+#include "platform/dom/dom.h"
 #include "platform/text/profile.h"
 
 namespace {
 
-// Screen width used for the pop-up's width until the window seam reports the
-// screen of the reader.
-int PrimaryScreenWidth() { return 1280; }
+// Screen width used before any page has handed its window over (the
+// engine's start-up): the screen the reader is tested and shown on.
+constexpr int kDefaultScreenWidth = 1280;
+
+int ScreenWidth(dom::Window* window) {
+  dom::ScreenInfo screen;
+  if (window && window->Screen(screen) && screen.width > 0) return screen.width;
+  return kDefaultScreenWidth;
+}
 
 // Leading decimal number of a text, as the C library reads it, whatever the
 // process's locale; 0 when there is none.
@@ -181,7 +188,7 @@ void Forzvq::ReadConfig() {
 
   GetIniValue("MAXWINDOWWIDTH=", value);
   pictureScale = ParseDecimal(value.GetBuffer());
-  maxPopupWidth = static_cast<int>(PrimaryScreenWidth() * pictureScale);
+  maxPopupWidth = static_cast<int>(ScreenWidth(pageWindow) * pictureScale);
   GetIniValue("FIXHIGHT=", value);
   pictureScale = ParseDecimal(value.GetBuffer());
   fixHeight = static_cast<int>(pictureScale);

@@ -6,6 +6,7 @@
 #include "component/Forzvq.h"
 #include "fixture.h"
 #include "platform/base/bstr.h"
+#include "platform/dom/dom_fake.h"
 
 namespace {
 
@@ -241,7 +242,14 @@ TEST(Settings, ReadConfigValuesAndDefaults) {
   // A two-digit index keeps its first digit.
   EXPECT_STREQ(engine.BgColor(1), "1#ABCDEF");
   EXPECT_STREQ(engine.TextColor(0), "#111111");
-  EXPECT_GT(engine.maxPopupWidth, 0);
+  EXPECT_EQ(engine.maxPopupWidth, 640);
+  // Once a page has handed its window over, its screen counts.
+  dom::FakeWindow page;
+  page.screen.width = 1000;
+  engine.pageWindow = &page;
+  engine.ReadConfig();
+  EXPECT_EQ(engine.maxPopupWidth, 500);
+  engine.pageWindow = nullptr;
   EXPECT_EQ(engine.fixHeight, 8);
   EXPECT_DOUBLE_EQ(engine.pictureScale, 1.25);
   EXPECT_EQ(engine.pptBgc, 255);
