@@ -178,31 +178,25 @@ PageStateEntry* Forzvq::FindPageState(dom::Window* window) {
   return nullptr;
 }
 
-void Forzvq::ForgetPageWindow(dom::Window* window) {
-  if (!window) return;
-  PageStateEntry* node = FindPageState(window);
-  if (node && node != pageStates) UnlinkPageState(node);
-  for (PageView& view : pageViews)
-    if (view.window == window) view = PageView{};
-  if (pageWindow == window) pageWindow = nullptr;
-}
-
 void Forzvq::RememberPageView(dom::Window* window, dom::Browser* view) {
   if (!window || !view) return;
-  PageView* free = nullptr;
+  uint64_t frame = window->FrameId();
   for (PageView& entry : pageViews) {
-    if (entry.window == window) {
+    if (entry.frame == frame) {
       entry.browser = view;
       return;
     }
-    if (!entry.window && !free) free = &entry;
   }
-  if (free) *free = PageView{window, view};
+  const int slots = static_cast<int>(sizeof pageViews / sizeof pageViews[0]);
+  pageViews[nextPageView] = PageView{frame, view};
+  nextPageView = (nextPageView + 1) % slots;
 }
 
 dom::Browser* Forzvq::PageViewOf(dom::Window* window) {
+  if (!window) return nullptr;
+  uint64_t frame = window->FrameId();
   for (PageView& entry : pageViews)
-    if (window && entry.window == window) return entry.browser;
+    if (entry.browser && entry.frame == frame) return entry.browser;
   return nullptr;
 }
 

@@ -246,7 +246,7 @@ TEST_F(PageOpen, ReconfigureReopensEveryPageWindow) {
   EXPECT_EQ(Str(engine->FindPageState(&other)->text), "1:1");
 
   // A window whose page object has gone is no longer reopened.
-  engine->ForgetPageWindow(&other);
+  Forzvq::UnlinkPageState(engine->FindPageState(&other));
   host.titles.clear();
   engine->RebuildMenus();
   EXPECT_EQ(host.titles.size(), 1u);
