@@ -69,6 +69,11 @@ bool ListUserText(const TextString& item) {
 }  // namespace
 
 void ImportBible(const std::string& importFile) {
+  if (importFile.empty() || !BlockTextFile::Exists(importFile)) {
+    gMessage.Assign("The import file is not exist!");
+    AddFailure(gMessage);
+    return;
+  }
   std::string name = BaseName(importFile);
   TextString gbkName(Utf8ToGbk(name).c_str());
   if (name.empty() || !IsPlainName(gbkName, false) || name == ".") {
@@ -81,9 +86,9 @@ void ImportBible(const std::string& importFile) {
   kx::MakeFolder(usr);
 
   BlockTextFile in;
-  if (importFile.empty() || !BlockTextFile::Exists(importFile) ||
-      !in.Open(importFile, BlockTextFile::kRead)) {
+  if (!in.Open(importFile, BlockTextFile::kRead)) {
     gMessage.Assign("The import file is not exist!");
+    AddFailure(gMessage);
     return;
   }
   TextString textName("usr\\");

@@ -301,6 +301,10 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
     else rest.push_back(w);
   }
   words.swap(rest);
+  if (words.empty()) {  // only the quiet switch: the whole setup, quietly
+    FullSetup(true);
+    return TextString(gMessage);
+  }
 
   auto has = [&](const char* option) {
     for (const Word& w : words)

@@ -1,0 +1,106 @@
+// Corrections of the system texts from correct.txt.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "kalvex.h"
+
+namespace {
+
+class Errata : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGlobals();
+    ResetRunState();
+    gCfgPath.Assign((dir.path() + "/").c_str());
+  }
+  std::string Text(const char* name) { return fx::ReadFile(dir / (std::string("sys/") + name)); }
+  fx::TempDir dir;
+};
+
+TEST_F(Errata, Cases) {
+  struct Case {
+    const char* name;
+    std::string errata;
+    std::string biblefix;  // before
+    std::string outline;   // before
+    std::string biblefixAfter;
+    std::string outlineAfter;
+    std::vector<std::string> changed;
+  };
+  const std::string fix = "a\r\nb\r\n\r\nold old\r\ne";
+  const std::string outline = "a\r\nb\r\n";
+  const Case cases[] = {
+      {"first occurrence in the numbered line; empty lines counted, then dropped",
+       "[biblefix]\r\n4,old,new\r\n", fix, outline, "a\r\nb\r\nnew old\r\ne\r\n", outline,
+       {"sys\\biblefix"}},
+      {"last line", "[biblefix]\r\n5,e,E\r\n", fix, outline, "a\r\nb\r\nold old\r\nE\r\n", outline,
+       {"sys\\biblefix"}},
+      {"nothing matches: the text stays byte for byte", "[biblefix]\r\n2,zzz,y\r\n", fix, outline,
+       fix, outline, {}},
+      {"two corrections of one line and an empty old text", "[biblefix]\r\n2,b,c\r\n2,c,d,e\r\n2,,>\r\n",
+       fix, outline, "a\r\n>d,e\r\nold old\r\ne\r\n", outline, {"sys\\biblefix"}},
+      {"out of order ends the processing after finishing the text",
+       "[biblefix]\r\n4,old,new\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n", fix, outline,
+       "a\r\nb\r\nnew old\r\ne\r\n", outline, {"sys\\biblefix"}},
+      {"beyond the last line ends the processing",
+       "[biblefix]\r\n9,a,z\r\n[outline]\r\n1,a,z\r\n", fix, outline, fix, outline, {}},
+      {"two sections", "[biblefix]\r\n1,a,z\r\n[outline]\r\n2,b,y\r\n", fix, outline,
+       "z\r\nb\r\nold old\r\ne\r\n", "a\r\ny\r\n", {"sys\\biblefix", "sys\\outline"}},
+      {"lines before the first section and lines without two commas are ignored",
+       "1,a,z\r\n[outline]\r\nnote\r\n1,a\r\n2,b,y", fix, outline, fix, "a\r\ny\r\n",
+       {"sys\\outline"}},
+      {"a section of a missing text is skipped", "[nothing]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n", fix,
+       outline, fix, "z\r\nb\r\n", {"sys\\outline"}},
+      {"a section that is no plain name is refused", "[..\\biblefix]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n",
+       fix, outline, fix, "z\r\nb\r\n", {"sys\\outline"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRunState();
+    gCfgPath.Assign((dir.path() + "/").c_str());
+    fx::WriteFile(dir / "correct.txt", c.errata);
+    fx::WriteFile(dir / "sys/biblefix.txt", c.biblefix);
+    fx::WriteFile(dir / "sys/outline.txt", c.outline);
+    kx::RemoveFile(dir / "correct.applied");
+    std::vector<std::string> changed;
+    ApplyCorrections(&changed);
+    EXPECT_STREQ(gMessage.GetBuffer(), "已成功的按堪误表修正了相关文件！");
+    EXPECT_EQ(Text("biblefix.txt"), c.biblefixAfter);
+    EXPECT_EQ(Text("outline.txt"), c.outlineAfter);
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_FALSE(fx::Exists(dir / "sys/biblefix.tex"));
+    EXPECT_FALSE(fx::Exists(dir / "sys/outline.tex"));
+  }
+}
+
+TEST_F(Errata, RefusedAndMissingSectionsAreReported) {
+  fx::WriteFile(dir / "correct.txt", "[../x]\r\n1,a,b\r\n[gone]\r\n1,a,b\r\n");
+  ApplyCorrections();
+  ASSERT_EQ(gFailures.size(), 2u);
+  EXPECT_NE(gFailures[0].find("../x"), std::string::npos);
+  EXPECT_NE(gFailures[1].find("gone"), std::string::npos);
+}
+
+TEST_F(Errata, MissingFile) {
+  ApplyCorrections();
+  EXPECT_STREQ(gMessage.GetBuffer(), "The correct file is not exist!");
+  EXPECT_TRUE(gFailures.empty());
+}
+
+TEST_F(Errata, AppliedOnce) {
+  fx::WriteFile(dir / "correct.txt", "[outline]\r\n1,,>\r\n");
+  fx::WriteFile(dir / "sys/outline.txt", "a\r\nb\r\n");
+  std::vector<std::string> changed;
+  ApplyCorrections(&changed);
+  EXPECT_EQ(Text("outline.txt"), ">a\r\nb\r\n");
+  changed.clear();
+  ApplyCorrections(&changed);
+  EXPECT_EQ(Text("outline.txt"), ">a\r\nb\r\n");
+  EXPECT_TRUE(changed.empty());
+  // A changed errata file is applied.
+  fx::WriteFile(dir / "correct.txt", "[outline]\r\n2,b,c\r\n");
+  ApplyCorrections(&changed);
+  EXPECT_EQ(Text("outline.txt"), ">a\r\nc\r\n");
+}
+
+}  // namespace

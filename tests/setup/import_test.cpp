@@ -1,0 +1,125 @@
+// Import of a five-column translation into a user text.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "kalvex.h"
+
+namespace {
+
+using fx::ChapterEntry;
+using fx::Entry;
+
+class Import : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGlobals();
+    ResetRunState();
+    gCfgPath.Assign((dir.path() + "/cfg/").c_str());
+    kx::MakeFolders(dir / "cfg");
+  }
+  std::string Cfg(const std::string& rel) { return fx::ReadFile(dir / ("cfg/" + rel)); }
+  fx::TempDir dir;
+};
+
+TEST_F(Import, UserTextLayout) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"reference prefixes removed",
+       "x\t1\t1\t1\tGen 1:1 In the beginning\r\nx\t1\t1\t2\tGen 1:2 And the earth\r\n",
+       "01001:=\n$1In the beginning\r\n$2And the earth\r\n"},
+      {"prefixes kept when the first text is no Gen 1:1 reference",
+       "x\t1\t1\t1\tIn the beginning\nx\t1\t1\t2\tGen 1:2 And the earth\n",
+       "01001:=\n$1In the beginning\r\n$2Gen 1:2 And the earth\r\n"},
+      {"quoted text loses its quotes and prefix", "x\t1\t1\t1\t\"Gen 1:1 In the beginning\"\n",
+       "01001:=\n$1In the beginning\r\n"},
+      {"later records allow longer prefixes",
+       "x\t1\t1\t1\tGen 1:1 a\nx\t46\t15\t58\t1 Cor 15:58 b\nx\t46\t15\t57\tno: colon here\n",
+       "01001:=\n$1a\r\n46015:=\n$58b\r\n$57no: colon here\r\n"},
+      {"lines with other tab counts are skipped",
+       "title line\nx\t1\t1\t1\tone\na\tb\tc\nx\t1\t1\t2\ttwo\textra\nx\t1\t1\t3\tthree\n",
+       "01001:=\n$1one\r\n$3three\r\n"},
+      {"book change with the same chapter", "x\t1\t1\t1\ta\nx\t2\t1\t1\tb\n",
+       "01001:=\n$1a\r\n02001:=\n$1b\r\n"},
+      {"empty columns", "\t\t\t\t\nx\t1\t1\t1\ta\n\t\t\t\t\n",
+       "$\r\n01001:=\n$1a\r\n00000:=\n$\r\n"},
+      {"numbers that are no numbers count as 0", "x\tGen\t1\t1\ta\n", "00001:=\n$1a\r\n"},
+      {"large numbers keep their last five digits", "x\t123\t456\t1\ta\n", "23456:=\n$1a\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx::WriteFile(dir / "in.txt", c.input);
+    ImportBible(dir / "in.txt");
+    EXPECT_STREQ(gMessage.GetBuffer(), "已成功地导入了指定文件！");
+    EXPECT_EQ(Cfg("usr/in.txt"), c.text);
+  }
+}
+
+TEST_F(Import, NameIndexAndList) {
+  fx::WriteFile(dir / "cfg/bible.ini", "[config]\r\nREADMODEL=2\r\nEQUATEFILE=\r\n");
+  std::string input = "x\t1\t1\t1\ta\nx\t1\t2\t1\tb\n";
+  fx::WriteFile(dir / "In Dir/KJV.Bible.txt", input);
+  ImportBible(dir / "In Dir/KJV.Bible.txt");
+  std::string text = "01001:=\n$1a\r\n01002:=\n$1b\r\n";
+  EXPECT_EQ(Cfg("usr/kjv.txt"), text);
+  EXPECT_EQ(Cfg("usr/kjv.inx"), ChapterEntry(1001, 8) + ChapterEntry(1002, 21) + Entry("", 26));
+  EXPECT_EQ(Cfg("bible.ini"), "[config]\r\nREADMODEL=2\r\nEQUATEFILE=usr\\kjv\r\n");
+  // Importing it again changes nothing in the settings.
+  ImportBible(dir / "In Dir/KJV.Bible.txt");
+  EXPECT_EQ(Cfg("bible.ini"), "[config]\r\nREADMODEL=2\r\nEQUATEFILE=usr\\kjv\r\n");
+}
+
+TEST_F(Import, EquateFileItemByItem) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"absent key goes into [config]", "[PPTMODE]\r\nA=1\r\n[config]\r\nX = 1\r\n",
+       "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=usr\\niv\r\nX=1\r\n"},
+      {"no settings file", "", "[config]\r\nEQUATEFILE=usr\\niv\r\n"},
+      {"a longer name that begins with the new one is another text",
+       "[config]\r\nEQUATEFILE=usr\\niv84\r\n", "[config]\r\nEQUATEFILE=usr\\niv84,usr\\niv\r\n"},
+      {"listed already", "[config]\r\nEQUATEFILE=USR\\KJV,usr\\niv\r\n",
+       "[config]\r\nEQUATEFILE=USR\\KJV,usr\\niv\r\n"},
+      {".txt on items and empty items", "[config]\r\nEQUATEFILE=usr\\a.txt,,usr\\b\r\nZ=1\r\n",
+       "[config]\r\nEQUATEFILE=usr\\a,usr\\b,usr\\niv\r\nZ=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.ini.empty()) kx::RemoveFile(dir / "cfg/bible.ini");
+    else fx::WriteFile(dir / "cfg/bible.ini", c.ini);
+    fx::WriteFile(dir / "niv.txt", "x\t1\t1\t1\ta\n");
+    ImportBible(dir / "niv.txt");
+    EXPECT_EQ(Cfg("bible.ini"), c.after);
+  }
+}
+
+TEST_F(Import, NothingChangesWithoutRecords) {
+  fx::WriteFile(dir / "cfg/bible.ini", "[config]\r\nEQUATEFILE=\r\n");
+  fx::WriteFile(dir / "cfg/usr/kjv.txt", "01001:=\n$1old\r\n");
+  fx::WriteFile(dir / "kjv.txt", "no records\nhere\n");
+  ImportBible(dir / "kjv.txt");
+  EXPECT_EQ(Cfg("usr/kjv.txt"), "01001:=\n$1old\r\n");
+  EXPECT_EQ(Cfg("bible.ini"), "[config]\r\nEQUATEFILE=\r\n");
+  EXPECT_FALSE(fx::Exists(dir / "cfg/usr/kjv.inx"));
+  EXPECT_EQ(gFailures.size(), 1u);
+}
+
+TEST_F(Import, MissingFile) {
+  for (std::string missing : {dir / "missing.txt", dir.path(), std::string("/x/.."), std::string()}) {
+    SCOPED_TRACE(missing);
+    ResetRunState();
+    gCfgPath.Assign((dir.path() + "/cfg/").c_str());
+    ImportBible(missing);
+    EXPECT_STREQ(gMessage.GetBuffer(), "The import file is not exist!");
+    EXPECT_EQ(gFailures.size(), 1u);
+  }
+  EXPECT_FALSE(fx::Exists(dir / "cfg/usr"));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Every command-line form of cfg/kalvex.
+#include <gtest/gtest.h>
+
+#include "run_kalvex.h"
+
+namespace {
+
+using fx::ChapterEntry;
+using fx::Entry;
+using reg::Hive;
+
+const std::string kOutline = "one\r\nt=2\r\n";
+const std::string kBiblefix = "a=1\r\nb=2\r\n";
+const std::string kUserText = "01001:=\n$1x\r\n";
+
+void MakeInstallation(const fx::Installation& inst) {
+  inst.Write("bible.ini", "[config]\r\nEQUATEFILE=\r\n");
+  inst.Write("sys/outline.txt", kOutline);
+  inst.Write("sys/biblefix.txt", kBiblefix);
+  inst.Write("usr/kjv.txt", kUserText);
+  inst.AddComponent();
+}
+
+enum Registration { kNone, kRegisterOnly, kUnregisterAndRegister, kUnregisterOnly };
+
+struct Form {
+  const char* name;
+  std::vector<std::string> args;
+  const char* output;          // expected in standard error ("" for nothing at all)
+  int status;
+  Registration calls;          // what happened to the registered component
+  bool keyKept;                // the installation key is still there
+  std::vector<std::pair<std::string, std::string>> files;  // cfg files after the run
+};
+
+class CommandLine : public ::testing::TestWithParam<Form> {};
+
+TEST_P(CommandLine, Form) {
+  const Form& f = GetParam();
+  fx::Installation inst;
+  MakeInstallation(inst);
+  // Registered before, as after an earlier setup.
+  ASSERT_EQ(inst.Run({"-q", "usr"}).status, 0);
+  inst.ClearCalls();
+  kx::RemoveFile(inst.cfg() + "/sys/outline.inx");
+  kx::RemoveFile(inst.cfg() + "/sys/biblefix.inx");
+  kx::RemoveFile(inst.cfg() + "/usr/kjv.inx");
+
+  fx::RunResult r;
+  switch (f.args.size()) {  // the helper takes an initializer list
+    case 1: r = inst.Run({f.args[0]}); break;
+    case 2: r = inst.Run({f.args[0], f.args[1]}); break;
+    case 3: r = inst.Run({f.args[0], f.args[1], f.args[2]}); break;
+    case 4: r = inst.Run({f.args[0], f.args[1], f.args[2], f.args[3]}); break;
+    default: FAIL();
+  }
+  EXPECT_EQ(r.status, f.status) << r.err;
+  if (*f.output) EXPECT_NE(r.err.find(f.output), std::string::npos) << r.err;
+  else EXPECT_EQ(r.err, "");
+  std::string lib = inst.RealCfg() + "/zendorix.so";
+  std::string calls;
+  if (f.calls == kUnregisterAndRegister || f.calls == kUnregisterOnly)
+    calls += "unregister " + lib + "\n";
+  if (f.calls == kRegisterOnly || f.calls == kUnregisterAndRegister) calls += "register " + lib + "\n";
+  EXPECT_EQ(inst.Calls(), calls);
+  EXPECT_EQ(inst.HasKey(Hive::CurrentUser, "Software\\zendorix"), f.keyKept);
+  for (const auto& file : f.files) EXPECT_EQ(inst.Read(file.first), file.second) << file.first;
+}
+
+const std::string kOutlineNumbered = Entry("001", 0) + Entry("002", 5) + Entry("", 10);
+const std::string kOutlineByEq = Entry("t", 10) + Entry("", 10);
+const std::string kOutlineByEqLine = Entry("t", 5) + Entry("", 10);
+const std::string kOnlyEnd = Entry("", 10);
+const std::string kBiblefixByEq = Entry("a", 5) + Entry("b", 10) + Entry("", 10);
+const std::string kUserByEq = ChapterEntry(1001, 8) + Entry("", kUserText.size());
+const std::string kUserOnlyEnd = Entry("", kUserText.size());
+const std::string kUserByChapter = ChapterEntry(1001, 8) + Entry("", kUserText.size());
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLine,
+    ::testing::Values(
+        Form{"help", {"-h"}, u8"用法:\t\t\t\t  \nKalvex [-h|-u|", 0, kNone, true, {}},
+        Form{"help slash capitals", {"/HELP"}, u8"用法:", 0, kNone, true, {}},
+        Form{"help question", {"-?"}, u8"-buildinx\t\t建立指定文件名的索引表", 0, kNone, true, {}},
+        Form{"help quiet", {"-h", "/Q"}, "", 0, kNone, true, {}},
+        Form{"unregister", {"-u"}, u8"已注销", 0, kUnregisterOnly, false, {}},
+        Form{"unregister slash quiet", {"/U", "-Q"}, "", 0, kUnregisterOnly, false, {}},
+        Form{"clearreg", {"-CLEARREG"}, u8"已注销", 0, kUnregisterOnly, false, {}},
+        Form{"quiet full setup", {"-q"}, "", 0, kUnregisterAndRegister, true,
+             {{"sys/outline.inx", kOutlineNumbered}, {"usr/kjv.inx", kUserByChapter}}},
+        Form{"short tail: setup without unregistering", {"abc"}, "May I Special", 0,
+             kRegisterOnly, true, {{"sys/outline.inx", kOutlineNumbered}}},
+        Form{"single index with key", {"-buildinx", "sys\\outline", "="}, u8"已建立索引", 0, kNone,
+             true, {{"sys/outline.inx", kOutlineByEq}}},
+        Form{"single index by line", {"-BuildInx", "-line", "sys\\outline"}, u8"已建立索引", 0,
+             kNone, true, {{"sys/outline.inx", kOutlineNumbered}}},
+        Form{"single index, key by line", {"-buildinx", "sys/outline", "-line", "="}, u8"已建立索引", 0, kNone,
+             true, {{"sys/outline.inx", kOutlineByEqLine}}},
+        Form{"list with key", {"sys\\biblefix", "usr\\kjv", "-="}, u8"已建立索引", 0, kNone, true,
+             {{"sys/biblefix.inx", kBiblefixByEq}, {"usr/kjv.inx", kUserByEq}}},
+        Form{"list with the default key", {"sys\\outline", "usr\\kjv"}, u8"已建立索引", 0, kNone,
+             true, {{"sys/outline.inx", kOnlyEnd}, {"usr/kjv.inx", kUserOnlyEnd}}},
+        Form{"list by line", {"sys\\outline", "-l"}, u8"已建立索引", 0, kNone, true,
+             {{"sys/outline.inx", kOutlineNumbered}}},
+        Form{"help followed by a name is a list", {"-help", "sys\\outline"}, u8"已建立索引", 0,
+             kNone, true, {{"sys/outline.inx", kOnlyEnd}}},
+        Form{"name outside cfg refused", {"-buildinx", "..\\sys\\outline"}, u8"文件名无效", 1,
+             kNone, true, {}},
+        Form{"rooted name refused", {"/etc/passwd", "usr\\kjv"}, u8"文件名无效", 1, kNone, true,
+             {{"usr/kjv.inx", kUserOnlyEnd}}},
+        Form{"missing text reported", {"sys\\nothing", "-="}, u8"文本文件不存在", 1, kNone, true,
+             {}},
+        Form{"errata without a file", {"-correct"}, "The correct file is not exist!", 0, kNone,
+             true, {}},
+        Form{"import without a file", {"-import"}, "The import file is not exist!", 1, kNone,
+             true, {}}),
+    [](const ::testing::TestParamInfo<Form>& info) {
+      std::string n;
+      for (char c : std::string(info.param.name)) n += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return n;
+    });
+
+TEST(CommandLineImport, PathTakenVerbatim) {
+  fx::Installation inst;
+  MakeInstallation(inst);
+  // A blank and "-q" inside the path stay part of it.
+  fx::WriteFile(inst / "My Texts/a-q.txt", "x\t1\t1\t1\tone\n");
+  fx::RunResult r = inst.Run({"/IMPORT", inst / "My Texts/a-q.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(u8"已成功地导入了指定文件！"), std::string::npos) << r.err;
+  EXPECT_EQ(inst.Read("usr/a-q.txt"), "01001:=\n$1one\r\n");
+  EXPECT_EQ(inst.Read("usr/a-q.inx"), ChapterEntry(1001, 8) + Entry("", 15));
+  EXPECT_EQ(inst.Read("bible.ini"), "[config]\r\nEQUATEFILE=usr\\a-q\r\n");
+}
+
+TEST(CommandLineCorrect, RebuildsWhatTheErrataChanged) {
+  fx::Installation inst;
+  MakeInstallation(inst);
+  const std::string bible = "01001:=\r\n$1old\r\n";
+  inst.Write("sys/veltaribook.txt", bible);
+  ASSERT_EQ(inst.Run({"-q"}).status, 0);
+  ASSERT_EQ(inst.Read("sys/hgbk.txt"), "01001=#1old\n");
+  inst.Write("correct.txt", "[veltaribook]\r\n2,old,new text\r\n[biblefix]\r\n1,a,aa\r\n");
+  fx::RunResult r = inst.Run({"-correct"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(u8"已成功的按堪误表修正了相关文件！"), std::string::npos) << r.err;
+  EXPECT_EQ(inst.Read("sys/veltaribook.txt"), "01001:=\r\n$1new text\r\n");
+  EXPECT_EQ(inst.Read("sys/hgbk.txt"), "01001=#1newtext\n");
+  EXPECT_EQ(inst.Read("sys/hgbk.inx"), ChapterEntry(1001, 0) + Entry("", 16));
+  EXPECT_EQ(inst.Read("sys/biblefix.inx"), Entry("aa", 0) + Entry("b", 6) + Entry("", 11));
+  // Once applied, neither -correct nor a setup applies it again.
+  r = inst.Run({"-correct"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(inst.Run({"-q"}).status, 0);
+  EXPECT_EQ(inst.Read("sys/biblefix.txt"), "aa=1\r\nb=2\r\n");
+  EXPECT_EQ(inst.Read("sys/veltaribook.txt"), "01001:=\r\n$1new text\r\n");
+}
+
+}  // namespace
