@@ -17,3 +17,16 @@ class IPageSite : public IUnknown {
   // (the preview pop-up's document).
   virtual dom::Browser* GetBrowser() = 0;
 };
+
+inline constexpr IID IID_IPageObject{0x8C510D2F, 0xE81A, 0x48F8,
+                                     {0xB4, 0x1E, 0x5C, 0x5D, 0x66, 0x57, 0xA7, 0xEF}};
+
+// A page object that a script passed to a member (an element, or a page's
+// window): the VT_DISPATCH argument answers IPageObject.
+class IPageObject : public IUnknown {
+ public:
+  // The element; null when the object is no element.
+  virtual dom::ElementPtr GetElement() = 0;
+  // The window, valid as the site's window is; null when it is no window.
+  virtual dom::Window* GetWindow() = 0;
+};

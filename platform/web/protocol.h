@@ -7,10 +7,11 @@
 
 namespace webproto {
 
-// Initialization data of the bridge, GVariant "(tss)": the window active when
-// the reader started (its id), that window's caption (UTF-8) and the name of
-// the registry file the bridge resolves ProgIDs in ("" for the default).
-constexpr const char* kInitFormat = "(tss)";
+// Initialization data of the bridge, GVariant "(tssat)": the window active
+// when the reader started (its id), that window's caption (UTF-8), the name
+// of the registry file the bridge resolves ProgIDs in ("" for the default)
+// and the page ids of the pop-up views made so far.
+constexpr const char* kInitFormat = "(tssat)";
 
 // Page -> view, GVariant "(tuxsx)": SendMessage(window, message, wParam,
 // lParam); wParam carries the text that the component passed as a wide
@@ -26,6 +27,11 @@ constexpr const char* kSetWindowTextFormat = "(ts)";
 // it became the active one (third member true).
 constexpr const char* kWindowState = "pendrik.window.state";
 constexpr const char* kWindowStateFormat = "(tsb)";
+
+// View -> every web process, GVariant "(t)": the view of that page id is a
+// preview pop-up; objects created in its pages get no browser.
+constexpr const char* kPopupView = "pendrik.view.popup";
+constexpr const char* kPopupViewFormat = "(t)";
 
 // View -> page, no parameters; the reply, GVariant "(tt)", carries the web
 // process's id and the count of objects that pages hold.

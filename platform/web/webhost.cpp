@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace webhost {
 namespace {
@@ -12,6 +13,7 @@ struct State {
   WebKitWebView* root = nullptr;
   std::map<uint64_t, WebKitWebView*> views;  // by page id
   std::map<WebKitWebView*, MessageHandler> handlers;
+  std::vector<uint64_t> popups;  // page ids of pop-up views
   MessageHandler windowHandler;
 };
 
@@ -28,8 +30,11 @@ std::string Lower(std::string text) {
 
 GVariant* InitData() {
   const Config& c = St().config;
+  GVariantBuilder popups;
+  g_variant_builder_init(&popups, G_VARIANT_TYPE("at"));
+  for (uint64_t id : St().popups) g_variant_builder_add(&popups, "t", static_cast<guint64>(id));
   return g_variant_new(webproto::kInitFormat, static_cast<guint64>(c.activeWindow),
-                       c.activeCaption.c_str(), c.registryPath.c_str());
+                       c.activeCaption.c_str(), c.registryPath.c_str(), &popups);
 }
 
 void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
@@ -79,7 +84,7 @@ PageMessage Decode(WebKitUserMessage* raw, WebKitWebView* view) {
     guint32 message;
     gint64 wParam, lParam;
     const gchar* text;
-    g_variant_get(p, webproto::kSendMessageFormat, &window, &message, &wParam, &text, &lParam);
+    g_variant_get(p, "(tux&sx)", &window, &message, &wParam, &text, &lParam);
     m.window = window;
     m.message = message;
     m.wParam = wParam;
@@ -89,7 +94,7 @@ PageMessage Decode(WebKitUserMessage* raw, WebKitWebView* view) {
              g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kSetWindowTextFormat))) {
     guint64 window;
     const gchar* text;
-    g_variant_get(p, webproto::kSetWindowTextFormat, &window, &text);
+    g_variant_get(p, "(t&s)", &window, &text);
     m.window = window;
     m.text = text;
   }
@@ -155,7 +160,7 @@ void Init(const Config& config) {
 
 WebKitWebContext* Context() { return St().context; }
 
-WebKitWebView* CreateView() {
+WebKitWebView* CreateView(ViewKind kind) {
   State& s = St();
   WebKitWebView* view;
   if (s.root) {
@@ -170,7 +175,14 @@ WebKitWebView* CreateView() {
   webkit_settings_set_enable_javascript(settings, TRUE);
   g_signal_connect(view, "user-message-received", G_CALLBACK(OnViewMessage), nullptr);
   g_object_weak_ref(G_OBJECT(view), OnViewDestroyed, nullptr);
-  s.views[webkit_web_view_get_page_id(view)] = view;
+  guint64 id = webkit_web_view_get_page_id(view);
+  s.views[id] = view;
+  if (kind == ViewKind::Popup) {
+    s.popups.push_back(id);
+    webkit_web_context_send_message_to_all_extensions(
+        s.context, webkit_user_message_new(webproto::kPopupView,
+                                           g_variant_new(webproto::kPopupViewFormat, id)));
+  }
   return view;
 }
 

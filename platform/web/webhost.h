@@ -16,7 +16,9 @@
 //   WebKitWebView* view = webhost::CreateView();    // the first view is the
 //                                                    // root; later ones are
 //                                                    // related to it and share
-//                                                    // its web process
+//                                                    // its web process; a
+//                                                    // preview pop-up is made
+//                                                    // with ViewKind::Popup
 //   webhost::SetMessageHandler(view, [](webhost::PageMessage& m) {
 //     if (m.name == webproto::kSendMessage && m.message == 8001) SetTitle(m.text);
 //   });
@@ -81,7 +83,8 @@ WebKitWebContext* Context();
 
 // A new view; the first one is the root that the later ones are related to.
 // Views get the reader's settings (GBK default charset, no page cache).
-WebKitWebView* CreateView();
+enum class ViewKind { Page, Popup };
+WebKitWebView* CreateView(ViewKind kind = ViewKind::Page);
 // The view's window id (its page id in the web process).
 uint64_t ViewId(WebKitWebView* view);
 

@@ -1,6 +1,7 @@
 // The bridge under the real web engine: pages of the res scheme create a
 // registered object with ActiveXObject and call it; other pages cannot.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +237,33 @@ TEST_F(BridgeTest, StyleSheetsAndSelection) {
   EXPECT_EQ(0u, selection.find("hello")) << selection;
   EXPECT_NE(std::string::npos, selection.find("|<P id=\"p1\" class=\"c1\" title=\"tt\">hello</P>"))
       << selection;
+}
+
+TEST_F(BridgeTest, PageObjectsAndObjectsPassToMembers) {
+  struct Case {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"o.Probe(document.getElementById('p1'))", "element:P#p1"},
+      {"o.Probe(document.body)", "element:BODY#"},
+      {"o.Probe(window)", "window:own"},
+      {"o.Probe(o)", "object:bridge-fixture 1.0"},
+      {"o.Probe(new ActiveXObject('pendrik.bridgetest'))", "object:bridge-fixture 1.0"},
+      {"o.Probe('text')", "value:text"},
+      {"o.Probe({})", "value:[object Object]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, Run(c.script)) << c.script;
+}
+
+TEST_F(BridgeTest, PopupViewsGiveTheirObjectsNoBrowser) {
+  EXPECT_EQ(Run("o.Dom('url')"), Run("o.Dom('browser')"));
+  WebKitWebView* popup = webhost::CreateView(webhost::ViewKind::Popup);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(popup));
+  ASSERT_TRUE(host.LoadPage(popup, "page.htm"));
+  EXPECT_EQ("none", host.RunScript(popup, "o.Dom('browser')").value);
+  EXPECT_EQ("bridge-fixture 1.0", host.RunScript(popup, "o.Ver").value);
+  gtk_widget_destroy(window);
 }
 
 TEST_F(BridgeTest, EventOfTheCallingHandlerCanBeCancelled) {

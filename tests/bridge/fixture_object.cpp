@@ -30,13 +30,13 @@ int g_live = 0;
 
 enum : DISPID {
   kVer = 1, kIsNoPad, kChanged, kFixResult, kLocDoc, kRecfg, kRecfgCount, kEcho, kLive, kTitle,
-  kCaption, kDom
+  kCaption, kDom, kProbe
 };
 const DispMember kMembers[] = {
     {"Ver", kVer},       {"IsNoPad", kIsNoPad},       {"Changed", kChanged}, {"FixResult", kFixResult},
     {"LocDoc", kLocDoc}, {"Recfg", kRecfg},           {"RecfgCount", kRecfgCount},
     {"Echo", kEcho},     {"Live", kLive},             {"Title", kTitle},     {"Caption", kCaption},
-    {"Dom", kDom},
+    {"Dom", kDom},       {"Probe", kProbe},
 };
 
 std::u16string Text(const VARIANT& v) {
@@ -113,10 +113,11 @@ class TestObject : public IDispatch, public IObjectSafety, public IObjectWithSit
 
   HRESULT Invoke(DISPID id, WORD flags, const DispArgs& args, VARIANT* result) override {
     bool get = flags & DISPATCH_PROPERTYGET, call = flags & DISPATCH_METHOD;
-    bool isMethod = id == kRecfg || id == kEcho || id == kTitle || id == kCaption || id == kDom;
+    bool isMethod = id == kRecfg || id == kEcho || id == kTitle || id == kCaption || id == kDom ||
+                    id == kProbe;
     if (isMethod && !call) return DISP_E_MEMBERNOTFOUND;
     bool needsArgument = id == kFixResult || id == kLocDoc || id == kTitle || id == kCaption ||
-                         id == kDom;
+                         id == kDom || id == kProbe;
     if (needsArgument && args.count < 1) return DISP_E_BADPARAMCOUNT;
     switch (id) {
       case kVer:
@@ -173,12 +174,34 @@ class TestObject : public IDispatch, public IObjectSafety, public IObjectWithSit
       case kDom:
         SetText(result, Dom(Text(args.args[0])));
         return S_OK;
+      case kProbe:
+        SetText(result, Probe(args.args[0]));
+        return S_OK;
       default:
         return DISP_E_MEMBERNOTFOUND;
     }
   }
 
  private:
+  // Tells what kind of value a script passed.
+  std::u16string Probe(const VARIANT& v) {
+    if (v.vt != VT_DISPATCH || !v.pdispVal) return u"value:" + Text(v);
+    ComPtr<IPageObject> page;
+    if (SUCCEEDED(ComPtr<IDispatch>(v.pdispVal).As(IID_IPageObject, &page))) {
+      if (dom::ElementPtr e = page->GetElement()) return u"element:" + e->TagName() + u"#" + e->Id();
+      if (dom::Window* w = page->GetWindow())
+        return w == window_ ? u"window:own" : u"window:other";
+      return u"page object";
+    }
+    DISPID id;
+    const OLECHAR* names[] = {u"Ver"};
+    Variant ver;
+    if (SUCCEEDED(v.pdispVal->GetIDsOfNames(names, 1, &id)) &&
+        SUCCEEDED(v.pdispVal->Invoke(id, DISPATCH_PROPERTYGET, DispArgs{}, &ver)))
+      return u"object:" + Text(ver);
+    return u"dispatch";
+  }
+
   // Runs one command on the page object model: "name" or "name:argument".
   std::u16string Dom(const std::u16string& command) {
     if (!window_) return u"no window";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,26 @@ namespace {
 
 // One object created by a page, shared by its script wrapper and the member
 // functions handed out for it. Released at once when its page goes.
+struct Sited;
+// Every object by its id, so that an object passed back to a member is
+// found again.
+std::map<uint64_t, std::weak_ptr<Sited>> g_sitedById;
+uint64_t g_nextSitedId = 1;
+// The property under which a script object tells its id.
+const char kIdProperty[] = "__pendrikObjectId__";
+
 struct Sited {
+  Sited() : id(g_nextSitedId++) {}
+  ~Sited() { g_sitedById.erase(id); }
+  Sited(const Sited&) = delete;
+  Sited& operator=(const Sited&) = delete;
+
+  uint64_t id;
   ComPtr<IDispatch> dispatch;
   std::string progid;
+  // The frame document that created it, for page objects passed to it.
+  JsFramePtr js;
+  dom::Window* window = nullptr;
 
   void Release() {
     if (!dispatch) return;
@@ -38,6 +56,41 @@ struct Sited {
 using SitedPtr = std::shared_ptr<Sited>;
 
 int g_liveObjects = 0;
+
+// An element or window that a script passes to a member.
+class PageObject : public IDispatch, public IPageObject {
+ public:
+  PageObject(dom::ElementPtr element, dom::Window* window)
+      : element_(std::move(element)), window_(window) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IDispatch) *out = static_cast<IDispatch*>(this);
+    else if (iid == IID_IPageObject) *out = static_cast<IPageObject*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return refs_.Increment(); }
+  ULONG Release() override {
+    ULONG n = refs_.Decrement();
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT GetIDsOfNames(const OLECHAR* const*, UINT count, DISPID* ids) override {
+    for (UINT i = 0; ids && i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT Invoke(DISPID, WORD, const DispArgs&, VARIANT*) override { return DISP_E_MEMBERNOTFOUND; }
+  dom::ElementPtr GetElement() override { return element_; }
+  dom::Window* GetWindow() override { return window_; }
+
+ private:
+  RefCount refs_;
+  dom::ElementPtr element_;
+  dom::Window* window_;
+};
 
 // The view of a page as the component sees it. Kept for the life of the
 // process: objects may hold the pointer after their page has gone.
@@ -107,6 +160,7 @@ std::map<uint64_t, std::unique_ptr<PageBrowser>> g_browsers;  // by page id
 std::vector<std::unique_ptr<JsWindow>> g_windows;             // every window handed out
 std::map<std::string, void*> g_libraries;                     // loaded servers, by path
 uint64_t g_generation = 0;
+std::set<uint64_t> g_popupPages;
 
 // Where ActiveXObject of one document was defined.
 struct CtorData {
@@ -118,7 +172,9 @@ JSCClass* ObjectClass(JSCContext* context);
 
 // Script values and VARIANTs.
 
-void ToVariant(JSCValue* value, VARIANT* out) {
+// Our own objects pass as themselves, elements and the calling page's window
+// as page objects, everything else as its value or its text.
+void ToVariant(const Sited& caller, JSCValue* value, VARIANT* out) {
   VariantInit(out);
   if (!value || jsc_value_is_undefined(value)) return;
   if (jsc_value_is_null(value)) {
@@ -131,6 +187,21 @@ void ToVariant(JSCValue* value, VARIANT* out) {
       VariantSetInt(out, static_cast<int32_t>(d));
     else
       VariantSetDouble(out, d);
+  } else if (jsc_value_is_object(value) && jsc_value_object_is_instance_of(value, "ActiveXObject")) {
+    JSCValue* idValue = jsc_value_object_get_property(value, kIdProperty);
+    auto it = g_sitedById.find(static_cast<uint64_t>(jsc_value_to_double(idValue)));
+    g_object_unref(idValue);
+    SitedPtr sited = it == g_sitedById.end() ? nullptr : it->second.lock();
+    if (sited && sited->dispatch) VariantSetDispatch(out, sited->dispatch.Get());
+    else out->vt = VT_NULL;
+  } else if (caller.js && jsc_value_is_object(value) && IsFrameWindow(caller.js, value)) {
+    auto* object = new PageObject(nullptr, caller.window);
+    VariantSetDispatch(out, object);
+    object->Release();
+  } else if (dom::ElementPtr element = caller.js ? WrapElement(caller.js, value) : nullptr) {
+    auto* object = new PageObject(element, nullptr);
+    VariantSetDispatch(out, object);
+    object->Release();
   } else {
     gchar* s = jsc_value_to_string(value);
     std::u16string text = Utf16(s);
@@ -141,7 +212,7 @@ void ToVariant(JSCValue* value, VARIANT* out) {
 
 JSCValue* WrapObject(JSCContext* context, const SitedPtr& sited);
 
-JSCValue* FromVariant(JSCContext* context, const VARIANT& v) {
+JSCValue* FromVariant(JSCContext* context, const Sited& caller, const VARIANT& v) {
   switch (v.vt) {
     case VT_NULL:
       return jsc_value_new_null(context);
@@ -159,6 +230,8 @@ JSCValue* FromVariant(JSCContext* context, const VARIANT& v) {
       if (v.pdispVal) {
         auto sited = std::make_shared<Sited>();
         sited->dispatch = ComPtr<IDispatch>(v.pdispVal);
+        sited->js = caller.js;
+        sited->window = caller.window;
         return WrapObject(context, sited);
       }
       return jsc_value_new_null(context);
@@ -184,7 +257,7 @@ JSCValue* Call(JSCContext* context, const SitedPtr& sited, DISPID id, const std:
   }
   std::vector<Variant> values(args ? args->len : 0);
   for (guint i = 0; args && i < args->len; ++i)
-    ToVariant(static_cast<JSCValue*>(g_ptr_array_index(args, i)), &values[i]);
+    ToVariant(*sited, static_cast<JSCValue*>(g_ptr_array_index(args, i)), &values[i]);
   DispArgs dispArgs{values.empty() ? nullptr : values.data(), static_cast<UINT>(values.size())};
   Variant result;
   HRESULT hr = target->Invoke(id, flags, dispArgs, &result);
@@ -192,7 +265,7 @@ JSCValue* Call(JSCContext* context, const SitedPtr& sited, DISPID id, const std:
     jsc_context_throw(context, ("Call of \"" + name + "\" failed (" + HexCode(hr) + ")").c_str());
     return nullptr;
   }
-  return FromVariant(context, result);
+  return FromVariant(context, *sited, result);
 }
 
 struct MemberData {
@@ -236,6 +309,7 @@ void ThrowUnknownMember(JSCContext* context, const char* name) {
 JSCValue* GetProperty(JSCClass*, JSCContext* context, gpointer instance, const char* name) {
   auto& sited = *static_cast<SitedPtr*>(instance);
   if (IsObjectBuiltin(name)) return nullptr;
+  if (std::strcmp(name, kIdProperty) == 0) return jsc_value_new_number(context, static_cast<double>(sited->id));
   if (!sited->dispatch) {
     jsc_context_throw(context, (std::string("The object's page has gone; \"") + name + "\" cannot be read").c_str());
     return nullptr;
@@ -248,7 +322,7 @@ JSCValue* GetProperty(JSCClass*, JSCContext* context, gpointer instance, const c
   ComPtr<IDispatch> target = sited->dispatch;
   Variant result;
   HRESULT hr = target->Invoke(id, DISPATCH_PROPERTYGET, DispArgs{}, &result);
-  if (SUCCEEDED(hr)) return FromVariant(context, result);
+  if (SUCCEEDED(hr)) return FromVariant(context, *sited, result);
   if (hr != DISP_E_MEMBERNOTFOUND && hr != DISP_E_BADPARAMCOUNT) {
     jsc_context_throw(context, (std::string("Reading \"") + name + "\" failed (" + HexCode(hr) + ")").c_str());
     return nullptr;
@@ -288,6 +362,7 @@ JSCClass* ObjectClass(JSCContext* context) {
 }
 
 JSCValue* WrapObject(JSCContext* context, const SitedPtr& sited) {
+  g_sitedById[sited->id] = sited;
   return jsc_value_new_object(context, new SitedPtr(sited), ObjectClass(context));
 }
 
@@ -374,7 +449,8 @@ FrameDoc* DocFor(JSCContext* context, const CtorData& ctor) {
     g_windows.push_back(std::move(window));
     auto& browser = g_browsers[doc.pageId];
     if (!browser) browser = std::make_unique<PageBrowser>(doc.pageId);
-    doc.site = ComPtr<PageSite>::Adopt(new PageSite(doc.window, browser.get()));
+    dom::Browser* view = g_popupPages.count(doc.pageId) ? nullptr : browser.get();
+    doc.site = ComPtr<PageSite>::Adopt(new PageSite(doc.window, view));
     // Leaving the document releases its objects at once.
     JSCValue* hide = jsc_value_new_function_variadic(
         context, "pendrikPageHide", G_CALLBACK(OnPageHide), new CtorData(ctor),
@@ -417,7 +493,10 @@ gpointer Construct(GPtrArray* args, gpointer data) {
   auto sited = std::make_shared<Sited>();
   sited->dispatch = object;
   sited->progid = progid;
+  sited->js = doc->js;
+  sited->window = doc->window;
   doc->objects.push_back(sited);
+  g_sitedById[sited->id] = sited;
   ++g_liveObjects;
   return new SitedPtr(sited);
 }
@@ -446,7 +525,7 @@ void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame) {
   FrameDoc& doc = g_frames[frameId];
   doc.pageId = pageId;
   doc.generation = ++g_generation;
-  doc.js = std::make_shared<JsFrame>(context, frameId);
+  doc.js = std::make_shared<JsFrame>(context, doc.generation);
 
   JSCClass* cls = ObjectClass(context);
   JSCValue* constructor = jsc_class_add_constructor_variadic(
@@ -456,6 +535,8 @@ void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame) {
   g_object_unref(constructor);
   g_object_unref(context);
 }
+
+void MarkPopupPage(uint64_t pageId) { g_popupPages.insert(pageId); }
 
 void ReleasePage(uint64_t pageId) {
   for (auto it = g_frames.begin(); it != g_frames.end();) {

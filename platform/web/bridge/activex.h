@@ -15,6 +15,10 @@ bool IsOwnScheme(const char* uri);
 // ActiveXObject is defined in it.
 void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame);
 
+// The view of page `pageId` is a preview pop-up: its pages give their
+// objects no browser.
+void MarkPopupPage(uint64_t pageId);
+
 // The view of page `pageId` has gone: release every object of its frames.
 void ReleasePage(uint64_t pageId);
 

@@ -47,13 +47,22 @@ void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }
 
 gboolean OnExtensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpointer) {
-  if (g_strcmp0(webkit_user_message_get_name(message), webproto::kWindowState) != 0) return FALSE;
+  const char* name = webkit_user_message_get_name(message);
   GVariant* p = webkit_user_message_get_parameters(message);
+  if (g_strcmp0(name, webproto::kPopupView) == 0) {
+    if (p && g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kPopupViewFormat))) {
+      guint64 page;
+      g_variant_get(p, webproto::kPopupViewFormat, &page);
+      bridge::MarkPopupPage(page);
+    }
+    return TRUE;
+  }
+  if (g_strcmp0(name, webproto::kWindowState) != 0) return FALSE;
   if (!p || !g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kWindowStateFormat))) return TRUE;
   guint64 window;
   const gchar* caption;
   gboolean active;
-  g_variant_get(p, webproto::kWindowStateFormat, &window, &caption, &active);
+  g_variant_get(p, "(t&sb)", &window, &caption, &active);
   g_host->OnWindowState(window, caption, active);
   return TRUE;
 }
@@ -70,8 +79,14 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   guint64 active = 0;
   const gchar* caption = "";
   const gchar* registry = "";
+  GVariantIter* popups = nullptr;
   if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(webproto::kInitFormat)))
-    g_variant_get(data, webproto::kInitFormat, &active, &caption, &registry);
+    g_variant_get(data, "(t&s&sat)", &active, &caption, &registry, &popups);
+  if (popups) {
+    guint64 page;
+    while (g_variant_iter_next(popups, "t", &page)) bridge::MarkPopupPage(page);
+    g_variant_iter_free(popups);
+  }
   if (registry && *registry) setenv("PENDRIK_REGISTRY", registry, 1);
   g_host = std::make_unique<bridge::BridgeWindowHost>(extension, active, caption ? caption : "");
   SetWindowHost(g_host.get());

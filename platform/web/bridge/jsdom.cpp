@@ -140,6 +140,8 @@ const char kHelpers[] = R"JS(({
     if (before && before.parentNode) before.parentNode.insertBefore(link, before);
     else (document.head || document.documentElement).appendChild(link);
   },
+  isWindow: function (v) { return v === window; },
+  isElement: function (v) { return v instanceof Element; },
   selText: function () { var s = window.getSelection(); return s ? String(s) : ""; },
   selHtml: function () {
     var s = window.getSelection();
@@ -293,6 +295,19 @@ class JsEvent : public dom::Event {
 };
 
 }  // namespace
+
+dom::ElementPtr WrapElement(const JsFramePtr& frame, JSCValue* value) {
+  if (!frame->alive() || !value || !jsc_value_is_object(value)) return nullptr;
+  Quiet quiet(frame->context);
+  if (!Helper(frame, "isElement", {value}).Bool()) return nullptr;
+  return std::make_shared<JsElement>(frame, value);
+}
+
+bool IsFrameWindow(const JsFramePtr& frame, JSCValue* value) {
+  if (!frame->alive() || !value || !jsc_value_is_object(value)) return false;
+  Quiet quiet(frame->context);
+  return Helper(frame, "isWindow", {value}).Bool();
+}
 
 // Document
 

@@ -27,6 +27,12 @@ struct JsFrame {
 };
 using JsFramePtr = std::shared_ptr<JsFrame>;
 
+// An element handle for a script value of the frame; null for anything but
+// an element.
+dom::ElementPtr WrapElement(const JsFramePtr& frame, JSCValue* value);
+// True when the value is the frame's own window.
+bool IsFrameWindow(const JsFramePtr& frame, JSCValue* value);
+
 class JsDocument : public dom::Document {
  public:
   explicit JsDocument(JsFramePtr frame) : frame_(std::move(frame)) {}
