@@ -151,6 +151,13 @@ TEST_F(BridgeTest, RelatedViewsShareOneWebProcessAndItsObjects) {
   EXPECT_NE(getpid(), a.pid);
   Run("o.Changed = 7");
   EXPECT_EQ("7", host.RunScript(second, "o.Changed").value);
+
+  // The component finds cfg under the working directory: the web process
+  // works in the reader's.
+  char own[4096] = {}, web[4096] = {};
+  ASSERT_NE(nullptr, getcwd(own, sizeof own - 1));
+  ASSERT_LT(0, readlink(("/proc/" + std::to_string(a.pid) + "/cwd").c_str(), web, sizeof web - 1));
+  EXPECT_STREQ(own, web);
 }
 
 TEST_F(BridgeTest, LeavingAPageReleasesItsObjectsAtOnce) {
