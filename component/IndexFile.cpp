@@ -248,8 +248,7 @@ void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString
   }
   if (!isUserText) {
     out.Replace("&#", "\x04\x04");
-    // The inline tag pass of chapter rendering runs here once it is part
-    // of the component.
+    ExpandTagCodes(out);
     if (mode != 0) LinkLoadedReferences(out, key);
   }
 }

@@ -218,12 +218,13 @@ TEST_F(Records, BuildIndexRules) {
 }
 
 TEST_F(Records, LoadTextByKey) {
-  tree.Write("cfg/usr/kjv.txt", "01001:=\r\n$1 a &#1; b\r\n");
-  tree.Write("cfg/usr/kjv.inx", ChapterEntry(1001, 9) + TextEntry("", 22));
+  tree.Write("cfg/usr/kjv.txt", "01001:=\r\n$1 a &#1; @b#\r\n");
+  tree.Write("cfg/usr/kjv.inx", ChapterEntry(1001, 9) + TextEntry("", 24));
   tree.Write("cfg/usr/kjv.nte", "01001:=\r\nnote\r\n");
   TextString out;
   engine.LoadTextByKey(TextString("usr\\kjv"), TextString("01001"), 1, out);
-  EXPECT_EQ(Text(out), "$1 a &#1; b");
+  // User texts get neither the "&#" replacement nor the tag pass.
+  EXPECT_EQ(Text(out), "$1 a &#1; @b#");
   EXPECT_EQ(engine.isUserText, 1);
   engine.LoadTextByKey(TextString("usr\\kjv"), TextString("01001"), 2, out);
   EXPECT_EQ(Text(out), "note");
@@ -313,13 +314,15 @@ TEST_F(Records, ResolveInxEntry) {
 TEST_F(Records, SystemTextsGoUnderTheSystemFolder) {
   tree.Write("cfg/bible.ini", "[config]\r\nTXTSYSPTH=sys\\\r\nSYSKEY=study,other\r\n");
   Forzvq configured(tree.root().c_str());
-  tree.Write("cfg/sys/study.txt", "001=\r\nA &#12; B\r\n");
-  tree.Write("cfg/sys/study.inx", TextEntry("001", 6) + TextEntry("", 17));
+  tree.Write("cfg/sys/study.txt", "001=\r\nA &#12; @B#\r\n");
+  tree.Write("cfg/sys/study.inx", TextEntry("001", 6) + TextEntry("", 19));
   TextString out;
   configured.LoadTextByKey(TextString("Res://X/STUDY"), TextString("001"), 0, out);
   EXPECT_EQ(configured.isUserText, 0);
   EXPECT_NE(Text(out).find("\x04\x04"), std::string::npos) << Text(out);
   EXPECT_EQ(Text(out).find("&#"), std::string::npos);
+  // The inline tag pass has run.
+  EXPECT_NE(Text(out).find("<b>B</b>"), std::string::npos) << Text(out);
   // The system folder setting cannot lead out of cfg either.
   tree.Write("cfg/bible.ini", "[config]\r\nTXTSYSPTH=..\\\r\nSYSKEY=study\r\n");
   configured.ReadConfig();
