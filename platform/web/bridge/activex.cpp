@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/window.h"
 #include "platform/com/classfactory.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/inproc.h"
@@ -54,8 +55,6 @@ struct Sited {
   }
 };
 using SitedPtr = std::shared_ptr<Sited>;
-
-int g_liveObjects = 0;
 
 // An element or window that a script passes to a member.
 class PageObject : public IDispatch, public IPageObject {
@@ -145,10 +144,7 @@ struct FrameDoc {
   std::vector<SitedPtr> objects;
 
   void Release() {
-    for (auto& object : objects) {
-      if (object->dispatch) --g_liveObjects;
-      object->Release();
-    }
+    for (auto& object : objects) object->Release();
     objects.clear();
     site.Reset();
     if (js) js->Detach();
@@ -232,6 +228,8 @@ JSCValue* FromVariant(JSCContext* context, const Sited& caller, const VARIANT& v
         sited->dispatch = ComPtr<IDispatch>(v.pdispVal);
         sited->js = caller.js;
         sited->window = caller.window;
+        for (auto& [id, doc] : g_frames)
+          if (doc.js && doc.js == caller.js) doc.objects.push_back(sited);
         return WrapObject(context, sited);
       }
       return jsc_value_new_null(context);
@@ -383,6 +381,12 @@ void* LoadServer(const InprocServer& server, std::string* error) {
     return nullptr;
   }
   g_libraries[server.path] = handle;
+  // The library's own copy of the window functions normally reaches the host
+  // already (this module's symbols are global); a library bound to its own
+  // copy gets the host handed over here.
+  using SetHostFn = void (*)(WindowHost*);
+  if (auto setHost = reinterpret_cast<SetHostFn>(dlsym(handle, "_Z13SetWindowHostP10WindowHost")))
+    setHost(GetWindowHost());
   return handle;
 }
 
@@ -497,7 +501,6 @@ gpointer Construct(GPtrArray* args, gpointer data) {
   sited->window = doc->window;
   doc->objects.push_back(sited);
   g_sitedById[sited->id] = sited;
-  ++g_liveObjects;
   return new SitedPtr(sited);
 }
 
@@ -549,6 +552,11 @@ void ReleasePage(uint64_t pageId) {
   }
 }
 
-int LiveObjectCount() { return g_liveObjects; }
+int LiveObjectCount() {
+  int count = 0;
+  for (auto& [id, doc] : g_frames)
+    for (auto& object : doc.objects) count += object->dispatch ? 1 : 0;
+  return count;
+}
 
 }  // namespace bridge
