@@ -6,11 +6,12 @@
 // tests use the in-memory fake of dom_fake.h. Texts are UTF-16, as the BSTRs
 // the component converts them from and to.
 //
-// Lifetime: a Window belongs to the bridge and lives as long as the document
-// it was made for; objects sited on it are released before it goes. Its
-// Document is owned by the Window. Elements and events are handles that the
-// caller holds as long as it likes; once their page has gone they read as
-// empty and ignore writes.
+// Lifetime: Windows and Browsers belong to the bridge, which keeps every one
+// it hands out for the life of the process; objects sited on a page are
+// released as soon as its document goes, and from then on its Window reads as
+// empty (no document) and ignores writes. A Window's Document is owned by the
+// Window. Elements and events are handles that the caller holds as long as
+// it likes; once their page has gone they read as empty and ignore writes.
 #pragma once
 #include <cstdint>
 #include <memory>
