@@ -1,0 +1,122 @@
+// The library's exports: the class object of "zvq", whether the library may
+// be unloaded, and its entries in the registry.
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "component/Czvq.h"
+#include "platform/com/guid.h"
+#include "platform/com/inproc.h"
+#include "platform/com/module.h"
+#include "platform/com/registry.h"
+
+namespace {
+
+constexpr char kProgId[] = "zendorix.zvq";
+constexpr char kClassName[] = "zvq Class";
+
+std::atomic<long> g_serverLocks{0};
+
+// The class object: one for the process, made on first request and kept.
+class ZvqFactory : public IClassFactory {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *out = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  // The factory lives as long as the library; only LockServer keeps it loaded.
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    Czvq* object = new (std::nothrow) Czvq;
+    if (!object) return E_OUTOFMEMORY;
+    HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
+    return hr;
+  }
+  HRESULT LockServer(BOOL lock) override {
+    if (lock) ++g_serverLocks;
+    else if (g_serverLocks > 0) --g_serverLocks;
+    return S_OK;
+  }
+};
+
+ZvqFactory* Factory() {
+  static std::once_flag once;
+  static ZvqFactory* factory;
+  std::call_once(once, [] { factory = new ZvqFactory; });
+  return factory;
+}
+
+// Absolute path of this library, or empty.
+std::string ModulePath() {
+  Dl_info info;
+  if (!dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname) return std::string();
+  char resolved[PATH_MAX];
+  if (!realpath(info.dli_fname, resolved)) return std::string();
+  return resolved;
+}
+
+std::string ClassKey() { return "CLSID\\" + GuidToString(CLSID_zvq); }
+
+HRESULT Report(const reg::Status& st) {
+  if (st) return S_OK;
+  std::fprintf(stderr, "zendorix: %s\n", st.message.c_str());
+  return REGDB_E_WRITEREGDB;
+}
+
+}  // namespace
+
+COM_EXPORT HRESULT DllCanUnloadNow() {
+  return Czvq::LiveObjects() == 0 && g_serverLocks == 0 ? S_OK : S_FALSE;
+}
+
+COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (clsid != CLSID_zvq) return CLASS_E_CLASSNOTAVAILABLE;
+  return Factory()->QueryInterface(iid, out);
+}
+
+COM_EXPORT HRESULT DllRegisterServer() {
+  std::string module = ModulePath();
+  if (module.empty() || !IsRegularFile(module)) return SELFREG_E_CLASS;
+  using reg::Hive;
+  return Report(reg::Store().Update([&](reg::Tree& t) {
+    const std::string clsid = GuidToString(CLSID_zvq);
+    t.SetValue(Hive::ClassesRoot, kProgId, "", kClassName);
+    t.SetValue(Hive::ClassesRoot, std::string(kProgId) + "\\CLSID", "", clsid);
+    t.SetValue(Hive::ClassesRoot, std::string(kProgId) + "\\CurVer", "", kProgId);
+    // The class key is replaced whole; other classes stay.
+    t.DeleteTree(Hive::ClassesRoot, ClassKey());
+    t.SetValue(Hive::ClassesRoot, ClassKey(), "", kClassName);
+    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\ProgID", "", kProgId);
+    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\InprocServer32", "", module);
+    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\InprocServer32", "ThreadingModel", "Apartment");
+    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\TypeLib", "", GuidToString(LIBID_ZENDORIXLib));
+    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\Version", "", "1.0");
+    return reg::Status::Ok();
+  }));
+}
+
+COM_EXPORT HRESULT DllUnregisterServer() {
+  using reg::Hive;
+  return Report(reg::Store().Update([&](reg::Tree& t) {
+    // "CLSID" itself stays.
+    t.DeleteTree(Hive::ClassesRoot, kProgId);
+    t.DeleteTree(Hive::ClassesRoot, ClassKey());
+    return reg::Status::Ok();
+  }));
+}
