@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 BridgeHost& BridgeHost::Get() {
@@ -10,7 +11,10 @@ BridgeHost& BridgeHost::Get() {
 }
 
 BridgeHost::BridgeHost() {
-  gtk_init(nullptr, nullptr);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "bridge tests need a display: run them under xvfb-run\n");
+    std::exit(1);
+  }
   webhost::Config config;
   config.extensionDir = BRIDGE_EXTENSION_DIR;
   config.resolver = resources_.AsResolver();
