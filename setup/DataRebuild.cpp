@@ -370,12 +370,21 @@ void GetIniValue(const TextString& text, const char* key, TextString& out) {
   out.Replace(" ", "");
 }
 
+void ReplaceIniValueAt(TextString& text, int from, const TextString& value) {
+  int end = from;
+  if (text.CharAt(from) == '"') {  // a quoted value may span lines
+    int close = text.FindChar('"', from + 1);
+    if (close >= 0) end = close + 1;
+  }
+  text.Delete(from, ValueEnd(text, end) - from);
+  if (from == text.GetLength()) text.Append(value);
+  else text.Insert(from, value);
+}
+
 bool SetIniValue(TextString& text, const char* key, const TextString& value) {
   int p = text.Find(key);
   if (p >= 0) {
-    int from = p + static_cast<int>(strlen(key));
-    text.Delete(from, ValueEnd(text, from) - from);
-    text.Insert(from, value);
+    ReplaceIniValueAt(text, p + static_cast<int>(strlen(key)), value);
     return true;
   }
   // A missing key goes into the [config] section, on a line of its own.

@@ -34,8 +34,25 @@ std::string BaseName(const std::string& file) {
   return base;
 }
 
+// Where the value of `key` (without "=") begins in the raw settings text:
+// the first place where the key is followed by "=", blanks allowed around
+// it; -1 when there is none.
+int RawValueStart(const TextString& raw, const char* key) {
+  int keyLength = static_cast<int>(strlen(key));
+  for (int at = raw.Find(key); at >= 0; at = raw.Find(key, at + 1)) {
+    int p = at + keyLength;
+    while (raw.CharAt(p) == ' ') ++p;
+    if (raw.CharAt(p) != '=') continue;
+    ++p;
+    while (raw.CharAt(p) == ' ') ++p;
+    return p;
+  }
+  return -1;
+}
+
 // Adds "usr\name" to the settings' list of user texts unless an item of it
-// already is that text. False when bible.ini could not be written.
+// already is that text. Only that value changes in bible.ini; every other
+// byte stays. False when bible.ini could not be written.
 bool ListUserText(const TextString& item) {
   std::string iniPath = CfgFile("bible.ini");
   TextString ini(nullptr, 4096, 16384);
@@ -44,9 +61,7 @@ bool ListUserText(const TextString& item) {
   GetIniValue(ini, "EQUATEFILE=", value);
   value.MakeLower();
   StringList items;
-  TextString source(value);
-  source.Append("");
-  items.Split(source, ",", 4);
+  items.Split(value, ",", 4);
   TextString list;
   bool listed = false;
   for (int i = 0; i < items.GetCount(); ++i) {
@@ -61,8 +76,18 @@ bool ListUserText(const TextString& item) {
   if (listed) return true;
   if (list.GetLength() > 0) list.Append(",");
   list.Append(item);
-  SetIniValue(ini, "EQUATEFILE=", list);
-  std::string bytes(ini.GetBuffer(), static_cast<size_t>(ini.GetLength()));
+
+  TextString raw(nullptr, 4096, 16384);
+  BlockTextFile file;
+  if (BlockTextFile::Exists(iniPath) && file.Open(iniPath, BlockTextFile::kRead)) file.ReadRest(raw);
+  file.Close();
+  int start = RawValueStart(raw, "EQUATEFILE");
+  if (start >= 0) {
+    ReplaceIniValueAt(raw, start, list);
+  } else {
+    SetIniValue(raw, "EQUATEFILE=", list);
+  }
+  std::string bytes(raw.GetBuffer(), static_cast<size_t>(raw.GetLength()));
   return kx::WriteFileReplacing(iniPath, bytes);
 }
 

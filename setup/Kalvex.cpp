@@ -332,6 +332,7 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
     ApplyCorrections(&changed);
     RebuildAfterCorrections(changed);
   } else if (has("-import")) {
+    // The word after "-import", else the first word that is no option.
     std::string file;
     for (size_t i = 0; i + 1 < words.size(); ++i) {
       if (words[i].option && words[i].text == "-import") {
@@ -339,6 +340,8 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
         break;
       }
     }
+    for (size_t i = 0; file.empty() && i < words.size(); ++i)
+      if (!words[i].option) file = words[i].text;
     ImportBible(file);
   } else if (has("-buildinx")) {
     int byLine = has("-line") ? 1 : 0;

@@ -111,6 +111,9 @@ void RebuildAfterCorrections(const std::vector<std::string>& changed);
 bool LoadIniText(const std::string& path, TextString& out);
 void GetIniValue(const TextString& text, const char* key, TextString& out);
 bool SetIniValue(TextString& text, const char* key, const TextString& value);
+// Replaces the value that begins at `from` (up to its line end; a quoted
+// value through its closing quote) by `value`.
+void ReplaceIniValueAt(TextString& text, int from, const TextString& value);
 
 // ---- import -------------------------------------------------------------
 void ImportBible(const std::string& importFile);

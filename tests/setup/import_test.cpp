@@ -80,7 +80,13 @@ TEST_F(Import, EquateFileItemByItem) {
   };
   const Case cases[] = {
       {"absent key goes into [config]", "[PPTMODE]\r\nA=1\r\n[config]\r\nX = 1\r\n",
-       "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=usr\\niv\r\nX=1\r\n"},
+       "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=usr\\niv\r\nX = 1\r\n"},
+      {"only the value changes; blanks elsewhere are kept",
+       "[config]\r\nCMPSTR=\"a = b\"\r\nEQUATEFILE = usr\\a\r\nEND=1",
+       "[config]\r\nCMPSTR=\"a = b\"\r\nEQUATEFILE = usr\\a,usr\\niv\r\nEND=1"},
+      {"quoted value over two lines", "[config]\r\nEQUATEFILE=\"usr\\a,\r\nusr\\b\"\r\nZ=1",
+       "[config]\r\nEQUATEFILE=usr\\a,usr\\b,usr\\niv\r\nZ=1"},
+      {"key at the very end", "[config]\r\nEQUATEFILE=", "[config]\r\nEQUATEFILE=usr\\niv"},
       {"no settings file", "", "[config]\r\nEQUATEFILE=usr\\niv\r\n"},
       {"a longer name that begins with the new one is another text",
        "[config]\r\nEQUATEFILE=usr\\niv84\r\n", "[config]\r\nEQUATEFILE=usr\\niv84,usr\\niv\r\n"},

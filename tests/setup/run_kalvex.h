@@ -47,7 +47,7 @@ class Installation {
     WriteFile(in, input);
     std::vector<std::string> argv{KALVEX_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env{"PATH=" + kx::Env("PATH"), "HOME=" + home(),
+    std::vector<std::string> env{"PATH=" + path, "HOME=" + home(),
                                  "XDG_DATA_HOME=" + home() + "/data",
                                  "XDG_CONFIG_HOME=" + home() + "/config",
                                  "XDG_CACHE_HOME=" + home() + "/cache",
@@ -99,6 +99,7 @@ class Installation {
   }
 
   TempDir dir;
+  std::string path = kx::Env("PATH");  // the programs the tool may find
 };
 
 // The offset just after the first occurrence of `line` in `text`.
