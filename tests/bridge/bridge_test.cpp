@@ -22,8 +22,11 @@ class RegistryEnvironment : public ::testing::Environment {
     char pattern[] = "/tmp/bridge-test-XXXXXX";
     dir_ = mkdtemp(pattern);
     setenv("PENDRIK_REGISTRY", (dir_ + "/registry").c_str(), 1);
-    std::string command = std::string(REGSVR32_PATH) + " /s " + FIXTURE_OBJECT_PATH;
-    ASSERT_EQ(0, std::system(command.c_str()));
+    for (const char* library : {FIXTURE_OBJECT_PATH, ZENDORIX_PATH}) {
+      if (!*library) continue;
+      std::string command = std::string(REGSVR32_PATH) + " /s " + library;
+      ASSERT_EQ(0, std::system(command.c_str())) << command;
+    }
   }
   void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
   const std::string& dir() const { return dir_; }
@@ -293,6 +296,56 @@ TEST_F(BridgeTest, PagesAreGbkInQuirksModeAndNamesIgnoreCase) {
   EXPECT_EQ("BackCompat", Run("document.compatMode"));
   EXPECT_EQ("\u521b\u4e16\u8bb0", Run("document.getElementById('t').textContent"));
   EXPECT_FALSE(host.LoadPage(view, "missing.htm"));
+}
+
+// The component itself, registered with regsvr32 like the fixture. The
+// tests run where there is no cfg folder, so its engine stays unconfigured.
+class ZendorixTest : public BridgeTest {
+ protected:
+  void SetUp() override {
+    if (!*ZENDORIX_PATH) GTEST_SKIP() << "the component is not built";
+    BridgeTest::SetUp();
+    host.AddPage("zvq.htm", "<html><body><p id=a>x</p>"
+                            "<script>var fso = new ActiveXObject('zendorix.zvq');</script>"
+                            "</body></html>");
+    ASSERT_TRUE(host.LoadPage(view, "zvq.htm"));
+  }
+};
+
+TEST_F(ZendorixTest, PagesCreateAndCallTheComponent) {
+  struct Case {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"typeof fso", "object"},
+      {"fso.Ver", "2009(Build 2009.10.31 12:17"},
+      {"fso.ver", "2009(Build 2009.10.31 12:17"},
+      {"fso.isnopad", "0"},
+      {"fso.IsNoPad", "0"},
+      {"fso.Changed = 4; fso.Changed", "4"},
+      {"fso.changed = 0; fso.Changed", "0"},
+      {"fso.recfg(); fso.Recfg(); 'reloaded'", "reloaded"},
+      {"typeof fso.MouseOver", "function"},
+      {"typeof fso.FixResult", "function"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, Run(c.script)) << c.script;
+  EXPECT_NE(std::string::npos, ErrorOf("fso.NoSuchMember()").find("\"NoSuchMember\""));
+  EXPECT_NE(std::string::npos, ErrorOf("new ActiveXObject('zendorix.nosuch')").find("no class is registered"));
+}
+
+TEST_F(ZendorixTest, AllViewsDriveOneEngine) {
+  WebKitWebView* second = host.NewView();
+  ASSERT_TRUE(host.LoadPage(second, "zvq.htm"));  // a new page object clears Changed
+  EXPECT_EQ(host.Process(view).pid, host.Process(second).pid);
+  Run("fso.Changed = 6");
+  EXPECT_EQ("6", host.RunScript(second, "fso.Changed").value);
+}
+
+TEST_F(ZendorixTest, LeavingThePageReleasesItsObject) {
+  int64_t held = host.Process(view).liveObjects;
+  ASSERT_LE(1, held);
+  ASSERT_TRUE(host.LoadPage(view, "other.htm"));
+  EXPECT_EQ(held - 1, host.Process(view).liveObjects);
 }
 
 }  // namespace
