@@ -141,9 +141,13 @@ HRESULT Czvq::SetSite(IUnknown* newSite) {
       pageWindow = window;
       engine.pageWindow = window;
     }
-    // A page without a view of its own (the pop-up's document) keeps what
-    // it had; members then hand over no view, and no title goes anywhere.
-    if (dom::Browser* view = pageSite->GetBrowser()) {
+    dom::Browser* view = pageSite->GetBrowser();
+    if (!view) {
+      // A page without a view of its own (the pop-up's document): what the
+      // engine opens for it sends no title, least of all to the view of the
+      // page sited before.
+      engine.browser = nullptr;
+    } else {
       browser = view;
       engine.browser = view;
       if (pageWindow) engine.RememberPageView(pageWindow, view);

@@ -34,7 +34,8 @@ class IDispatch : public IUnknown {
   // case); DISP_E_UNKNOWNNAME when any name is unknown (its id is
   // DISPID_UNKNOWN).
   virtual HRESULT GetIDsOfNames(const OLECHAR* const* names, UINT count, DISPID* ids) = 0;
-  // Calls member `id`. `result` may be null when the caller wants no value.
+  // Calls member `id`. `result` may be null when the caller wants no value;
+  // otherwise it is overwritten without being cleared, so pass an empty one.
   // Reading a method as a property (DISPATCH_PROPERTYGET alone) gives
   // DISP_E_MEMBERNOTFOUND, and reading a property that needs an argument
   // without one gives DISP_E_BADPARAMCOUNT: a script host then treats the

@@ -221,7 +221,8 @@ TEST_F(CzvqTest, SitingHandsThePageToTheEngine) {
   site->Release();
 
   // An address that begins with Note.htm is no notes view; a page without a
-  // view of its own (a pop-up's document) keeps the view it had.
+  // view of its own (a pop-up's document) keeps the view it had but lends
+  // none to the engine.
   engine().notesBrowser = nullptr;
   dom::FakeWindow popupWindow;
   dom::FakeBrowser other;
@@ -236,6 +237,9 @@ TEST_F(CzvqTest, SitingHandsThePageToTheEngine) {
   popupSite->Release();
   EXPECT_EQ(second->pageWindow, &popupWindow);
   EXPECT_EQ(second->browser, &other);
+  EXPECT_EQ(engine().browser, nullptr);  // no title goes to another page's view
+  EXPECT_EQ(second->MouseOver(), S_OK);
+  EXPECT_EQ(engine().browser, &other);
   second->Release();
 }
 
