@@ -43,6 +43,23 @@ int CountDigits(const TextString& text, int from, int to) {
   return n;
 }
 
+namespace {
+
+// Removes every span from `open` through the next `close`, first to last,
+// until no `open` is left (one at the block's start ends it too) or no
+// `close` follows it.
+void RemoveSpans(TextString& block, char open, char close) {
+  for (;;) {
+    int from = block.FindChar(open);
+    if (from <= 0) break;
+    int to = block.FindChar(close, from);
+    if (to < 0) break;
+    block.Delete(from, to - from + 1);
+  }
+}
+
+}  // namespace
+
 void StripMarkup(TextString& block, BlockTextFile& writer) {
   if (block.GetLength() == 0) return;
   block.Replace("'a", "'0");
@@ -61,25 +78,13 @@ void StripMarkup(TextString& block, BlockTextFile& writer) {
   for (int p = block.FindChar('`'); p > 0; p = block.FindChar('`')) {
     block.Delete(p, 1 + CountDigits(block, p + 1, block.GetLength()));
   }
-  for (;;) {
-    int open = block.FindChar('<');
-    if (open <= 0) break;
-    int close = block.FindChar('>', open);
-    if (close < 0) break;
-    block.Delete(open, close - open + 1);
-  }
+  RemoveSpans(block, '<', '>');
   block.Replace(":=", "=");
   block.Replace("'e", "{");
   block.Replace("'f", "}");
   block.Replace("\\", "");
   block.Replace("|", "");
-  for (;;) {
-    int open = block.FindChar('{');
-    if (open <= 0) break;
-    int close = block.FindChar('}', open);
-    if (close < 0) break;
-    block.Delete(open, close - open + 1);
-  }
+  RemoveSpans(block, '{', '}');  // the notes that 'e and 'f marked
   block.Append("\n");
   writer.Write(block);
   block.Empty();

@@ -11,6 +11,7 @@
 #include "kalvex.h"
 #include "kalvex_os.h"
 #include "kalvex_ui.h"
+#include "platform/text/paths.h"
 
 TextString gCaption("Duskmere");
 TextString gCfgPath;
@@ -118,9 +119,8 @@ bool IsPlainName(const TextString& name, bool allowFolders) {
   int n = name.GetLength();
   const char* s = name.GetBuffer();
   if (n == 0 || static_cast<int>(strlen(s)) != n) return false;
-  if (s[0] == '/' || s[0] == '\\') return false;
-  if (n >= 2 && s[1] == ':') return false;  // drive prefix
-  // Every part between separators must be a name of its own.
+  if (!allowFolders) return ::IsPlainName(s);
+  // Every part between separators must be a plain name of its own.
   int start = 0;
   for (int i = 0; i <= n; ++i) {
     if (i < n && static_cast<unsigned char>(s[i]) >= 0x80) {
@@ -128,11 +128,7 @@ bool IsPlainName(const TextString& name, bool allowFolders) {
       continue;
     }
     if (i < n && s[i] != '/' && s[i] != '\\') continue;
-    if (i < n && !allowFolders) return false;
-    int len = i - start;
-    if (len == 0 || (len == 1 && s[start] == '.') ||
-        (len == 2 && s[start] == '.' && s[start + 1] == '.'))
-      return false;
+    if (!::IsPlainName(std::string(s + start, static_cast<size_t>(i - start)).c_str())) return false;
     start = i + 1;
   }
   return true;
@@ -242,25 +238,6 @@ void FullSetup(bool unregisterFirst) {
   InstallFonts();
   gMessage.Assign(LocaleText(2, locale));
   gMessage.Append(LocaleText(1, locale));
-}
-
-// Documents folder of the desktop session, for the notes folder.
-std::string DocumentsFolder() {
-  std::string config = kx::Env("XDG_CONFIG_HOME");
-  if (config.empty() || config[0] != '/') config = kx::HomeFolder() + "/.config";
-  std::string dirs;
-  if (kx::ReadWholeFile(config + "/user-dirs.dirs", dirs)) {
-    const std::string key = "XDG_DOCUMENTS_DIR=\"";
-    size_t at = dirs.find(key);
-    if (at != std::string::npos) {
-      size_t end = dirs.find('"', at + key.size());
-      std::string v = dirs.substr(at + key.size(), end == std::string::npos ? std::string::npos
-                                                                               : end - at - key.size());
-      if (v.compare(0, 5, "$HOME") == 0) v = kx::HomeFolder() + v.substr(5);
-      if (!v.empty() && v[0] == '/') return v;
-    }
-  }
-  return kx::HomeFolder() + "/Documents";
 }
 
 }  // namespace

@@ -266,21 +266,4 @@ std::string DataHome() {
 
 std::string FontsFolder() { return DataHome() + "/fonts"; }
 
-std::string DesktopFolder() {
-  std::string config = Env("XDG_CONFIG_HOME");
-  if (config.empty() || config[0] != '/') config = HomeFolder() + "/.config";
-  std::ifstream in(config + "/user-dirs.dirs");
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string key = "XDG_DESKTOP_DIR=\"";
-    if (line.compare(0, key.size(), key) != 0) continue;
-    std::string v = line.substr(key.size());
-    size_t q = v.rfind('"');
-    if (q != std::string::npos) v.erase(q);
-    if (v.compare(0, 5, "$HOME") == 0) v = HomeFolder() + v.substr(5);
-    if (!v.empty() && v[0] == '/') return v;
-  }
-  return HomeFolder() + "/Desktop";
-}
-
 }  // namespace kx

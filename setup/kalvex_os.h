@@ -44,7 +44,6 @@ std::string ParentFolder(const std::string& path);  // of a path without trailin
 std::string HomeFolder();
 std::string DataHome();             // $XDG_DATA_HOME, else ~/.local/share
 std::string FontsFolder();          // DataHome() + "/fonts"
-std::string DesktopFolder();        // XDG desktop folder, else ~/Desktop
 
 std::string Env(const char* name);  // empty when unset
 
