@@ -65,7 +65,9 @@ class Event {
   virtual std::u16string Type() = 0;
   // 1 left, 2 right, 4 middle; 0 for events without a button.
   virtual int Button() = 0;
-  // For key presses the character code ("+" is 43, Ctrl+C is 3).
+  // For key presses, and for key-downs of keys that give a character, the
+  // character code of the key press: "+" is 43, blank 32, Ctrl+C 3, Ctrl+X 24,
+  // Ctrl+Enter 10. Other events: the event's keyCode.
   virtual int KeyCode() = 0;
   virtual bool AltKey() = 0;
   virtual bool CtrlKey() = 0;

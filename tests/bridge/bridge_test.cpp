@@ -284,6 +284,25 @@ TEST_F(BridgeTest, EventOfTheCallingHandlerCanBeCancelled) {
   EXPECT_EQ("page.htm", Run("location.pathname.split('/').pop()"));
 }
 
+TEST_F(BridgeTest, KeyEventsGiveTheCharacterCodesOfKeyPresses) {
+  Run("document.onkeydown = document.onkeypress = function () { window.key = o.Dom('event'); }");
+  struct Case {
+    const char* init;
+    const char* expected;
+  } cases[] = {
+      {"'keypress', {key: '+'}", "keypress|0|43||-"},
+      {"'keypress', {key: ' '}", "keypress|0|32||-"},
+      {"'keydown', {key: 'c', ctrlKey: true}", "keydown|0|3|ctrl|-"},
+      {"'keydown', {key: 'X', ctrlKey: true}", "keydown|0|24|ctrl|-"},
+      {"'keypress', {key: 'Enter', ctrlKey: true}", "keypress|0|10|ctrl|-"},
+      {"'keydown', {key: 'ArrowDown', keyCode: 40}", "keydown|0|40||-"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, Run(std::string("document.dispatchEvent(new KeyboardEvent(") + c.init +
+                              ")); window.key"))
+        << c.init;
+}
+
 TEST_F(BridgeTest, BodyWriteReplacesTheBody) {
   EXPECT_EQ("ok", Run("o.Dom('setbody:<b id=x>bold</b>')"));
   EXPECT_EQ("<b id=\"x\">bold</b>", Run("document.body.innerHTML"));

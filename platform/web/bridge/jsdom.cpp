@@ -101,6 +101,18 @@ const char kHelpers[] = R"JS(({
     if (!(e instanceof MouseEvent)) return 0;
     return e.button == 0 ? 1 : e.button == 1 ? 4 : e.button == 2 ? 2 : 0;
   },
+  keyCode: function (e) {
+    var key = e.key || "";
+    if (e.type == "keypress" || e.type == "keydown") {
+      if (key == "Enter") return e.ctrlKey ? 10 : 13;
+      if (key.length == 1) {
+        var c = key.charCodeAt(0);
+        return e.ctrlKey && /[a-z]/i.test(key) ? c & 31 : c;
+      }
+      if (e.type == "keypress") return e.keyCode || e.charCode;
+    }
+    return e.keyCode;
+  },
   anchor: function (name) {
     var list = document.anchors;
     for (var i = 0; i < list.length; i++) if (list[i].name == name) return list[i];
@@ -252,7 +264,7 @@ class JsEvent : public dom::Event {
     value_ = JSC_VALUE(g_object_ref(event.get()));
     type_ = event["type"].Str();
     button_ = Helper(frame, "button", {event.get()}).Int();
-    keyCode_ = event["keyCode"].Int();
+    keyCode_ = Helper(frame, "keyCode", {event.get()}).Int();
     alt_ = event["altKey"].Bool();
     ctrl_ = event["ctrlKey"].Bool();
     shift_ = event["shiftKey"].Bool();
@@ -260,7 +272,7 @@ class JsEvent : public dom::Event {
     clientY_ = event["clientY"].Int();
     screenX_ = event["screenX"].Int();
     screenY_ = event["screenY"].Int();
-    src_ = JsElement::Wrap(frame, event["srcElement"]);
+    src_ = WrapElement(frame, event["srcElement"].get());
   }
   ~JsEvent() override { g_object_unref(value_); }
 
