@@ -1,0 +1,100 @@
+#include "app.h"
+
+#include <unistd.h>
+#include <wx/stdpaths.h>
+
+#include <string>
+
+#include "main_frame.h"
+#include "page_tables.h"
+#include "page_view.h"
+#include "platform/com/registry.h"
+#include "shell_state.h"
+#include "test_hook.h"
+#include "tree_panes.h"
+
+namespace {
+
+std::string WorkingDirectory() {
+  char buffer[4096];
+  if (!getcwd(buffer, sizeof buffer)) return ".";
+  return buffer;
+}
+
+const char* const kRecentKey = "Software\\Pendrik Applications\\Pendrik\\Recent File List";
+
+}  // namespace
+
+CPendrikApp::CPendrikApp() {
+  InitShellPaths(WorkingDirectory());
+  ReadDefaultPage();
+}
+
+const char* CPendrikApp::ProfileKey() { return "Software\\Pendrik Applications\\Pendrik"; }
+
+void CPendrikApp::LoadStdProfileSettings() {
+  reg::Store store;
+  for (int i = 4; i >= 1; --i) {
+    std::string value;
+    if (store.QueryValue(reg::Hive::CurrentUser, kRecentKey, "File" + std::to_string(i), &value) &&
+        !value.empty())
+      CMainFrame::fileHistory().AddFileToHistory(wxString::FromUTF8(value.c_str()));
+  }
+}
+
+void CPendrikApp::SaveStdProfileSettings() {
+  if (!m_frame) return;
+  reg::Store store;
+  wxFileHistory& history = CMainFrame::fileHistory();
+  store.Update([&history](reg::Tree& tree) {
+    for (int i = 1; i <= 4; ++i) {
+      std::string name = "File" + std::to_string(i);
+      if (static_cast<size_t>(i) <= history.GetCount())
+        tree.SetValue(reg::Hive::CurrentUser, kRecentKey, name,
+                      history.GetHistoryFile(i - 1).utf8_string());
+      else
+        tree.DeleteValue(reg::Hive::CurrentUser, kRecentKey, name);
+    }
+    return reg::Status::Ok();
+  });
+}
+
+bool CPendrikApp::OnInit() {
+  SetAppName("Pendrik");
+  // Every table starts at its saved record, before any page window opens.
+  LoadTableSelections();
+  InitPageViews(wxStandardPaths::Get().GetExecutablePath().utf8_string(), "Pendrik");
+
+  m_frame = new CMainFrame;
+  if (!m_frame->Create()) {
+    delete m_frame;
+    m_frame = nullptr;
+    return false;
+  }
+  SetTopWindow(m_frame);
+  LoadStdProfileSettings();
+
+  // No document on the command line: one page window with the current record.
+  m_frame->OpenPageWindow();
+
+  PlacementRect r = ReadWindowPlacement();
+  m_frame->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  m_frame->Show(true);
+  m_frame->Update();
+
+  if (g_bDefaultPage && g_pSavedTree) {
+    // The tree reports this selection as its restore step.
+    if (g_pSavedTree->m_hSelItem.IsOk()) {
+      g_pSavedTree->SelectItem(g_pSavedTree->m_hSelItem);
+      g_pSavedTree->Expand(g_pSavedTree->m_hSelItem);
+    }
+  }
+  StartTestDriver(m_frame);
+  return true;
+}
+
+int CPendrikApp::OnExit() {
+  SaveStdProfileSettings();
+  FreePaneIndexList();
+  return wxApp::OnExit();
+}

@@ -1,0 +1,124 @@
+// The main window: a tabbed multiple-page frame whose page tabs are the
+// centre of a docking layout, with the menu bar, toolbars, status bar and the
+// seven docking panes around them.
+#pragma once
+#include <wx/aui/aui.h>
+#include <wx/aui/aui.h>
+#include <wx/combobox.h>
+#include <wx/filehistory.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CChildFrame;
+class CBiblePane;
+class CStudyPane;
+class CReferPane;
+class CPsmPane;
+class CNoteView;
+class COutputPane;
+
+// One docking pane: a page of a pane group (or a group of its own). Its
+// window is created the first time the pane is shown.
+struct DockingPane {
+  int id = 0;
+  wxString title;
+  int group = 0;            // index into the frame's groups
+  wxPanel* holder = nullptr;  // the page of the group's notebook
+  wxWindow* content = nullptr;
+};
+
+// A docking place of the layout: one AUI pane holding a notebook of panes.
+struct PaneGroup {
+  wxString name;
+  wxAuiNotebook* notebook = nullptr;
+  std::vector<int> panes;  // pane ids in tab order
+  bool autoHidden = false;
+};
+
+class CMainFrame : public wxAuiMDIParentFrame {
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+  static CMainFrame* Get();
+
+  bool Create();
+  // A new page window showing the current record.
+  CChildFrame* OpenPageWindow();
+  CChildFrame* ActivePage() const;
+  std::vector<CChildFrame*> PageWindows() const;
+
+  void ShowPane(int id, bool focus);
+  bool IsPaneShown(int id) const;
+  bool IsPaneCreated(int id) const;
+  wxWindow* PaneContent(int id) const;
+  const PaneGroup* GroupOfPane(int id) const;
+  bool IsAutoHidden(int id) const;
+  wxAuiManager& manager() { return m_mgr; }
+
+  void OnDocumentTitle(CChildFrame* child);
+  void SetCaptionFromPage(const wxString& caption);
+  void UpdateFrameTitle();
+
+  // The toolbars by caption, and the menu bar's popups.
+  std::vector<wxAuiToolBar*> toolbars() const { return m_toolbars; }
+  wxAuiToolBar* toolbar(const wxString& caption) const;
+  wxComboBox* searchWords() const { return m_searchWords; }
+  int bottomPane() const { return m_nBottomPane; }
+  // The recent-file list; it outlives the frame.
+  static wxFileHistory& fileHistory();
+
+  // The pane context menu's commands, run on a pane (for the menu and tests).
+  void RunPaneMenuCommand(int paneId, int command);
+  wxMenu* BuildPaneMenu(int paneId);
+
+  // The window's restored rectangle (left, top, right, bottom).
+  wxRect NormalRect() const;
+
+ private:
+  void CreateMenuBar();
+  void CreateToolbars();
+  void CreatePanes();
+  void CreateStatusBarFields();
+  wxAuiToolBar* AddToolbar(const wxString& caption, const std::vector<int>& ids, int position,
+                           long extraStyle = 0);
+  void EnsurePaneWindow(int id);
+  void UpdateSplitButton();
+
+  void OnCommand(wxCommandEvent& event);
+  void OnUpdateUI(wxUpdateUIEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnIdle(wxIdleEvent& event);
+  void OnMoveOrSize();
+  void OnNotebookPageChanged(wxAuiNotebookEvent& event);
+  void OnNotebookTabRightUp(wxAuiNotebookEvent& event);
+  void OnPaneClose(wxAuiManagerEvent& event);
+  void OnSplitDropDown(wxAuiToolBarEvent& event);
+  void OnSearch();
+  void OnSearchWordsEnter();
+  void OnAutoHideAll();
+  void OnWindowList();
+  void OnAbout();
+  void OnCloseAllDocuments();
+
+  wxAuiManager m_mgr;
+  std::map<int, DockingPane> m_panes;
+  std::vector<PaneGroup> m_groups;
+  std::vector<wxAuiToolBar*> m_toolbars;
+  wxComboBox* m_searchRange = nullptr;
+  wxComboBox* m_searchWords = nullptr;
+  wxComboBox* m_webCombo = nullptr;
+  wxMenu* m_recentMenu = nullptr;
+
+  int m_nBottomPane = 205;
+  int m_nSearchWordSel = 0;
+  int m_nSearchRangeSel = 0;
+  int m_nThemeCmd = 32787;
+  int m_nPageNumber = 0;
+  bool m_bFullScreen = false;
+  wxString m_strSearch;
+  wxString m_pageCaption;  // the caption a page set, until the title changes
+  wxRect m_rcNormal;
+  bool m_closing = false;
+};

@@ -1,0 +1,238 @@
+#include "test_hook.h"
+
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main_frame.h"
+#include "page_tables.h"
+#include "page_view.h"
+#include "shell_state.h"
+#include "tree_panes.h"
+
+namespace {
+
+std::string Utf8(const wxString& s) { return s.utf8_string(); }
+
+wxTreeItemId FindRecord(wxTreeCtrl* tree, const wxTreeItemId& parent, int record) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+       item = tree->GetNextChild(parent, cookie)) {
+    if (RecordOfItem(tree, item) == record) return item;
+    wxTreeItemId found = FindRecord(tree, item, record);
+    if (found.IsOk()) return found;
+  }
+  return wxTreeItemId();
+}
+
+void DumpTree(std::ostream& out, const std::string& prefix, wxTreeCtrl* tree,
+              const wxTreeItemId& parent, int depth) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+       item = tree->GetNextChild(parent, cookie)) {
+    out << prefix << RecordOfItem(tree, item) << "=" << depth << ","
+        << tree->GetItemImage(item, wxTreeItemIcon_Normal) << ","
+        << tree->GetItemImage(item, wxTreeItemIcon_Selected) << ","
+        << (tree->IsExpanded(item) ? 1 : 0) << "," << Utf8(tree->GetItemText(item)) << "\n";
+    DumpTree(out, prefix, tree, item, depth + 1);
+  }
+}
+
+void Dump(CMainFrame* frame, const std::string& file) {
+  std::ostringstream out;
+  out << "title=" << Utf8(frame->GetTitle()) << "\n";
+  wxMenuBar* bar = frame->GetMenuBar();
+  for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+    out << "menu=" << Utf8(bar->GetMenuLabel(i)) << ":";
+    for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
+      out << (item->IsSeparator() ? 0 : item->GetId()) << ",";
+    out << "\n";
+  }
+  for (wxAuiToolBar* tb : frame->toolbars()) {
+    out << "toolbar=" << Utf8(tb->GetName()) << ":"
+        << (frame->manager().GetPane(tb).IsShown() ? 1 : 0) << ":";
+    for (size_t i = 0; i < tb->GetToolCount(); ++i) {
+      wxAuiToolBarItem* item = tb->FindToolByIndex(i);
+      int kind = item->GetKind();
+      if (kind == wxITEM_SEPARATOR) out << "|,";
+      else if (item->GetWindow()) out << "c" << item->GetWindow()->GetId() << ",";
+      else out << item->GetId() << ",";
+    }
+    out << "\n";
+  }
+  out << "split=" << frame->bottomPane() << ":"
+      << Utf8(frame->toolbar(wxString::FromUTF8("标准栏"))->FindTool(208)->GetLabel()) << "\n";
+  out << "searchwords=";
+  for (unsigned i = 0; i < frame->searchWords()->GetCount(); ++i)
+    out << Utf8(frame->searchWords()->GetString(i)) << "|";
+  out << "\n";
+  for (int id : {201, 202, 203, 204, 205, 206, 207}) {
+    const PaneGroup* group = frame->GroupOfPane(id);
+    out << "pane" << id << "=" << (frame->IsPaneShown(id) ? 1 : 0) << ","
+        << (frame->IsPaneCreated(id) ? 1 : 0) << "," << (frame->IsAutoHidden(id) ? 1 : 0) << ","
+        << Utf8(group->name) << ","
+        << (frame->manager().GetPane(group->notebook).IsShown() ? 1 : 0) << ","
+        << (frame->manager().GetPane(group->notebook).IsFloating() ? 1 : 0) << ","
+        << (frame->manager().GetPane(group->notebook).IsDockable() ? 1 : 0) << "\n";
+    if (auto* pane = dynamic_cast<CTreePane*>(frame->PaneContent(id))) {
+      COfficeTreeCtrl* tree = pane->tree();
+      wxTreeItemId sel = tree->GetSelection();
+      if (sel.IsOk() && sel == tree->GetRootItem()) sel = wxTreeItemId();
+      out << "tree" << id << ".selected=" << (sel.IsOk() ? RecordOfItem(tree, sel) : -1) << ","
+          << (sel.IsOk() ? Utf8(tree->GetItemText(sel)) : std::string()) << "\n";
+      out << "tree" << id << ".saveditem="
+          << (tree->m_hSelItem.IsOk() ? Utf8(tree->GetItemText(tree->m_hSelItem)) : "") << "\n";
+      DumpTree(out, "tree" + std::to_string(id) + ".item.", tree, tree->GetRootItem(), 0);
+    }
+  }
+  std::vector<CChildFrame*> pages = frame->PageWindows();
+  out << "pages=" << pages.size() << "\n";
+  CChildFrame* active = frame->ActivePage();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    CPendrikView* view = pages[i]->view();
+    out << "page" << i << ".title=" << Utf8(pages[i]->documentTitle()) << "\n";
+    out << "page" << i << ".tab=" << Utf8(pages[i]->GetTitle()) << "\n";
+    out << "page" << i << ".address=" << view->Address() << "\n";
+    out << "page" << i << ".loads=" << view->completedLoads() << "\n";
+    out << "page" << i << ".navigations=" << view->navigations() << "\n";
+    out << "page" << i << ".scripts=";
+    for (const std::string& script : view->scripts()) out << script << " ;; ";
+    out << "\n";
+    wxSize size = view->GetSize();
+    out << "page" << i << ".size=" << size.x << "x" << size.y << "\n";
+    if (pages[i] == active) out << "active=" << i << "\n";
+  }
+  out << "curtable=" << (g_pCurTable ? TableId(g_pCurTable) : 0) << "\n";
+  out << "tablesel=" << g_nTableSel[0] << "," << g_nTableSel[1] << "," << g_nTableSel[2] << ","
+      << g_nTableSel[3] << "," << g_nTableSel[4] << "\n";
+  out << "hob=" << g_nHob << "\n";
+  out << "switches=" << g_bUseGbk << "," << g_bClassic << "," << g_bDefaultPage << ","
+      << g_bBookDefault << "," << g_bSlideMode << "," << g_bMsgMode << "\n";
+  wxRect r = frame->GetRect();
+  out << "rect=" << r.GetLeft() << "," << r.GetTop() << "," << r.GetRight() + 1 << ","
+      << r.GetBottom() + 1 << "\n";
+  wxRect n = frame->NormalRect();
+  out << "normalrect=" << n.GetLeft() << "," << n.GetTop() << "," << n.GetRight() + 1 << ","
+      << n.GetBottom() + 1 << "\n";
+  out << "minsize=" << frame->GetMinSize().x << "x" << frame->GetMinSize().y << "\n";
+  out << "statusfields=" << (frame->GetStatusBar() ? frame->GetStatusBar()->GetFieldsCount() : 0)
+      << "\n";
+  out << "webviews=" << (PageViewsAvailable() ? 1 : 0) << "\n";
+  std::ofstream(file) << out.str();
+}
+
+class TestDriver : public wxTimer {
+ public:
+  TestDriver(CMainFrame* frame, std::vector<std::string> lines)
+      : m_frame(frame), m_lines(std::move(lines)) {
+    const char* t = getenv("PENDRIK_TEST_TIMEOUT");
+    m_timeout = t && *t ? atoi(t) : 60;
+    m_stepStart = std::chrono::steady_clock::now();
+  }
+
+  void Notify() override {
+    if (m_busy) return;
+    m_busy = true;
+    while (m_next < m_lines.size()) {
+      if (!RunStep(m_lines[m_next])) {
+        auto waited = std::chrono::steady_clock::now() - m_stepStart;
+        if (waited > std::chrono::seconds(m_timeout)) {
+          fprintf(stderr, "test driver: timed out at \"%s\"\n", m_lines[m_next].c_str());
+          fflush(stderr);
+          _exit(3);
+        }
+        break;
+      }
+      ++m_next;
+      m_stepStart = std::chrono::steady_clock::now();
+    }
+    m_busy = false;
+  }
+
+ private:
+  // Runs one step; false while it waits.
+  bool RunStep(const std::string& line) {
+    std::string verb = line.substr(0, line.find(' '));
+    std::string arg = line.size() > verb.size() ? line.substr(verb.size() + 1) : std::string();
+    CChildFrame* active = m_frame->ActivePage();
+    if (verb == "tree") {
+      int table = atoi(arg.c_str());
+      int record = atoi(arg.substr(arg.find(' ') + 1).c_str());
+      const PageTableInfo* info = TableInfoById(table);
+      if (!info) return true;
+      m_frame->ShowPane(info->paneId, false);
+      auto* pane = dynamic_cast<CTreePane*>(m_frame->PaneContent(info->paneId));
+      if (!pane) return false;
+      wxTreeCtrl* tree = pane->tree();
+      wxTreeItemId item = FindRecord(tree, tree->GetRootItem(), record);
+      if (item.IsOk()) {
+        if (tree->GetSelection() == item) tree->Unselect();
+        tree->SelectItem(item);
+      }
+      return true;
+    }
+    if (verb == "cmd") {
+      wxCommandEvent event(wxEVT_MENU, atoi(arg.c_str()));
+      event.SetEventObject(m_frame);
+      m_frame->ProcessWindowEvent(event);
+      return true;
+    }
+    if (verb == "wait-title") {
+      if (!active || active->view()->pageTitle().empty()) return false;
+      return Utf8(active->view()->pageTitle()).find(arg) != std::string::npos;
+    }
+    if (verb == "wait-loads") return active && active->view()->completedLoads() >= atoi(arg.c_str());
+    if (verb == "wait-pane") return m_frame->PaneContent(atoi(arg.c_str())) != nullptr;
+    if (verb == "dump") {
+      Dump(m_frame, arg);
+      return true;
+    }
+    if (verb == "shot") {
+      wxArrayString output;
+      wxExecute("import -window root " + wxString::FromUTF8(arg.c_str()), output, wxEXEC_SYNC);
+      return true;
+    }
+    if (verb == "js") {
+      if (active) active->view()->ExecScript(arg);
+      return true;
+    }
+    if (verb == "close") {
+      m_frame->Close();
+      return true;
+    }
+    return true;  // blank lines and comments
+  }
+
+  CMainFrame* m_frame;
+  std::vector<std::string> m_lines;
+  size_t m_next = 0;
+  int m_timeout = 60;
+  bool m_busy = false;
+  std::chrono::steady_clock::time_point m_stepStart;
+};
+
+}  // namespace
+
+void StartTestDriver(CMainFrame* frame) {
+  const char* script = getenv("PENDRIK_TEST_SCRIPT");
+  if (!script || !*script) return;
+  std::ifstream in(script);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto* driver = new TestDriver(frame, std::move(lines));
+  driver->Start(100);
+  frame->Bind(wxEVT_DESTROY, [driver](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == e.GetWindow() && e.GetWindow() == CMainFrame::Get()) {
+      driver->Stop();
+    }
+    e.Skip();
+  });
+}

@@ -1,0 +1,18 @@
+// A way for the tests to drive the running reader: when PENDRIK_TEST_SCRIPT
+// names a file, its lines are run one after the other on the UI thread:
+//   tree TABLE RECORD    choose the record in the tree of the table (1-4)
+//   cmd ID               send the command id to the main frame
+//   wait-title TEXT      until the active page window's title contains TEXT
+//   wait-loads N         until the active page view has completed N loads
+//   wait-pane ID         until the pane's window exists
+//   dump FILE            write the frame's state to FILE (UTF-8 key=value lines)
+//   shot FILE            save a screenshot of the screen to FILE
+//   js SCRIPT            run a script in the active page view
+//   close                close the main frame
+// A wait that lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60)
+// ends the program with exit status 3.
+#pragma once
+
+class CMainFrame;
+
+void StartTestDriver(CMainFrame* frame);

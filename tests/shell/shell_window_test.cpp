@@ -1,0 +1,322 @@
+// The reader's window, started in installation trees made by the tests and
+// driven through its test script (PENDRIK_TEST_SCRIPT). Needs a display.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// GBK bytes of the few Chinese values the tests write: none, the settings
+// the tests use are ASCII.
+class ReaderTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("shell_win_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "cfg");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  void WriteIni(const std::string& text) {
+    std::ofstream(root_ / "cfg" / "bible.ini", std::ios::binary) << text;
+  }
+  std::string Ini() { return ReadFile(root_ / "cfg" / "bible.ini"); }
+
+  // The component and the demo Bible text, when the build has them.
+  bool WithComponent() {
+    fs::path demo = DEMO_CFG_DIR;
+    if (!fs::exists(demo / "zendorix.so") || !fs::exists(demo / "sys" / "veltaribook.txt"))
+      return false;
+    fs::create_directory_symlink(demo / "sys", root_ / "cfg" / "sys");
+    for (const char* name : {"bible.css", "zvqpage.js"})
+      if (fs::exists(demo / name)) fs::copy_file(demo / name, root_ / "cfg" / name);
+    std::string command = "PENDRIK_REGISTRY='" + (root_ / "registry").string() + "' '" +
+                          (demo / "regsvr32").string() + "' /s '" +
+                          (demo / "zendorix.so").string() + "'";
+    return system(command.c_str()) == 0;
+  }
+
+  // Runs the reader in the tree with the script; returns its exit status.
+  int Run(const std::vector<std::string>& steps) {
+    std::ofstream script(root_ / "script.txt");
+    for (const std::string& step : steps) script << step << "\n";
+    script.close();
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(root_.c_str()) != 0) _exit(126);
+      setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+      setenv("PENDRIK_WEBEXT_DIR", (fs::path(DEMO_CFG_DIR) / "webext").c_str(), 1);
+      setenv("PENDRIK_TEST_SCRIPT", (root_ / "script.txt").c_str(), 1);
+      setenv("PENDRIK_TEST_TIMEOUT", "60", 1);
+      execl(PENDRIK_BIN, PENDRIK_BIN, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(150)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  }
+
+  // A state dump written by the "dump" step.
+  std::map<std::string, std::string> Dump(const std::string& name) {
+    std::map<std::string, std::string> values;
+    std::istringstream in(ReadFile(root_ / name));
+    for (std::string line; std::getline(in, line);) {
+      size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = line.substr(0, eq);
+      if (key == "menu" || key == "toolbar") {
+        size_t colon = line.find(':', eq);
+        key += "." + line.substr(eq + 1, colon - eq - 1);
+        values[key] = line.substr(colon + 1);
+      } else {
+        values[key] = line.substr(eq + 1);
+      }
+    }
+    return values;
+  }
+  std::string DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }
+
+  fs::path root_;
+};
+
+// Settings of the tests, with further [config] lines.
+std::string BaseIni(const std::string& config = "") {
+  return "[config]\r\nDEFAULT=0\r\nBOOKDEFAULT=0\r\nHOB=256\r\nUSEGBK=0\r\nCLASSIC=1\r\n"
+         "MSGMODE=1\r\n" +
+         config + "[PPTMODE]\r\nMODE=0\r\n";
+}
+
+}  // namespace
+
+TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
+  WriteIni(BaseIni());
+  fs::path shot = fs::path(SHELL_TEST_OUT) / "main_window.png";
+  fs::remove(shot);
+  ASSERT_EQ(Run({"wait-loads 1", "wait-pane 207", DumpStep("d.txt"), "shot " + shot.string(),
+                 "close"}),
+            0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["menu.文档&F"], "130,57602,57603,57604,0,144,143,0,57607,57609,57606,0,-2012,0,57665,")
+      << "the recent-file popup has no id of its own";
+  EXPECT_EQ(d["menu.面版&V"], "0,201,204,202,203,205,0,207,206,156,");
+  EXPECT_EQ(d["menu.浏览"], "153,154,149,150,0,192,193,196,0,195,199,200,");
+  EXPECT_EQ(d["menu.工具栏"], "59392,");
+  EXPECT_EQ(d["menu.窗口&W"], "57648,0,32818,35002,32821,0,35000,0,32822,");
+  EXPECT_EQ(d["menu.帮助&H"], "0,57664,");
+  EXPECT_EQ(d["toolbar.标准栏"],
+            "1:130,159,57601,57603,32774,|,57635,57634,57637,|,57643,57644,|,c32815,|,c32816,142,|,"
+            "201,204,202,208,");
+  EXPECT_EQ(d["toolbar.网页栏"], "1:153,154,190,191,150,|,149,192,193,196,151,152,195,199,200,|,c32817,");
+  EXPECT_EQ(d["toolbar.风格栏"], "1:32786,32787,32788,32789,");
+  EXPECT_EQ(d["toolbar.全屏"], "0:156,");
+  EXPECT_EQ(d["searchwords"], "恶人 喜悦|基督教|试 临 兄|");
+  EXPECT_EQ(d["split"], "205:选项");
+  // Panes: shown, window created, collapsed, group.
+  EXPECT_EQ(d["pane201"].substr(0, 12), "1,1,0,left,1");
+  EXPECT_EQ(d["pane204"].substr(0, 12), "0,0,0,left,1");
+  EXPECT_EQ(d["pane205"].substr(0, 13), "0,0,1,right,0");
+  EXPECT_EQ(d["pane206"].substr(0, 14), "0,0,0,bottom,1");
+  EXPECT_EQ(d["pane207"].substr(0, 14), "1,1,0,bottom,1");
+  EXPECT_EQ(d["statusfields"], "4");
+  EXPECT_EQ(d["pages"], "1");
+  EXPECT_EQ(d["page0.address"].substr(0, 6), "res://");
+  EXPECT_NE(d["page0.address"].find("/chaord.htm"), std::string::npos);
+  EXPECT_NE(d["page0.size"], "0x0");
+  EXPECT_EQ(d["curtable"], "1");
+  // The Bible tree: two testaments with their groups.
+  EXPECT_EQ(d["tree201.item.0"], "0,0,0,1,旧约全书");
+  EXPECT_EQ(d["tree201.item.2"], "1,2,3,0,摩西五经");
+  EXPECT_EQ(d["tree201.item.3"], "2,4,5,0,创世纪");
+  EXPECT_EQ(d["tree201.item.46"], "0,1,1,1,新约全书");
+  EXPECT_EQ(d["tree201.item.55"], "3,4,5,0,罗马书");
+  EXPECT_EQ(d["tree201.item.77"], "1,4,5,0,启示录");
+  EXPECT_TRUE(fs::exists(shot));
+}
+
+TEST_F(ReaderTree, WithoutSettingsTheWindowOpensAtTheDefaultRectangle) {
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["rect"], "0,0,700,400");
+  EXPECT_EQ(d["tablesel"], "0,0,0,0,0");
+}
+
+TEST_F(ReaderTree, WindowRectangleIsSavedOnCloseAndRestored) {
+  WriteIni(BaseIni() +
+           "[WINDOWPLACEMENT]\r\nLEFT=-8\r\nTOP=40\r\nRIGHT=760\r\nBOTTOM=580\r\n");
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d1.txt"), "close"}), 0);
+  EXPECT_EQ(Dump("d1.txt")["rect"], "0,40,760,580");
+  std::string ini = Ini();
+  EXPECT_NE(ini.find("LEFT=0\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("TOP=40\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("RIGHT=760\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("BOTTOM=580\r\n"), std::string::npos) << ini;
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d2.txt"), "close"}), 0);
+  EXPECT_EQ(Dump("d2.txt")["rect"], "0,40,760,580");
+}
+
+TEST_F(ReaderTree, ChoosingItemsWritesDefaultPageAndLoadsTheirPages) {
+  WriteIni(BaseIni("DEFAULTPAGE=1,0,7,3\r\n"));
+  ASSERT_EQ(Run({"wait-loads 1", "tree 1 23", "wait-loads 2", DumpStep("psalms.txt"),
+                 "tree 1 0", "wait-loads 3", DumpStep("testament.txt"), "tree 3 3", "wait-loads 4",
+                 DumpStep("maps.txt"), "close"}),
+            0);
+  auto psalms = Dump("psalms.txt");
+  EXPECT_NE(psalms["page0.address"].find("/pendrik.htm"), std::string::npos);
+  EXPECT_NE(psalms["page0.scripts"].find("fso.openchahtm(\"19001\",-2,\"Veltari圣经\");"),
+            std::string::npos);
+  EXPECT_EQ(psalms["pages"], "1") << "the active page window is re-navigated";
+  EXPECT_EQ(psalms["tablesel"], "1,23,7,3,0");
+  auto testament = Dump("testament.txt");
+  EXPECT_NE(testament["page0.address"].find("/chaord.htm"), std::string::npos);
+  auto maps = Dump("maps.txt");
+  EXPECT_NE(maps["page0.address"].find("/tu01.htm"), std::string::npos);
+  EXPECT_EQ(maps["curtable"], "3");
+  EXPECT_NE(Ini().find("DEFAULTPAGE=3,0,7,3\r\n"), std::string::npos) << Ini();
+}
+
+TEST_F(ReaderTree, PathOfTheChosenBookIsHighlighted) {
+  WriteIni(BaseIni());
+  ASSERT_EQ(Run({"wait-loads 1", "tree 1 3", "tree 1 9", DumpStep("d2.txt"), "tree 1 4",
+                 DumpStep("d3.txt"), "close"}),
+            0);
+  auto d2 = Dump("d2.txt");
+  EXPECT_EQ(d2["tree201.item.8"].substr(0, 6), "1,3,3,") << "旧约历史书 shows the open folder";
+  EXPECT_EQ(d2["tree201.item.2"].substr(0, 6), "1,2,3,");
+  EXPECT_EQ(d2["tree201.item.0"].substr(0, 6), "0,0,0,");
+  auto d3 = Dump("d3.txt");
+  EXPECT_EQ(d3["tree201.item.8"].substr(0, 6), "1,2,3,");
+  EXPECT_EQ(d3["tree201.item.2"].substr(0, 6), "1,3,3,");
+}
+
+TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemWithoutWritingAgain) {
+  // A value in a form the reader never writes: a second write would show.
+  WriteIni(BaseIni("DEFAULTPAGE=1,23\r\n"));
+  std::string ini = Ini();
+  size_t at = ini.find("DEFAULT=0");
+  ASSERT_NE(at, std::string::npos);
+  ini.replace(at, 9, "DEFAULT=1");
+  WriteIni(ini);
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["pane201"].substr(0, 1), "1");
+  EXPECT_EQ(d["tree201.selected"], "23,诗篇");
+  EXPECT_EQ(d["tree201.saveditem"], "诗篇");
+  EXPECT_NE(d["page0.address"].find("/pendrik.htm"), std::string::npos);
+  EXPECT_NE(d["page0.scripts"].find("\"19001\""), std::string::npos);
+  EXPECT_EQ(d["page0.navigations"], "1") << "the restore step does not navigate again";
+  EXPECT_NE(Ini().find("DEFAULTPAGE=1,23\r\n"), std::string::npos) << Ini();
+}
+
+TEST_F(ReaderTree, DefaultWithThePoemTableActiveShowsTheReferencePane) {
+  WriteIni(BaseIni("DEFAULTPAGE=4,5,6,7\r\n"));
+  std::string ini = Ini();
+  ini.replace(ini.find("DEFAULT=0"), 9, "DEFAULT=1");
+  WriteIni(ini);
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["pane204"].substr(0, 3), "1,1");
+  EXPECT_EQ(d["curtable"], "3");
+  EXPECT_EQ(d["tree204.selected"], "7,以色列王国");
+  EXPECT_NE(d["page0.address"].find("/tu04.htm"), std::string::npos);
+}
+
+TEST_F(ReaderTree, TogglesWriteTheirKeyAndReloadTheComponent) {
+  WriteIni(BaseIni());
+  ASSERT_EQ(Run({"wait-loads 1", "cmd 199", "cmd 200", "cmd 195", "cmd 149", DumpStep("d.txt"),
+                 "close"}),
+            0);
+  std::string ini = Ini();
+  EXPECT_NE(ini.find("USEGBK=1\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("CLASSIC=0\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("MSGMODE=0\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("MODE=1\r\n"), std::string::npos) << ini;
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["switches"], "1,0,0,0,1,0");
+  std::string reload = "if(typeof(fso)!=\"undefined\")fso.Recfg(); ;; ";
+  std::string scripts = d["page0.scripts"];
+  ASSERT_GE(scripts.size(), reload.size() * 4);
+  EXPECT_EQ(scripts.substr(scripts.size() - reload.size() * 4),
+            reload + reload + reload + reload);
+  EXPECT_EQ(d["hob"], "0");
+}
+
+TEST_F(ReaderTree, FramesWordAndBookPageAfterLoading) {
+  WriteIni("[config]\r\nDEFAULT=0\r\nBOOKDEFAULT=1\r\nBOOKPAGE=\r\nHOB=14\r\n"
+           "DEFAULTPAGE=1,3,0,0\r\n");
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
+  auto d = Dump("d.txt");
+  std::string ini = Ini();
+  EXPECT_NE(ini.find("BOOKPAGE=" + std::string(68, '!') + "\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("HOB=15\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(d["hob"], "14");
+  EXPECT_NE(d["page0.scripts"].find("\"01001\""), std::string::npos);
+  EXPECT_NE(d["page0.scripts"].find("SwitchFrm(1)"), std::string::npos);
+}
+
+TEST_F(ReaderTree, PageWindowCommandsAndPanes) {
+  WriteIni(BaseIni());
+  ASSERT_EQ(Run({"wait-loads 1", "cmd 57600", "wait-loads 2", DumpStep("d1.txt"), "cmd 130",
+                 "wait-loads 1", "cmd 153", "cmd 207", "cmd 205", "cmd 206", "wait-pane 206",
+                 DumpStep("d2.txt"), "cmd 32818", DumpStep("d3.txt"), "cmd 32821",
+                 DumpStep("d4.txt"), "close"}),
+            0);
+  auto d1 = Dump("d1.txt");
+  EXPECT_EQ(d1["pages"], "1") << "Ctrl+N re-navigates the open page window";
+  auto d2 = Dump("d2.txt");
+  EXPECT_EQ(d2["pages"], "2");
+  EXPECT_EQ(d2["split"], "206:查找结果");
+  EXPECT_EQ(d2["pane205"].substr(0, 5), "1,1,0");
+  EXPECT_EQ(d2["pane206"].substr(0, 5), "1,1,0");
+  auto d3 = Dump("d3.txt");
+  for (const char* pane : {"pane201", "pane205", "pane206"})
+    EXPECT_EQ(d3[pane].substr(4, 1), "1") << pane << " is collapsed";
+  EXPECT_EQ(Dump("d4.txt")["pages"], "0");
+}
+
+TEST_F(ReaderTree, ChapterTitleComesFromTheComponent) {
+  WriteIni(BaseIni("DEFAULTPAGE=1,3,0,0\r\n"));
+  if (!WithComponent()) GTEST_SKIP() << "the component is not built";
+  fs::path shot = fs::path(SHELL_TEST_OUT) / "chapter_window.png";
+  ASSERT_EQ(Run({"wait-loads 1", "tree 1 23", "wait-loads 2", "wait-title ",
+                 DumpStep("d.txt"), "shot " + shot.string(), "close"}),
+            0);
+  auto d = Dump("d.txt");
+  EXPECT_FALSE(d["page0.title"].empty());
+  EXPECT_NE(d["page0.title"], "页1");
+  EXPECT_EQ(d["page0.tab"], d["page0.title"]);
+  EXPECT_NE(d["title"].find(d["page0.title"]), std::string::npos);
+  EXPECT_NE(Ini().find("BOOKPAGE="), std::string::npos);
+}
