@@ -175,8 +175,9 @@ std::string ToLowerAscii(std::string s) {
 }
 
 struct Word {
-  std::string text;
+  std::string text;      // lower-cased with "-" in front for option words
   bool option;
+  std::string original;  // the argument as given
 };
 
 // Option words begin with "-", or with "/" when they hold no other "/";
@@ -187,11 +188,11 @@ std::vector<Word> ParseWords(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
     if (a.empty()) continue;
     if (a[0] == '-') {
-      words.push_back({ToLowerAscii(a), true});
+      words.push_back({ToLowerAscii(a), true, a});
     } else if (a[0] == '/' && a.size() > 1 && a.find('/', 1) == std::string::npos) {
-      words.push_back({"-" + ToLowerAscii(a.substr(1)), true});
+      words.push_back({"-" + ToLowerAscii(a.substr(1)), true, a});
     } else {
-      words.push_back({a, false});
+      words.push_back({a, false, a});
     }
   }
   return words;
@@ -313,7 +314,7 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
     std::string file;
     for (size_t i = 0; i + 1 < words.size(); ++i) {
       if (words[i].option && words[i].text == "-import") {
-        file = words[i + 1].text;
+        file = words[i + 1].original;
         break;
       }
     }

@@ -133,6 +133,15 @@ TEST(CommandLineImport, PathTakenVerbatim) {
   EXPECT_EQ(inst.Read("bible.ini"), "[config]\r\nEQUATEFILE=usr\\a-q\r\n");
 }
 
+TEST(CommandLineImport, PathThatLooksLikeAnOption) {
+  fx::Installation inst;
+  MakeInstallation(inst);
+  fx::WriteFile(inst.root() + "/-Odd.TXT", "x\t1\t1\t1\tone\n");
+  fx::RunResult r = inst.Run({"-import", "-Odd.TXT"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(inst.Read("usr/-odd.txt"), "01001:=\n$1one\r\n");
+}
+
 TEST(CommandLineCorrect, RebuildsWhatTheErrataChanged) {
   fx::Installation inst;
   MakeInstallation(inst);
