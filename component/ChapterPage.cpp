@@ -30,6 +30,13 @@ bool IsDigitAt(const TextString& text, int pos) {
   return pos >= 0 && pos < text.GetLength() && text.GetBuffer()[pos] >= '0' && text.GetBuffer()[pos] <= '9';
 }
 
+// One replace pass; a text that does not hold the bytes of `from` at all
+// is left at once (most codes do not occur in most records).
+void Pass(TextString& text, const char* from, const char* to) {
+  if (!memmem(text.GetBuffer(), text.GetLength(), from, std::strlen(from))) return;
+  text.Replace(from, to);
+}
+
 void Five(char* buffer, int code) { std::snprintf(buffer, 8, "%05d", code % 100000); }
 
 // The first occurrence of a needle at or after a position, remembered so
@@ -59,9 +66,9 @@ class ForwardFinder {
 // Inline tag pairs
 
 void Forzvq::ExpandTagCodes(TextString& text) {
-  text.Replace("% ", "\x03 ");
-  text.Replace("%>", "\x03>");
-  text.Replace("<A HREF=", "<a href=");
+  Pass(text, "% ", "\x03 ");
+  Pass(text, "%>", "\x03>");
+  Pass(text, "<A HREF=", "<a href=");
 
   // "@" of an e-mail address between "mailto:" and the link's end.
   for (int m = text.Find("mailto:"); m >= 0;) {
@@ -110,10 +117,10 @@ void Forzvq::ExpandTagCodes(TextString& text) {
     }
   }
 
-  text.Replace("\x03", "%");
-  text.Replace("\x02", "#");
-  text.Replace("\x01", "@");
-  text.Replace("_", "<br>");
+  Pass(text, "\x03", "%");
+  Pass(text, "\x02", "#");
+  Pass(text, "\x01", "@");
+  Pass(text, "_", "<br>");
 }
 
 // ---------------------------------------------------------------------------
@@ -183,13 +190,13 @@ void Forzvq::AttachCrossReferences(TextString& text, const TextString& key) {
       footnote.Mid(text, start, end - start);
       noteFrom = start;
     }
-    footnote.Replace("\r\n", "");
-    footnote.Replace("[", "");
-    footnote.Replace("]", " ");
-    footnote.Replace(";", " ");
-    footnote.Replace("  ", " ");
-    footnote.Replace("\xB1\xBE\xD5\xC2", label.GetBuffer());  // "本章"
-    footnote.Replace("\xB1\xBE\xC6\xAA", label.GetBuffer());  // "本篇"
+    Pass(footnote, "\r\n", "");
+    Pass(footnote, "[", "");
+    Pass(footnote, "]", " ");
+    Pass(footnote, ";", " ");
+    Pass(footnote, "  ", " ");
+    Pass(footnote, "\xB1\xBE\xD5\xC2", label.GetBuffer());  // "本章"
+    Pass(footnote, "\xB1\xBE\xC6\xAA", label.GetBuffer());  // "本篇"
     int n = footnote.GetLength();
     while (n > 0) {
       char c = footnote.GetBuffer()[n - 1];
@@ -210,12 +217,12 @@ void Forzvq::AttachCrossReferences(TextString& text, const TextString& key) {
 // Verse blocks
 
 void Forzvq::MarkVerseNumbers(TextString& text, bool anchors) {
-  text.Replace("\r\n\r\n", "\r\n");
-  text.Replace("r>\r\n", "r>");
-  text.Replace("<hr><br>", "<hr>");
-  text.Replace("<br>\xA1\xA1\xA1\xA1<br>", "<br>");
-  text.Replace("op><br>", "op>");
-  if (readModel > 0) text.Replace(kIdeographicSpace2, "");
+  Pass(text, "\r\n\r\n", "\r\n");
+  Pass(text, "r>\r\n", "r>");
+  Pass(text, "<hr><br>", "<hr>");
+  Pass(text, "<br>\xA1\xA1\xA1\xA1<br>", "<br>");
+  Pass(text, "op><br>", "op>");
+  if (readModel > 0) Pass(text, kIdeographicSpace2, "");
 
   TextString close(64, "</s>");
   close.Append(Message(83));
@@ -424,7 +431,7 @@ struct Insertion {
 }  // namespace
 
 void Forzvq::AddParallelTexts(TextString& page, const TextString& key, bool excerpt) {
-  page.Replace(kIdeographicSpace2, "");
+  Pass(page, kIdeographicSpace2, "");
 
   TextString items(equateFiles);
   StringList list;
@@ -443,14 +450,14 @@ void Forzvq::AddParallelTexts(TextString& page, const TextString& key, bool exce
     LoadTextByKey(name, key, 0, record);
     if (record.GetLength() == 0) continue;
 
-    page.Replace("\xA1\xA1\xA1\xA1<s", "<s");
+    Pass(page, "\xA1\xA1\xA1\xA1<s", "<s");
     label.Assign(Message(73));
     int gt = label.FindChar('>');
     label.Insert(gt >= 0 ? gt : label.GetLength(), stem);
     label.Append(Message(75));
     label.Append(stem);
     label.Append(Message(76));
-    if (excerpt) page.Replace("<hr>", "<br>");
+    if (excerpt) Pass(page, "<hr>", "<br>");
 
     // The first verse mark "<s>" + v + "</s>" of each verse number.
     verseMarks.assign(1000, -1);
@@ -536,16 +543,16 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
   TextString name(32, textName);
   LoadTextByKey(name, key, 0, out);
 
-  out.Replace("'8", "<small>");
-  out.Replace("'9", "</small>");
-  out.Replace("'5", "<strong>");
-  out.Replace("'6", "</strong>");
+  Pass(out, "'8", "<small>");
+  Pass(out, "'9", "</small>");
+  Pass(out, "'5", "<strong>");
+  Pass(out, "'6", "</strong>");
   TagNumberedMarks(out, '`', "</sup>");
   TagNumberedMarks(out, '~', "</q>");
   AttachCrossReferences(out, key);
-  out.Replace("\n\xA1\xA1$", "\n$");
-  out.Replace("'e", "<big>");
-  out.Replace("'f", "</big>");
+  Pass(out, "\n\xA1\xA1$", "\n$");
+  Pass(out, "'e", "<big>");
+  Pass(out, "'f", "</big>");
 
   // The user's note of the key decides which note icons show.
   {
@@ -555,15 +562,15 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
   }
 
   if (excerpt == 0) {
-    out.Replace("'7", "%><font size=-2>");
-    out.Replace("'a", "<td class=td2 valign=top width=");
-    out.Replace("'b", "<table class=tb><tr width=90% align=center><td class=td1 valign=top>");
-    out.Replace("'d", "<table class=tb width=90% align=center>");
-    out.Replace("'3", "<table class=tb>'2");
-    out.Replace("'4", "</table>");
-    out.Replace("'2", "<tr><td class=td1 valign=top>");
-    out.Replace("'1", "</font>");
-    out.Replace("'0", "<td class=td2 valign=top><font size=-2>");
+    Pass(out, "'7", "%><font size=-2>");
+    Pass(out, "'a", "<td class=td2 valign=top width=");
+    Pass(out, "'b", "<table class=tb><tr width=90% align=center><td class=td1 valign=top>");
+    Pass(out, "'d", "<table class=tb width=90% align=center>");
+    Pass(out, "'3", "<table class=tb>'2");
+    Pass(out, "'4", "</table>");
+    Pass(out, "'2", "<tr><td class=td1 valign=top>");
+    Pass(out, "'1", "</font>");
+    Pass(out, "'0", "<td class=td2 valign=top><font size=-2>");
     LinkRenderedReferences(out, key);
     int code = IsChapterCode(key, 0);
     if (code) {
@@ -588,7 +595,7 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
       out.Assign(page);
     }
   } else {
-    out.Replace("'a", "'0");
+    Pass(out, "'a", "'0");
     for (int p = out.Find("'0"); p >= 0;) {
       int q = out.Find("'1", p + 2);
       if (q < 0) {
@@ -598,40 +605,40 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
       out.Delete(p, q + 2 - p);
       p = out.Find("'0", p);
     }
-    out.Replace("'2", "<br>");
-    out.Replace("'4", "");
-    out.Replace("'3", "");
-    out.Replace("'b", "");
-    out.Replace("'d", "");
-    out.Replace("'1", "");
+    Pass(out, "'2", "<br>");
+    Pass(out, "'4", "");
+    Pass(out, "'3", "");
+    Pass(out, "'b", "");
+    Pass(out, "'d", "");
+    Pass(out, "'1", "");
     MarkVerseNumbers(out, false);
     key.SetLength(key.GetLength() > 5 ? 5 : key.GetLength());
     LinkRenderedReferences(out, key);
-    out.Replace("( ", "(");
+    Pass(out, "( ", "(");
   }
 
-  out.Replace("'z", "<a>");
+  Pass(out, "'z", "<a>");
 
   bool parallel = readModel >= 2 && equateFiles.GetLength() > 0;
   if (readModel == 1 || (readModel >= 2 && !parallel)) {
-    out.Replace("(<br>", "<br>(");
-    out.Replace("( ", "(");
-    out.Replace("<hr><br>", "<hr>");
-    out.Replace("<br><br>", "<br>");
-    out.Replace("<br>\r\n<b", "<b");
-    out.Replace("top><br>", "top>");
+    Pass(out, "(<br>", "<br>(");
+    Pass(out, "( ", "(");
+    Pass(out, "<hr><br>", "<hr>");
+    Pass(out, "<br><br>", "<br>");
+    Pass(out, "<br>\r\n<b", "<b");
+    Pass(out, "top><br>", "top>");
   } else if (parallel && IsChapterCode(key, 1) && key.GetLength() == 5) {
     AddParallelTexts(out, key, excerpt != 0);
   }
 
   if (readModel > 0) {
-    out.Replace("<SPAN id=BGCLR class=chn", "<div id=BGCLR class=chn");
-    out.Replace("</SPAN>", "</div>");
-    out.Replace("</div><br>", "</div>");
-    out.Replace("</div><hr>", "</div>");
-    out.Replace("<br><div", "<div");
-    out.Replace("<hr><div", "<div");
-    out.Replace("<br><img", "<img");
+    Pass(out, "<SPAN id=BGCLR class=chn", "<div id=BGCLR class=chn");
+    Pass(out, "</SPAN>", "</div>");
+    Pass(out, "</div><br>", "</div>");
+    Pass(out, "</div><hr>", "</div>");
+    Pass(out, "<br><div", "<div");
+    Pass(out, "<hr><div", "<div");
+    Pass(out, "<br><img", "<img");
   }
 
   if (excerpt == 0) AppendMenu(out);
