@@ -89,6 +89,8 @@ TEST_F(BridgeTest, MembersAreFoundWithoutRegardToCaseAndCalledSynchronously) {
       {"typeof o.Recfg", "function"},
       {"[o.Echo(5), o.Echo('a'), o.Echo(true), String(o.Echo(null)), o.Echo(1.5)].join('|')",
        "5|a|true|null|1.5"},
+      {"[o.Echo(-2), o.Echo(NaN), o.Echo(1e12), typeof o.Echo(undefined)].join('|')",
+       "-2|NaN|1000000000000|undefined"},
       {"o.Echo('\u521b\u4e16\u8bb0')", "\u521b\u4e16\u8bb0"},
       {"o instanceof ActiveXObject", "true"},
   };

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <jsc/jsc.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -42,7 +44,6 @@ struct Sited {
 
   uint64_t id;
   ComPtr<IDispatch> dispatch;
-  std::string progid;
   // The frame document that created it, for page objects passed to it.
   JsFramePtr js;
   dom::Window* window = nullptr;
@@ -179,7 +180,7 @@ void ToVariant(const Sited& caller, JSCValue* value, VARIANT* out) {
     VariantSetBool(out, jsc_value_to_boolean(value));
   } else if (jsc_value_is_number(value)) {
     double d = jsc_value_to_double(value);
-    if (d == static_cast<double>(static_cast<int32_t>(d)))
+    if (std::isfinite(d) && d >= INT32_MIN && d <= INT32_MAX && d == std::trunc(d))
       VariantSetInt(out, static_cast<int32_t>(d));
     else
       VariantSetDouble(out, d);
@@ -496,7 +497,6 @@ gpointer Construct(GPtrArray* args, gpointer data) {
   if (SUCCEEDED(object.As(IID_IObjectWithSite, &withSite))) withSite->SetSite(doc->site.Get());
   auto sited = std::make_shared<Sited>();
   sited->dispatch = object;
-  sited->progid = progid;
   sited->js = doc->js;
   sited->window = doc->window;
   doc->objects.push_back(sited);
