@@ -313,3 +313,65 @@ TEST_F(CzvqTest, OneIdentityForAllInterfaces) {
   EXPECT_EQ(none, nullptr);
   a->Release(), b->Release(), d->Release();
 }
+
+TEST_F(CzvqTest, WithoutSettingsTheVersionStandsAndNoPadIsOff) {
+  std::filesystem::remove(dir.path + "/cfg/bible.ini");
+  object->Release();
+  Forzvq::ResetInstance(dir.path.c_str());
+  object = new Czvq;
+  BSTR text = nullptr;
+  EXPECT_EQ(object->get_Ver(&text), S_OK);
+  EXPECT_EQ(Text(text), u"2009(Build 2009.10.31 12:17");
+  SysFreeString(text);
+  LONG noPad = 7;
+  EXPECT_EQ(object->get_IsNoPad(&noPad), S_OK);
+  EXPECT_EQ(noPad, 0);
+}
+
+TEST_F(CzvqTest, MembersHandOverTheirPageAsTheirRulesSay) {
+  dom::FakeWindow window, other;
+  dom::FakeBrowser pageView, otherView;
+  auto* site = new dom::FakePageSite(&window, &pageView);
+  object->SetSite(site);
+  site->Release();
+  auto reset = [&] {
+    engine().pageWindow = &other;
+    engine().browser = &otherView;
+  };
+  // Without a pop-up MouseOut does nothing at all.
+  reset();
+  EXPECT_EQ(object->MouseOut(), S_OK);
+  EXPECT_EQ(engine().pageWindow, &other);
+  // Members that hand over the page window only.
+  for (auto member : {&Czvq::pF10, &Czvq::Recfg}) {
+    reset();
+    EXPECT_EQ((object->*member)(), S_OK);
+    EXPECT_EQ(engine().pageWindow, &window);
+    EXPECT_EQ(engine().browser, &otherView);
+  }
+  // Members that hand over window and view.
+  reset();
+  EXPECT_EQ(object->MouseOver(), S_OK);
+  EXPECT_EQ(engine().pageWindow, &window);
+  EXPECT_EQ(engine().browser, &pageView);
+  reset();
+  EXPECT_EQ(object->GetWheel(nullptr), S_OK);
+  EXPECT_EQ(engine().browser, &pageView);
+  // MouseClick lends the notes view's browser in message mode 0.
+  reset();
+  engine().notesBrowser = &otherView;
+  engine().messageMode = 0;
+  EXPECT_EQ(object->MouseClick(), S_OK);
+  EXPECT_EQ(engine().pageWindow, &window);
+  EXPECT_EQ(engine().browser, &otherView);
+  engine().messageMode = 1;
+  EXPECT_EQ(object->MouseClick(), S_OK);
+  EXPECT_EQ(engine().browser, &pageView);
+  // Members that hand over nothing.
+  reset();
+  LONG n;
+  object->get_Changed(&n);
+  object->get_IsNoPad(&n);
+  object->AddBibleLink();
+  EXPECT_EQ(engine().pageWindow, &other);
+}
