@@ -244,6 +244,16 @@ void FullSetup(bool unregisterFirst) {
 }  // namespace
 
 TextString RunCommandLine(const std::vector<std::string>& args) {
+  // The quiet switch holds for every job, also for the message that cfg
+  // cannot be found.
+  std::vector<Word> words = ParseWords(args);
+  std::vector<Word> rest;
+  for (const Word& w : words) {
+    if (w.option && w.text == "-q") gShowMessages = 0;
+    else rest.push_back(w);
+  }
+  words.swap(rest);
+
   std::string work = kx::CurrentFolder();
   std::string home = kx::HomeFolder();
   if (!home.empty()) {
@@ -268,18 +278,7 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
   if (!RegSetDefaultValue(RegRoot::CurrentUser, kInstallKey, gCfgPath.GetBuffer()))
     AddFailure("无法写入注册表: ", kInstallKey);
 
-  std::vector<Word> words = ParseWords(args);
-  if (words.empty()) {
-    FullSetup(true);
-    return TextString(gMessage);
-  }
-  std::vector<Word> rest;
-  for (const Word& w : words) {
-    if (w.option && w.text == "-q") gShowMessages = 0;
-    else rest.push_back(w);
-  }
-  words.swap(rest);
-  if (words.empty()) {  // only the quiet switch: the whole setup, quietly
+  if (words.empty()) {  // no arguments, or only the quiet switch
     FullSetup(true);
     return TextString(gMessage);
   }

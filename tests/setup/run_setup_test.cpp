@@ -172,6 +172,11 @@ TEST(FindingCfg, FromTheFolderTheRegistryOrNowhere) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(inst.HasKey(Hive::CurrentUser, "Software\\zendorix"));
+  // Quiet, the message goes to standard error all the same, as a failure.
+  r = inst.Run({"-Q"}, "", "C", inst / "elsewhere");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("[Duskmere]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(u8"您只能重新安装本系统"), std::string::npos) << r.err;
 }
 
 }  // namespace
