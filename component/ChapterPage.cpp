@@ -37,6 +37,16 @@ void Pass(TextString& text, const char* from, const char* to) {
   text.Replace(from, to);
 }
 
+// Passes in the order of a table.
+struct Code {
+  const char* from;
+  const char* to;
+};
+template <size_t N>
+void Passes(TextString& text, const Code (&codes)[N]) {
+  for (const Code& code : codes) Pass(text, code.from, code.to);
+}
+
 void Five(char* buffer, int code) { std::snprintf(buffer, 8, "%05d", code % 100000); }
 
 // The first occurrence of a needle at or after a position, remembered so
@@ -543,10 +553,8 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
   TextString name(32, textName);
   LoadTextByKey(name, key, 0, out);
 
-  Pass(out, "'8", "<small>");
-  Pass(out, "'9", "</small>");
-  Pass(out, "'5", "<strong>");
-  Pass(out, "'6", "</strong>");
+  static const Code emphasis[] = {{"'8", "<small>"}, {"'9", "</small>"}, {"'5", "<strong>"}, {"'6", "</strong>"}};
+  Passes(out, emphasis);
   TagNumberedMarks(out, '`', "</sup>");
   TagNumberedMarks(out, '~', "</q>");
   AttachCrossReferences(out, key);
@@ -562,15 +570,20 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
   }
 
   if (excerpt == 0) {
-    Pass(out, "'7", "%><font size=-2>");
-    Pass(out, "'a", "<td class=td2 valign=top width=");
-    Pass(out, "'b", "<table class=tb><tr width=90% align=center><td class=td1 valign=top>");
-    Pass(out, "'d", "<table class=tb width=90% align=center>");
-    Pass(out, "'3", "<table class=tb>'2");
-    Pass(out, "'4", "</table>");
-    Pass(out, "'2", "<tr><td class=td1 valign=top>");
-    Pass(out, "'1", "</font>");
-    Pass(out, "'0", "<td class=td2 valign=top><font size=-2>");
+    // "'3" makes an "'2" and the "'a" cells hold an "'7" and end in "'1",
+    // so the order of the table matters.
+    static const Code tables[] = {
+        {"'7", "%><font size=-2>"},
+        {"'a", "<td class=td2 valign=top width="},
+        {"'b", "<table class=tb><tr width=90% align=center><td class=td1 valign=top>"},
+        {"'d", "<table class=tb width=90% align=center>"},
+        {"'3", "<table class=tb>'2"},
+        {"'4", "</table>"},
+        {"'2", "<tr><td class=td1 valign=top>"},
+        {"'1", "</font>"},
+        {"'0", "<td class=td2 valign=top><font size=-2>"},
+    };
+    Passes(out, tables);
     LinkRenderedReferences(out, key);
     int code = IsChapterCode(key, 0);
     if (code) {
@@ -605,12 +618,8 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
       out.Delete(p, q + 2 - p);
       p = out.Find("'0", p);
     }
-    Pass(out, "'2", "<br>");
-    Pass(out, "'4", "");
-    Pass(out, "'3", "");
-    Pass(out, "'b", "");
-    Pass(out, "'d", "");
-    Pass(out, "'1", "");
+    static const Code compact[] = {{"'2", "<br>"}, {"'4", ""}, {"'3", ""}, {"'b", ""}, {"'d", ""}, {"'1", ""}};
+    Passes(out, compact);
     MarkVerseNumbers(out, false);
     key.SetLength(key.GetLength() > 5 ? 5 : key.GetLength());
     LinkRenderedReferences(out, key);
@@ -621,24 +630,22 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
 
   bool parallel = readModel >= 2 && equateFiles.GetLength() > 0;
   if (readModel == 1 || (readModel >= 2 && !parallel)) {
-    Pass(out, "(<br>", "<br>(");
-    Pass(out, "( ", "(");
-    Pass(out, "<hr><br>", "<hr>");
-    Pass(out, "<br><br>", "<br>");
-    Pass(out, "<br>\r\n<b", "<b");
-    Pass(out, "top><br>", "top>");
+    static const Code cleanUp[] = {{"(<br>", "<br>("},     {"( ", "("},   {"<hr><br>", "<hr>"},
+                                   {"<br><br>", "<br>"},     {"<br>\r\n<b", "<b"}, {"top><br>", "top>"}};
+    Passes(out, cleanUp);
   } else if (parallel && IsChapterCode(key, 1) && key.GetLength() == 5) {
     AddParallelTexts(out, key, excerpt != 0);
   }
 
   if (readModel > 0) {
-    Pass(out, "<SPAN id=BGCLR class=chn", "<div id=BGCLR class=chn");
-    Pass(out, "</SPAN>", "</div>");
-    Pass(out, "</div><br>", "</div>");
-    Pass(out, "</div><hr>", "</div>");
-    Pass(out, "<br><div", "<div");
-    Pass(out, "<hr><div", "<div");
-    Pass(out, "<br><img", "<img");
+    static const Code blocks[] = {{"<SPAN id=BGCLR class=chn", "<div id=BGCLR class=chn"},
+                                  {"</SPAN>", "</div>"},
+                                  {"</div><br>", "</div>"},
+                                  {"</div><hr>", "</div>"},
+                                  {"<br><div", "<div"},
+                                  {"<hr><div", "<div"},
+                                  {"<br><img", "<img"}};
+    Passes(out, blocks);
   }
 
   if (excerpt == 0) AppendMenu(out);

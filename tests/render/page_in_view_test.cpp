@@ -11,22 +11,14 @@
 #include <string>
 
 #include "tests/bridge/bridge_host.h"
+#include "tests/render/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+const auto& Read = render_files::ReadBytes;
+const auto& Write = render_files::WriteBytes;
 
 // The installation the web process works in (its working directory) with
 // the component registered in a private registry, made before the first

@@ -18,23 +18,14 @@
 
 #include "common/ChapterCodes.h"
 #include "component/Forzvq.h"
+#include "tests/render/files.h"
 
 namespace render_test {
 
 namespace fs = std::filesystem;
 
-inline void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using render_files::ReadBytes;
+using render_files::WriteBytes;
 
 // A text of records "key:=" CR LF + record lines, and its index: chapter
 // keys as the code minus 1000 (two bytes little-endian) and ":", other keys
