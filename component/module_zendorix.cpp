@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "component/Czvq.h"
 #include "platform/com/guid.h"
@@ -54,10 +53,8 @@ class ZvqFactory : public IClassFactory {
 };
 
 ZvqFactory* Factory() {
-  static std::once_flag once;
-  static ZvqFactory* factory;
-  std::call_once(once, [] { factory = new ZvqFactory; });
-  return factory;
+  static ZvqFactory factory;
+  return &factory;
 }
 
 // Absolute path of this library, or empty.
