@@ -105,6 +105,13 @@ TEST_F(BridgeTest, FailuresAreCatchableScriptErrors) {
     ASSERT_TRUE(store.SetValue(reg::Hive::ClassesRoot,
                                "CLSID\\{6B1D8E42-0F3A-4C6E-9E57-2A8C41D07B99}\\InprocServer32", "",
                                g_env->dir()));  // a folder, not a library
+    std::string text = g_env->dir() + "/notalibrary.so";
+    std::ofstream(text) << "not a library";
+    ASSERT_TRUE(store.SetValue(reg::Hive::ClassesRoot, "pendrik.badlibrary\\CLSID", "",
+                               "{6B1D8E42-0F3A-4C6E-9E57-2A8C41D07B98}"));
+    ASSERT_TRUE(store.SetValue(reg::Hive::ClassesRoot,
+                               "CLSID\\{6B1D8E42-0F3A-4C6E-9E57-2A8C41D07B98}\\InprocServer32", "",
+                               text));
   }
   struct Case {
     const char* script;
@@ -113,6 +120,7 @@ TEST_F(BridgeTest, FailuresAreCatchableScriptErrors) {
       {"new ActiveXObject('no.such')", "no class is registered for \"no.such\""},
       {"new ActiveXObject('pendrik.bridgeunsafe')", "not safe for scripting"},
       {"new ActiveXObject('pendrik.nolibrary')", "not a regular file"},
+      {"new ActiveXObject('pendrik.badlibrary')", "cannot load the library of \"pendrik.badlibrary\""},
       {"new ActiveXObject()", "needs a ProgID"},
       {"o.NoSuch()", "\"NoSuch\""},
       {"o.nosuch", "\"nosuch\""},
