@@ -325,8 +325,9 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
     std::vector<std::string> parts;
     for (const Word& w : words)
       if (!(w.option && (w.text == "-buildinx" || w.text == "-line"))) parts.push_back(w.text);
+    // The key is lower-cased like every option; the name stays as given.
     std::string key;
-    for (size_t i = 1; i < parts.size(); ++i) key += (i > 1 ? " " : "") + parts[i];
+    for (size_t i = 1; i < parts.size(); ++i) key += (i > 1 ? " " : "") + ToLowerAscii(parts[i]);
     if (parts.empty()) {
       gMessage.Assign(kUsageText);
     } else {

@@ -9,7 +9,7 @@ using fx::ChapterEntry;
 using fx::Entry;
 using reg::Hive;
 
-const std::string kOutline = "one\r\nt=2\r\n";
+const std::string kOutline = "one\r\nt=2<key:k>\r\n";
 const std::string kBiblefix = "a=1\r\nb=2\r\n";
 const std::string kUserText = "01001:=\n$1x\r\n";
 
@@ -67,10 +67,11 @@ TEST_P(CommandLine, Form) {
   for (const auto& file : f.files) EXPECT_EQ(inst.Read(file.first), file.second) << file.first;
 }
 
-const std::string kOutlineNumbered = Entry("001", 0) + Entry("002", 5) + Entry("", 10);
-const std::string kOutlineByEq = Entry("t", 10) + Entry("", 10);
-const std::string kOutlineByEqLine = Entry("t", 5) + Entry("", 10);
-const std::string kOnlyEnd = Entry("", 10);
+const std::string kOutlineNumbered = Entry("001", 0) + Entry("002", 5) + Entry("", 17);
+const std::string kOutlineByEq = Entry("t", 17) + Entry("", 17);
+const std::string kOutlineByEqLine = Entry("t", 5) + Entry("", 17);
+const std::string kOutlineTagged = Entry("k", 5) + Entry("", 17);
+const std::string kOnlyEnd = Entry("", 17);
 const std::string kBiblefixByEq = Entry("a", 5) + Entry("b", 10) + Entry("", 10);
 const std::string kUserByEq = ChapterEntry(1001, 8) + Entry("", kUserText.size());
 const std::string kUserOnlyEnd = Entry("", kUserText.size());
@@ -96,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
              kNone, true, {{"sys/outline.inx", kOutlineNumbered}}},
         Form{"single index, key by line", {"-buildinx", "sys/outline", "-line", "="}, u8"已建立索引", 0, kNone,
              true, {{"sys/outline.inx", kOutlineByEqLine}}},
+        Form{"single index, tag key in capitals", {"-buildinx", "sys\\outline", "<KEY:"},
+             u8"已建立索引", 0, kNone, true, {{"sys/outline.inx", kOutlineTagged}}},
         Form{"list with key", {"sys\\biblefix", "usr\\kjv", "-="}, u8"已建立索引", 0, kNone, true,
              {{"sys/biblefix.inx", kBiblefixByEq}, {"usr/kjv.inx", kUserByEq}}},
         Form{"list with the default key", {"sys\\outline", "usr\\kjv"}, u8"已建立索引", 0, kNone,
