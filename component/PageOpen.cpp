@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/ChapterCodes.h"
 #include "common/ChineseForms.h"
@@ -205,21 +206,24 @@ void Forzvq::RebuildMenus() {
   dom::Browser* currentBrowser = browser;
   recordPageState = 0;
   lastKey.Empty();
+  // The windows first: a page's script may end another page (and its node)
+  // while a page is being written, so each node is looked up again.
+  std::vector<dom::Window*> windows;
+  for (PageStateEntry* node = pageStates; node; node = node->next)
+    if (node->window) windows.push_back(node->window);
   TextString key(256), text(256);
-  for (PageStateEntry* node = pageStates; node; node = node->next) {
-    if (!node->window) continue;
-    pageWindow = node->window;
-    dom::Browser* view = PageViewOf(node->window);
+  for (dom::Window* window : windows) {
+    PageStateEntry* node = FindPageState(window);
+    if (!node) continue;
+    pageWindow = window;
+    dom::Browser* view = PageViewOf(window);
     browser = view ? view : currentBrowser;
     key.Assign(node->key);
-    if (node->text.IsEqual("seti")) {
-      BuildReadingCalendar(key);
-    } else if (node->text.IsEqual("pget")) {
-      BuildStudyPage(key);
-    } else {
-      text.Assign(node->text);
-      OpenPage(key, node->value, text);
-    }
+    text.Assign(node->text);
+    int16_t value = node->value;
+    if (text.IsEqual("seti")) BuildReadingCalendar(key);
+    else if (text.IsEqual("pget")) BuildStudyPage(key);
+    else OpenPage(key, value, text);
   }
   pageWindow = current;
   browser = currentBrowser;

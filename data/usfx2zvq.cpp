@@ -4,7 +4,8 @@
 //     turns a USFX Bible (66 books, UTF-8) into the main Bible text of the
 //     reader: GBK, CR LF lines, one record per chapter under the key line
 //     "BBCCC:=", each verse a line "$" + number + text; a book page record
-//     "BB0002j:=" before the first chapter of each book. Bracketed notes
+//     "BB0002j:=" before the first chapter of each book and a start page
+//     "0000000:=" linking every book at the end. Bracketed notes
 //     (U+3014 ... U+3015) become cross-reference marks "`k" in the verse and
 //     footnotes "~k" + text after a small heading at the end of the chapter.
 //     Characters GBK cannot hold become decimal character references and are
@@ -219,6 +220,7 @@ int ConvertBible(const std::string& xmlPath, const std::string& txtPath, const s
   std::string text;   // GBK output
   IndexTable index;
   std::string bookName;
+  std::string bookNames[67];
   int book = 0, verses = 0, chapters = 0;
   Chapter ch;
   bool inHeading = false;
@@ -256,6 +258,7 @@ int ConvertBible(const std::string& xmlPath, const std::string& txtPath, const s
   auto bookPage = [&]() {
     // The book page: its name and its number of chapters.
     // Keys longer than five characters keep the ":" of their ":=".
+    bookNames[book] = bookName;
     std::string key = Digits(book, 2) + "0002j";
     text += key + ":=\r\n";
     index.Add(key + ":", static_cast<uint32_t>(text.size()));
@@ -301,6 +304,21 @@ int ConvertBible(const std::string& xmlPath, const std::string& txtPath, const s
     }
   }
   flushChapter();
+
+  // The start page "0000000": every book linked to its first chapter, the
+  // Old and the New Testament under their headings.
+  {
+    std::string page = "'e\xE6\x97\xA7\xE7\xBA\xA6'f_\n";  // "旧约"
+    for (int b = 1; b <= 66; ++b) {
+      if (b == 40) page += "_\n'e\xE6\x96\xB0\xE7\xBA\xA6'f_\n";  // "新约"
+      page += "<a href=" + Digits(b * 1000 + 1, 5) + ">" + bookNames[b] + "</a> ";
+      if (b % 10 == 0) page += "_\n";
+    }
+    page += "\n";
+    text += "0000000:=\r\n";
+    index.Add("0000000:", static_cast<uint32_t>(text.size()));
+    text += Crlf(gbk.Convert(page, "start page"));
+  }
   index.Add("", static_cast<uint32_t>(text.size()));
 
   if (!WriteFile(txtPath, text) || !WriteFile(inxPath, index.bytes())) {
