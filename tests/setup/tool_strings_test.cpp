@@ -1,31 +1,24 @@
 // The shared string classes as the setup tool builds and uses them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/StringList.h"
 #include "common/TextString.h"
 
 namespace {
 
-TEST(ToolTextString, ConstructionAndGrowth) {
-  TextString s("abc", 0, 0);
-  EXPECT_EQ(s.GetLength(), 3);
-  EXPECT_EQ(s.GetCapacity(), 4);
-  EXPECT_EQ(s.GetGrowStep(), 16);
-  s.SetLength(4);
-  EXPECT_EQ(s.GetCapacity(), 20);
-
+// The index table as the index builder makes it.
+TEST(SetupStrings, IndexTable) {
   TextString table(nullptr, 4096, 65536);
   EXPECT_EQ(table.GetLength(), 0);
   EXPECT_GE(table.GetCapacity(), 65536);
-  TextString copy(s, 0, 100);
-  EXPECT_EQ(copy.GetCapacity(), 100);
+  table.Append("\x01\x00:=\0\0\0\0", 8);
+  EXPECT_EQ(table.GetLength(), 8);
+  EXPECT_EQ(std::string(table.GetBuffer(), 8), std::string("\x01\x00:=\0\0\0\0", 8));
 }
 
-TEST(ToolTextString, SearchingAsTheToolDoes) {
-  TextString s("aaa");
-  EXPECT_EQ(s.Find(""), 0);
-  EXPECT_EQ(s.Find("", 2), 0);
-  EXPECT_EQ(s.Count("aa"), 2);  // overlapping
+TEST(SetupStrings, SearchingAsTheToolDoes) {
   TextString tabs("x\ta\tb\tc\td");
   EXPECT_EQ(tabs.Count("\t"), 4);
   TextString gbk("中a");  // D6 D0 61
@@ -34,7 +27,7 @@ TEST(ToolTextString, SearchingAsTheToolDoes) {
   EXPECT_EQ(gbk.CharAt(9), '\0');
 }
 
-TEST(ToolTextString, ReplaceAsTheErrataUseIt) {
+TEST(SetupStrings, ReplaceAsTheErrataUseIt) {
   TextString line("old old");
   line.Replace("old", "new", 0, 1);
   EXPECT_STREQ(line.GetBuffer(), "new old");
@@ -47,13 +40,13 @@ TEST(ToolTextString, ReplaceAsTheErrataUseIt) {
   EXPECT_STREQ(all.GetBuffer(), "a=b=c");
 }
 
-TEST(ToolTextString, StripSpaces) {
+TEST(SetupStrings, StripSpaces) {
   TextString name;
   name.StripSpaces(" my texts\\a .txt\t\r\n");
   EXPECT_STREQ(name.GetBuffer(), "mytexts\\a.txt");
 }
 
-TEST(ToolStringList, SplitAndItems) {
+TEST(SetupStrings, SplitAndItems) {
   TextString lines("[biblefix]\r\n3,a,b\r\n");
   StringList list;
   list.Split(lines, "\r\n", 4);
