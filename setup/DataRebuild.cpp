@@ -254,8 +254,10 @@ void ApplyCorrections(std::vector<std::string>* changed) {
     return;
   }
 
+  // Lines end in CR LF; an errata file saved with LF alone reads the same.
+  whole.Replace("\r\n", "\n");
   StringList lines;
-  lines.Split(whole, "\r\n", 4);
+  lines.Split(whole, "\n", 4);
   Correction correction(changed);
   bool going = true;
   for (int i = 0; going && i < lines.GetCount(); ++i) {

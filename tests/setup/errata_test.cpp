@@ -44,6 +44,8 @@ TEST_F(Errata, Cases) {
        "a\r\nb\r\nnew old\r\ne\r\n", outline, {"sys\\biblefix"}},
       {"beyond the last line ends the processing",
        "[biblefix]\r\n9,a,z\r\n[outline]\r\n1,a,z\r\n", fix, outline, fix, outline, {}},
+      {"lines ending in LF alone", "[biblefix]\n1,a,z\n", fix, outline, "z\r\nb\r\nold old\r\ne\r\n",
+       outline, {"sys\\biblefix"}},
       {"two sections", "[biblefix]\r\n1,a,z\r\n[outline]\r\n2,b,y\r\n", fix, outline,
        "z\r\nb\r\nold old\r\ne\r\n", "a\r\ny\r\n", {"sys\\biblefix", "sys\\outline"}},
       {"lines before the first section and lines without two commas are ignored",
