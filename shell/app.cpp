@@ -65,8 +65,10 @@ bool CPendrikApp::OnInit() {
   LoadTableSelections();
   InitPageViews(wxStandardPaths::Get().GetExecutablePath().utf8_string(), "Pendrik");
 
+  PlacementRect r = ReadWindowPlacement();
+  wxRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
   m_frame = new CMainFrame;
-  if (!m_frame->Create()) {
+  if (!m_frame->Create(rect)) {
     delete m_frame;
     m_frame = nullptr;
     return false;
@@ -77,8 +79,7 @@ bool CPendrikApp::OnInit() {
   // No document on the command line: one page window with the current record.
   m_frame->OpenPageWindow();
 
-  PlacementRect r = ReadWindowPlacement();
-  m_frame->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  m_frame->SetSize(rect);
   m_frame->Show(true);
   m_frame->Update();
 

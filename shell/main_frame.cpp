@@ -125,9 +125,9 @@ CMainFrame::~CMainFrame() {
   g_pOutputPane = nullptr;
 }
 
-bool CMainFrame::Create() {
-  if (!wxAuiMDIParentFrame::Create(nullptr, wxID_ANY, "Pendrik", wxDefaultPosition,
-                                   wxSize(700, 400), wxDEFAULT_FRAME_STYLE))
+bool CMainFrame::Create(const wxRect& rect) {
+  if (!wxAuiMDIParentFrame::Create(nullptr, wxID_ANY, "Pendrik", rect.GetPosition(),
+                                   rect.GetSize(), wxDEFAULT_FRAME_STYLE))
     return false;
   SetWindowMenu(nullptr);
   m_mgr.SetManagedWindow(this);
@@ -443,7 +443,12 @@ void CMainFrame::ShowPane(int id, bool focus) {
     info.Show();
     m_mgr.Update();
   }
-  if (focus && pane.content) pane.content->SetFocus();
+  if (focus && pane.content) {
+    if (auto* tree = dynamic_cast<CTreePane*>(pane.content))
+      tree->TakeFocus();
+    else
+      pane.content->SetFocus();
+  }
 }
 
 bool CMainFrame::IsPaneShown(int id) const {
@@ -672,6 +677,28 @@ void CMainFrame::OnAutoHideAll() {
   m_mgr.Update();
 }
 
+void CMainFrame::OnViewFullScreen() {
+  m_bFullScreen = !m_bFullScreen;
+  wxString leaving = m_mgr.SavePerspective();
+  if (!m_fullScreenLayout.empty()) {
+    m_mgr.LoadPerspective(m_fullScreenLayout, false);
+  } else {
+    // First full screen: only the menu bar and the one-button bar stay.
+    for (wxAuiToolBar* bar : m_toolbars)
+      m_mgr.GetPane(bar).Show(bar->GetName() == U("全屏"));
+    for (PaneGroup& group : m_groups) m_mgr.GetPane(group.notebook).Hide();
+  }
+  m_fullScreenLayout = leaving;
+  if (m_bFullScreen) {
+    m_rcNormal = GetRect();
+    ShowFullScreen(true, wxFULLSCREEN_NOBORDER | wxFULLSCREEN_NOCAPTION | wxFULLSCREEN_NOSTATUSBAR);
+  } else {
+    ShowFullScreen(false);
+    if (!m_rcNormal.IsEmpty()) SetSize(m_rcNormal);
+  }
+  m_mgr.Update();
+}
+
 void CMainFrame::OnWindowList() {
   std::vector<CChildFrame*> pages = PageWindows();
   if (pages.empty()) return;
@@ -710,6 +737,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
       return;
     case 32821: OnCloseAllDocuments(); return;
     case 57665: Close(); return;
+    case 57609:
+      if (CChildFrame* child = ActivePage()) child->view()->Print();
+      return;
     case 57664: OnAbout(); return;
     case 201: case 202: case 203: case 204: case 205:
       ShowPane(id, true);
@@ -730,11 +760,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
       return;
     }
     case 142: OnSearch(); return;
-    case 156: {
-      m_bFullScreen = !m_bFullScreen;
-      ShowFullScreen(m_bFullScreen, wxFULLSCREEN_NOBORDER | wxFULLSCREEN_NOCAPTION);
-      return;
-    }
+    case 156: OnViewFullScreen(); return;
     case 32786: case 32787: case 32788: case 32789:
       m_nThemeCmd = id;
       return;
@@ -802,10 +828,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     return;
   }
   m_closing = true;
-  if (m_bFullScreen) {
-    ShowFullScreen(false);
-    m_bFullScreen = false;
-  }
+  if (m_bFullScreen) OnViewFullScreen();
   wxRect r = NormalRect();
   if (r.IsEmpty()) r = GetRect();
   WriteWindowPlacementValue("LEFT", r.GetLeft());

@@ -43,7 +43,9 @@ class CMainFrame : public wxAuiMDIParentFrame {
   ~CMainFrame() override;
   static CMainFrame* Get();
 
-  bool Create();
+  // Creates the window at the given rectangle, so that the first layout of
+  // the panes is made for the size the window opens with.
+  bool Create(const wxRect& rect);
   // A new page window showing the current record.
   CChildFrame* OpenPageWindow();
   CChildFrame* ActivePage() const;
@@ -66,6 +68,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   wxAuiToolBar* toolbar(const wxString& caption) const;
   wxComboBox* searchWords() const { return m_searchWords; }
   int bottomPane() const { return m_nBottomPane; }
+  bool fullScreen() const { return m_bFullScreen; }
   // The recent-file list; it outlives the frame.
   static wxFileHistory& fileHistory();
 
@@ -98,6 +101,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnSearch();
   void OnSearchWordsEnter();
   void OnAutoHideAll();
+  void OnViewFullScreen();
   void OnWindowList();
   void OnAbout();
   void OnCloseAllDocuments();
@@ -117,6 +121,9 @@ class CMainFrame : public wxAuiMDIParentFrame {
   int m_nThemeCmd = 32787;
   int m_nPageNumber = 0;
   bool m_bFullScreen = false;
+  // The layout that is not on screen: the stored full-screen one while
+  // windowed, the windowed one while in full screen ("" when none yet).
+  wxString m_fullScreenLayout;
   wxString m_strSearch;
   wxString m_pageCaption;  // the caption a page set, until the title changes
   wxRect m_rcNormal;

@@ -507,5 +507,18 @@ COutputPane::COutputPane(wxWindow* parent) : CBrowserView(parent) {
 
 void COutputPane::RunSearch(const std::string& words) {
   if (!HasDocument()) return;
+  if (!m_loaded) {
+    m_pending = words;
+    return;
+  }
   ExecScript(BuildSearchScript(words));
+}
+
+void COutputPane::OnDocumentComplete(const std::string&) {
+  m_loaded = true;
+  if (!m_pending.empty()) {
+    std::string words;
+    words.swap(m_pending);
+    ExecScript(BuildSearchScript(words));
+  }
 }

@@ -117,8 +117,16 @@ class CNoteView : public CBrowserView {
 class COutputPane : public CBrowserView {
  public:
   explicit COutputPane(wxWindow* parent);
-  // Runs a search for the words (UTF-8) in this view.
+  // Runs a search for the words (UTF-8) in this view; a search asked for
+  // while the results page is still loading runs when it has loaded.
   void RunSearch(const std::string& words);
+
+ protected:
+  void OnDocumentComplete(const std::string& uri) override;
+
+ private:
+  bool m_loaded = false;
+  std::string m_pending;
 };
 
 // The search script: a component object of its own calls SearchWord with the

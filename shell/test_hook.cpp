@@ -82,6 +82,11 @@ void Dump(CMainFrame* frame, const std::string& file) {
         << (frame->manager().GetPane(group->notebook).IsShown() ? 1 : 0) << ","
         << (frame->manager().GetPane(group->notebook).IsFloating() ? 1 : 0) << ","
         << (frame->manager().GetPane(group->notebook).IsDockable() ? 1 : 0) << "\n";
+    if (wxWindow* content = frame->PaneContent(id))
+      out << "pane" << id << ".size=" << content->GetSize().x << "x" << content->GetSize().y
+          << "\n";
+    if (auto* view = dynamic_cast<CBrowserView*>(frame->PaneContent(id)))
+      out << "pane" << id << ".address=" << view->Address() << "\n";
     if (auto* pane = dynamic_cast<CTreePane*>(frame->PaneContent(id))) {
       COfficeTreeCtrl* tree = pane->tree();
       wxTreeItemId sel = tree->GetSelection();
@@ -125,6 +130,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
   out << "minsize=" << frame->GetMinSize().x << "x" << frame->GetMinSize().y << "\n";
   out << "statusfields=" << (frame->GetStatusBar() ? frame->GetStatusBar()->GetFieldsCount() : 0)
       << "\n";
+  out << "fullscreen=" << (frame->fullScreen() ? 1 : 0) << "\n";
   out << "webviews=" << (PageViewsAvailable() ? 1 : 0) << "\n";
   std::ofstream(file) << out.str();
 }
@@ -191,6 +197,12 @@ class TestDriver : public wxTimer {
     }
     if (verb == "wait-loads") return active && active->view()->completedLoads() >= atoi(arg.c_str());
     if (verb == "wait-pane") return m_frame->PaneContent(atoi(arg.c_str())) != nullptr;
+    if (verb == "settle") {
+      // A few ticks of the driver, so that the views paint before a screenshot.
+      if (++m_ticks < atoi(arg.c_str())) return false;
+      m_ticks = 0;
+      return true;
+    }
     if (verb == "dump") {
       Dump(m_frame, arg);
       return true;
@@ -204,6 +216,11 @@ class TestDriver : public wxTimer {
       if (active) active->view()->ExecScript(arg);
       return true;
     }
+    if (verb == "panemenu") {
+      int pane = atoi(arg.c_str());
+      m_frame->RunPaneMenuCommand(pane, atoi(arg.substr(arg.find(' ') + 1).c_str()));
+      return true;
+    }
     if (verb == "close") {
       m_frame->Close();
       return true;
@@ -215,6 +232,7 @@ class TestDriver : public wxTimer {
   std::vector<std::string> m_lines;
   size_t m_next = 0;
   int m_timeout = 60;
+  int m_ticks = 0;
   bool m_busy = false;
   std::chrono::steady_clock::time_point m_stepStart;
 };

@@ -5,9 +5,11 @@
 //   wait-title TEXT      until the active page window's title contains TEXT
 //   wait-loads N         until the active page view has completed N loads
 //   wait-pane ID         until the pane's window exists
+//   settle N             let N ticks of the driver (0.1 s each) pass
 //   dump FILE            write the frame's state to FILE (UTF-8 key=value lines)
 //   shot FILE            save a screenshot of the screen to FILE
 //   js SCRIPT            run a script in the active page view
+//   panemenu PANE CMD    run a command of the pane's context menu
 //   close                close the main frame
 // A wait that lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60)
 // ends the program with exit status 3.

@@ -89,8 +89,11 @@ void CTreePane::OnSize(wxSizeEvent& event) {
   event.Skip();
 }
 
-void CTreePane::OnSetFocus(wxFocusEvent&) {
+void CTreePane::OnSetFocus(wxFocusEvent&) { TakeFocus(); }
+
+void CTreePane::TakeFocus() {
   if (m_tree) m_tree->SetFocus();
+  // A view showing another table's page re-navigates at the next reconfigure.
   g_bRenavigate = g_pCurTable != m_info.table;
   g_pCurTable = m_info.table;
 }

@@ -38,6 +38,8 @@ class CTreePane : public wxPanel {
   CTreePane(wxWindow* parent, const PageTableInfo& info);
   COfficeTreeCtrl* tree() const { return m_tree; }
   const PageTableInfo& info() const { return m_info; }
+  // The pane takes the focus: its tree gets it and its table becomes current.
+  void TakeFocus();
 
  protected:
   void OnSize(wxSizeEvent& event);

@@ -320,3 +320,27 @@ TEST_F(ReaderTree, ChapterTitleComesFromTheComponent) {
   EXPECT_NE(d["title"].find(d["page0.title"]), std::string::npos);
   EXPECT_NE(Ini().find("BOOKPAGE="), std::string::npos);
 }
+
+TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
+  WriteIni(BaseIni());
+  ASSERT_EQ(Run({"wait-loads 1", "panemenu 201 32784", DumpStep("float.txt"),
+                 "panemenu 201 32785", DumpStep("dock.txt"), "panemenu 207 32782",
+                 DumpStep("hidden.txt"), "cmd 207", "cmd 156", DumpStep("full.txt"), "cmd 156",
+                 DumpStep("back.txt"), "close"}),
+            0);
+  // Fields: shown, created, collapsed, group, group shown, floating, dockable.
+  EXPECT_EQ(Dump("float.txt")["pane201"], "1,1,0,left,1,1,0");
+  EXPECT_EQ(Dump("dock.txt")["pane201"], "1,1,0,left,1,1,1") << "docks again only when dragged";
+  EXPECT_EQ(Dump("hidden.txt")["pane207"], "0,1,1,bottom,0,0,1");
+  auto full = Dump("full.txt");
+  EXPECT_EQ(full["fullscreen"], "1");
+  EXPECT_EQ(full["toolbar.全屏"], "1:156,");
+  EXPECT_EQ(full["toolbar.标准栏"].substr(0, 2), "0:");
+  EXPECT_EQ(full["pane207"].substr(0, 1), "0");
+  EXPECT_EQ(full["pane201"].substr(0, 1), "0");
+  auto back = Dump("back.txt");
+  EXPECT_EQ(back["fullscreen"], "0");
+  EXPECT_EQ(back["toolbar.全屏"], "0:156,");
+  EXPECT_EQ(back["toolbar.标准栏"].substr(0, 2), "1:");
+  EXPECT_EQ(back["pane207"].substr(0, 1), "1");
+}
