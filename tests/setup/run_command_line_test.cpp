@@ -33,6 +33,8 @@ struct Form {
   std::vector<std::pair<std::string, std::string>> files;  // cfg files after the run
 };
 
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
+
 class CommandLine : public ::testing::TestWithParam<Form> {};
 
 TEST_P(CommandLine, Form) {
