@@ -200,6 +200,45 @@ TEST_F(PageOpen, StyleSheetsOfOtherPagesAreLeftAlone) {
   EXPECT_EQ(window.document.sheets[0].href, u"BIBLE.CSS");
 }
 
+TEST_F(PageOpen, ClassicStyleKeepsHiddenCells) {
+  Prepare("CLASSIC=1\r\n");
+  Open("01001", -2);
+  EXPECT_EQ(window.document.sheets[0].text, u".td2{display:none}");
+}
+
+TEST_F(PageOpen, SmallPageOperations) {
+  TextString out("kept");
+  engine->pageWindow = nullptr;
+  EXPECT_EQ(engine->ReadBody(out), 0);
+  EXPECT_EQ(Str(out), "kept");
+  EXPECT_EQ(engine->GetScrollTop(), 0);
+  EXPECT_EQ(engine->GetBodyHeight(), 0);
+  engine->CancelEvent();
+  TextString html("x");
+  EXPECT_EQ(engine->WriteBody(html), 0);
+
+  engine->pageWindow = &window;
+  window.document.body->innerHtml = u"<p>创</p>";
+  window.document.body->scrollTop = 70;
+  EXPECT_EQ(engine->ReadBody(out), S_OK);
+  EXPECT_EQ(Str(out), "<p>创</p>");
+  EXPECT_EQ(engine->GetScrollTop(), 70);
+  EXPECT_EQ(engine->GetBodyHeight(), 500);
+  engine->CancelEvent();  // no event: nothing
+  window.event = std::make_shared<dom::FakeEvent>();
+  engine->CancelEvent();
+  EXPECT_TRUE(window.event->cancelled);
+  // Character references stored as two 0x04 bytes come back on writing.
+  TextString stored("a\x04\x04" "20;b");
+  EXPECT_EQ(engine->WriteBody(stored), S_OK);
+  EXPECT_EQ(window.document.body->innerHtml, u"a&#20;b");
+
+  window.document.body = nullptr;
+  EXPECT_EQ(engine->ReadBody(out), 0);
+  EXPECT_EQ(Str(out), "");
+  EXPECT_EQ(engine->GetBodyHeight(), 0);
+}
+
 TEST_F(PageOpen, ShortBodyGivesANegativeSpacer) {
   window.document.body->offsetHeight = 100;
   Open("01001", -2);
