@@ -1,6 +1,9 @@
 // Uninstalling: the question, what goes and what stays.
 #include <gtest/gtest.h>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
 #include "run_kalvex.h"
 
 namespace {
@@ -91,6 +94,49 @@ TEST(Uninstall, ClosingTextWhenNotQuiet) {
   EXPECT_NE(r.err.find(u8"如果您在Veltari圣经的系统里存有任何个人资料"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(u8"已经完成卸载!"), std::string::npos) << r.err;
   EXPECT_FALSE(fx::Exists(inst.cfg()));
+}
+
+// Makes a file immutable while it lives (where the file system and the
+// user's rights allow it).
+class Immutable {
+ public:
+  explicit Immutable(const std::string& path) : path_(path) { done_ = Set(true); }
+  ~Immutable() {
+    if (done_) Set(false);
+  }
+  bool done() const { return done_; }
+
+ private:
+  bool Set(bool on) {
+    int fd = open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return ok;
+  }
+  std::string path_;
+  bool done_ = false;
+};
+
+TEST(Uninstall, ReportsWhatStays) {
+  fx::Installation inst;
+  MakeInstallation(inst);
+  inst.Write("usr/locked.txt", "locked");
+  Immutable locked(inst.cfg() + "/usr/locked.txt");
+  if (!locked.done()) GTEST_SKIP() << "no immutable files here";
+  fx::RunResult r = inst.Run({"-uninstall"}, "y\n");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.find(u8"已经完成卸载!"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(inst.cfg() + "/usr/locked.txt"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(u8"卸载未能全部完成"), std::string::npos) << r.err;
+  EXPECT_FALSE(fx::Exists(inst.cfg() + "/sys"));
+  EXPECT_FALSE(fx::Exists(inst.root() + "/oskel.txt"));
+  ExpectOutsideKept(inst);
 }
 
 }  // namespace
