@@ -30,11 +30,16 @@ bool IsDigitAt(const TextString& text, int pos) {
   return pos >= 0 && pos < text.GetLength() && text.GetBuffer()[pos] >= '0' && text.GetBuffer()[pos] <= '9';
 }
 
+// Whether the bytes occur anywhere, second bytes of characters included:
+// a quick test before a search that respects characters.
+bool RawHolds(const TextString& text, const char* bytes) {
+  return memmem(text.GetBuffer(), text.GetLength(), bytes, std::strlen(bytes)) != nullptr;
+}
+
 // One replace pass; a text that does not hold the bytes of `from` at all
 // is left at once (most codes do not occur in most records).
 void Pass(TextString& text, const char* from, const char* to) {
-  if (!memmem(text.GetBuffer(), text.GetLength(), from, std::strlen(from))) return;
-  text.Replace(from, to);
+  if (RawHolds(text, from)) text.Replace(from, to);
 }
 
 // Passes in the order of a table.
@@ -81,7 +86,7 @@ void Forzvq::ExpandTagCodes(TextString& text) {
   Pass(text, "<A HREF=", "<a href=");
 
   // "@" of an e-mail address between "mailto:" and the link's end.
-  for (int m = text.Find("mailto:"); m >= 0;) {
+  for (int m = RawHolds(text, "mailto:") ? text.Find("mailto:") : -1; m >= 0;) {
     int at = text.FindChar('@', m);
     if (at < 0) break;
     int end = text.Find("</a>", m);
@@ -97,7 +102,7 @@ void Forzvq::ExpandTagCodes(TextString& text) {
   }
 
   // "#" in the target of a link.
-  for (int a = text.Find("<a href="); a >= 0;) {
+  for (int a = RawHolds(text, "<a href=") ? text.Find("<a href=") : -1; a >= 0;) {
     int close = text.FindChar('>', a);
     if (close < 0) break;
     int hash = text.FindChar('#', a);
@@ -116,6 +121,7 @@ void Forzvq::ExpandTagCodes(TextString& text) {
                                {'\\', '|', "<nobr>", "</nobr>", 29},
                                {'{', '}', "<em>", "</em>", 149}};
   for (const Pair& pair : pairs) {
+    if (!std::memchr(text.GetBuffer(), pair.open, text.GetLength())) continue;
     for (int p = text.FindChar(pair.open); p >= 0; p = text.FindChar(pair.open, p + 1)) {
       int c = text.FindChar(pair.close, p);
       int distance = c - p;
@@ -146,6 +152,7 @@ void Forzvq::TagNumberedMarks(TextString& text, char marker, const char* closing
   int openingLength = closingLength - 1;
 
   // A marker without a number stays as it is.
+  if (!std::memchr(text.GetBuffer(), marker, text.GetLength())) return;
   for (int p = text.FindChar(marker); p >= 0;) {
     if (!IsDigitAt(text, p + 1)) {
       p = text.FindChar(marker, p + 1);

@@ -131,7 +131,8 @@ void Forzvq::CancelEvent() {
 }
 
 void Forzvq::AppendMenu(TextString& html) {
-  if (html.Find("<div id=menu1") >= 0) return;
+  static const char kMenu[] = "<div id=menu1";
+  if (memmem(html.GetBuffer(), html.GetLength(), kMenu, sizeof kMenu - 1) && html.Find(kMenu) >= 0) return;
   char menu[512];
   GetPrivateProfileStringA("MENUS", "MENU1", "", menu, sizeof menu, iniPathChars);
   html.Append(menu);
