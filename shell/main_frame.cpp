@@ -252,15 +252,13 @@ void CMainFrame::CreateMenuBar() {
 
   SetMenuBar(bar);
 
-  // Keyboard shortcuts of the frame.
+  // Keyboard shortcuts of the frame. The editing keys (Ctrl+C, Ctrl+X,
+  // Ctrl+V, Ctrl+Z and their alternatives) are left to the page, whose
+  // script hands Ctrl+C and Ctrl+X to the component.
   wxAcceleratorEntry keys[] = {
-      {wxACCEL_CTRL, 'N', 57600},         {wxACCEL_CTRL, 'S', 57603},
-      {wxACCEL_CTRL, 'P', 57607},         {wxACCEL_CTRL, 'Z', 57643},
-      {wxACCEL_ALT, WXK_BACK, 57643},     {wxACCEL_CTRL, 'X', 57635},
-      {wxACCEL_SHIFT, WXK_DELETE, 57635}, {wxACCEL_CTRL, 'C', 57634},
-      {wxACCEL_CTRL, WXK_INSERT, 57634},  {wxACCEL_CTRL, 'V', 57637},
-      {wxACCEL_SHIFT, WXK_INSERT, 57637}, {wxACCEL_NORMAL, WXK_F6, 57680},
-      {wxACCEL_SHIFT, WXK_F6, 57681},     {wxACCEL_SHIFT | wxACCEL_ALT, WXK_RETURN, 156},
+      {wxACCEL_CTRL, 'N', 57600},     {wxACCEL_CTRL, 'S', 57603},
+      {wxACCEL_CTRL, 'P', 57607},     {wxACCEL_NORMAL, WXK_F6, 57680},
+      {wxACCEL_SHIFT, WXK_F6, 57681}, {wxACCEL_SHIFT | wxACCEL_ALT, WXK_RETURN, 156},
   };
   SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
 }

@@ -265,6 +265,12 @@ bool CBrowserView::ExecScript(const std::string& script) {
 #endif
 }
 
+void CBrowserView::FocusBrowser() {
+#ifdef SHELL_HAVE_WEBHOST
+  if (m_web) gtk_widget_grab_focus(GTK_WIDGET(m_web));
+#endif
+}
+
 void CBrowserView::ShowFindBar() {
   if (!HasDocument()) return;
   m_findBar->Show();

@@ -39,6 +39,8 @@ class CBrowserView : public wxPanel {
   const std::vector<std::string>& scripts() const { return m_scripts; }
 
   void ShowFindBar();
+  // Gives the keyboard focus to the browser itself.
+  void FocusBrowser();
   void StopLoading();
   void GoHistory(int step);
   void Print();

@@ -9,6 +9,8 @@
 //   dump FILE            write the frame's state to FILE (UTF-8 key=value lines)
 //   shot FILE            save a screenshot of the screen to FILE
 //   js SCRIPT            run a script in the active page view
+//   key KEYS             press keys (xdotool names) in the active page view
+//   wait-address TEXT    until the active view's address contains TEXT
 //   panemenu PANE CMD    run a command of the pane's context menu
 //   close                close the main frame
 // A wait that lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60)

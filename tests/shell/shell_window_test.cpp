@@ -344,3 +344,22 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
   EXPECT_EQ(back["toolbar.标准栏"].substr(0, 2), "1:");
   EXPECT_EQ(back["pane207"].substr(0, 1), "1");
 }
+
+// The page script hands the component the key-press codes it reads for
+// Ctrl+C (3), Ctrl+X (24) and Ctrl+Enter (10), made from the key-down, which
+// is all the browser sends for them. A stand-in object records each code in
+// the page's address.
+TEST_F(ReaderTree, PageScriptPassesControlKeyCodes) {
+  WriteIni(BaseIni());
+  // The page script wires the events only once it has its component.
+  if (!WithComponent()) GTEST_SKIP() << "the component is not built";
+  const std::string recorder =
+      "js fso={pF10:function(){location.hash+='k'+event.keyCode;},MouseOver:function(){},"
+      "MouseOut:function(){},MouseClick:function(){}};";
+  ASSERT_EQ(Run({"wait-loads 1", recorder, "key ctrl+c", "wait-address k3", "key ctrl+x",
+                 "wait-address k24", "key ctrl+Return", "wait-address k10", DumpStep("d.txt"),
+                 "close"}),
+            0);
+  std::string address = Dump("d.txt")["page0.address"];
+  EXPECT_NE(address.find("#k3k24k10"), std::string::npos) << address;
+}
