@@ -265,6 +265,14 @@ bool CBrowserView::ExecScript(const std::string& script) {
 #endif
 }
 
+long long CBrowserView::WebProcessId() {
+#ifdef SHELL_HAVE_WEBHOST
+  webhost::WebProcessInfo info;
+  if (m_web && webhost::QueryWebProcess(m_web, &info)) return info.pid;
+#endif
+  return 0;
+}
+
 void CBrowserView::FocusBrowser() {
 #ifdef SHELL_HAVE_WEBHOST
   if (m_web) gtk_widget_grab_focus(GTK_WIDGET(m_web));

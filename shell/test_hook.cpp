@@ -90,12 +90,15 @@ void Dump(CMainFrame* frame, const std::string& file) {
     if (wxWindow* content = frame->PaneContent(id))
       out << "pane" << id << ".size=" << content->GetSize().x << "x" << content->GetSize().y
           << "\n";
-    if (auto* view = dynamic_cast<CBrowserView*>(frame->PaneContent(id)))
+    if (auto* view = dynamic_cast<CBrowserView*>(frame->PaneContent(id))) {
       out << "pane" << id << ".address=" << view->Address() << "\n";
+      out << "pane" << id << ".process=" << view->WebProcessId() << "\n";
+    }
     if (auto* pane = dynamic_cast<CTreePane*>(frame->PaneContent(id))) {
       COfficeTreeCtrl* tree = pane->tree();
       wxTreeItemId sel = tree->GetSelection();
-      if (sel.IsOk() && sel == tree->GetRootItem()) sel = wxTreeItemId();
+      if (sel.IsOk() && (sel == tree->GetRootItem() || !tree->IsSelected(sel)))
+        sel = wxTreeItemId();
       out << "tree" << id << ".selected=" << (sel.IsOk() ? RecordOfItem(tree, sel) : -1) << ","
           << (sel.IsOk() ? Utf8(tree->GetItemText(sel)) : std::string()) << "\n";
       out << "tree" << id << ".saveditem="
@@ -113,6 +116,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
     out << "page" << i << ".address=" << view->Address() << "\n";
     out << "page" << i << ".loads=" << view->completedLoads() << "\n";
     out << "page" << i << ".navigations=" << view->navigations() << "\n";
+    out << "page" << i << ".process=" << view->WebProcessId() << "\n";
     out << "page" << i << ".scripts=";
     for (const std::string& script : view->scripts()) out << script << " ;; ";
     out << "\n";

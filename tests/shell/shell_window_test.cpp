@@ -156,6 +156,9 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   EXPECT_NE(d["page0.address"].find("/chaord.htm"), std::string::npos);
   EXPECT_NE(d["page0.size"], "0x0");
   EXPECT_EQ(d["curtable"], "1");
+  // All views share one web process (and so one engine object).
+  EXPECT_NE(d["page0.process"], "0");
+  EXPECT_EQ(d["page0.process"], d["pane207.process"]);
   // The Bible tree: two testaments with their groups.
   EXPECT_EQ(d["tree201.item.0"], "0,0,0,1,旧约全书");
   EXPECT_EQ(d["tree201.item.2"], "1,2,3,0,摩西五经");
@@ -362,4 +365,26 @@ TEST_F(ReaderTree, PageScriptPassesControlKeyCodes) {
             0);
   std::string address = Dump("d.txt")["page0.address"];
   EXPECT_NE(address.find("#k3k24k10"), std::string::npos) << address;
+}
+
+TEST_F(ReaderTree, WithDefaultTheFirstChoiceInEachTreeRestoresItsItem) {
+  WriteIni(BaseIni("DEFAULTPAGE=1,3,6,0\r\n"));
+  std::string ini = Ini();
+  ini.replace(ini.find("DEFAULT=0"), 9, "DEFAULT=1");
+  WriteIni(ini);
+  ASSERT_EQ(Run({"wait-loads 1", "tree 4 5", DumpStep("poem1.txt"), "tree 4 6", "wait-loads 2",
+                 DumpStep("poem2.txt"), "tree 2 9", DumpStep("study.txt"), "close"}),
+            0);
+  auto poem1 = Dump("poem1.txt");
+  EXPECT_EQ(poem1["page0.navigations"], "1") << "the first choice opens nothing";
+  EXPECT_EQ(poem1["tree203.selected"], "-1,") << "the poem tree has no saved item";
+  auto poem2 = Dump("poem2.txt");
+  EXPECT_EQ(poem2["page0.navigations"], "2");
+  EXPECT_NE(poem2["page0.address"].find("/M005.htm"), std::string::npos);
+  EXPECT_EQ(poem2["tablesel"], "1,3,6,0,6");
+  auto study = Dump("study.txt");
+  EXPECT_EQ(study["tree202.selected"], "6,逃城的真义") << "replaced by the saved item";
+  EXPECT_EQ(study["tree202.item.6"].substr(0, 2), "0,") << "逃城的真义 is a top item";
+  EXPECT_EQ(study["page0.navigations"], "2");
+  EXPECT_NE(Ini().find("DEFAULTPAGE=4,3,6,0\r\n"), std::string::npos) << Ini();
 }
