@@ -835,3 +835,14 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   WriteWindowPlacementValue("RIGHT", r.GetLeft() + r.GetWidth());
   event.Skip();
 }
+
+void SendReconfigureToFrame(wxWindow* window) {
+  for (wxWindow* w = window; w; w = w->GetParent()) {
+    if (auto* frame = dynamic_cast<CMainFrame*>(w)) {
+      wxCommandEvent reconfigure(wxEVT_MENU, 194);
+      reconfigure.SetEventObject(frame);
+      frame->ProcessWindowEvent(reconfigure);
+      return;
+    }
+  }
+}

@@ -129,3 +129,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   wxRect m_rcNormal;
   bool m_closing = false;
 };
+
+// Sends the internal reconfigure command 194 to the main frame above the
+// window (through the owner of a floating pane); nothing when there is none.
+// The frame routes it to the active page view.
+void SendReconfigureToFrame(wxWindow* window);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "page_tables.h"
+#include "platform/text/paths.h"
 #include "profile_access.h"
 
 std::string g_pszCfgDir;
@@ -102,3 +103,5 @@ PlacementRect ReadWindowPlacement() {
 void WriteWindowPlacementValue(const char* key, int value) {
   WriteIniInt("WINDOWPLACEMENT", key, value);
 }
+
+std::string GetDocumentsFolder() { return DocumentsFolder(); }

@@ -57,3 +57,6 @@ struct PlacementRect {
 PlacementRect PlacementFromValues(int left, int top, int right, int bottom);
 PlacementRect ReadWindowPlacement();
 void WriteWindowPlacementValue(const char* key, int value);
+
+// The user's Documents folder (a native path), or "" when there is none.
+std::string GetDocumentsFolder();
