@@ -641,24 +641,29 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
   event.Skip();
 }
 
+namespace {
+
+// Puts new search words at the top of the combo's list, unless an entry
+// begins with them already; true when they were added.
+bool RememberSearchWords(wxComboBox* combo, const wxString& words) {
+  if (words.empty()) return false;
+  for (unsigned i = 0; i < combo->GetCount(); ++i)
+    if (combo->GetString(i).Lower().StartsWith(words.Lower())) return false;
+  combo->Insert(words, 0);
+  return true;
+}
+
+}  // namespace
+
 void CMainFrame::OnSearchWordsEnter() {
   m_nSearchWordSel = m_searchWords->GetSelection();
   m_strSearch = m_searchWords->GetValue();
-  bool found = false;
-  for (unsigned i = 0; i < m_searchWords->GetCount(); ++i)
-    if (m_searchWords->GetString(i).Lower().StartsWith(m_strSearch.Lower())) found = true;
-  if (!found && !m_strSearch.empty()) {
-    m_searchWords->Insert(m_strSearch, 0);
-    m_nSearchWordSel = 0;
-  }
+  if (RememberSearchWords(m_searchWords, m_strSearch)) m_nSearchWordSel = 0;
 }
 
 void CMainFrame::OnSearch() {
   m_strSearch = m_searchWords->GetValue();
-  bool found = false;
-  for (unsigned i = 0; i < m_searchWords->GetCount(); ++i)
-    if (m_searchWords->GetString(i).Lower().StartsWith(m_strSearch.Lower())) found = true;
-  if (!found && !m_strSearch.empty()) m_searchWords->Insert(m_strSearch, 0);
+  RememberSearchWords(m_searchWords, m_strSearch);
   ShowPane(206, true);
   if (auto* output = dynamic_cast<COutputPane*>(PaneContent(206)))
     output->RunSearch(m_strSearch.utf8_string());

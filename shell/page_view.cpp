@@ -359,14 +359,26 @@ CPendrikView::CPendrikView(wxWindow* parent, CChildFrame* frame)
 
 void CPendrikView::OnInitialUpdate() { NavigateCurrentRecord(); }
 
-void CPendrikView::NavigateCurrentRecord() {
+namespace {
+
+// The page of the current table's selected record; with `orNext`, an empty
+// page is replaced by the next record's. False when there is no such record.
+bool CurrentRecordPage(bool orNext, std::string* page) {
   PageRecord* table = g_pCurTable;
-  if (!table) return;
-  const PageTableInfo* info = TableInfoOf(table);
+  const PageTableInfo* info = table ? TableInfoOf(table) : nullptr;
+  if (!info) return false;
   int sel = TableSelected(table);
-  if (!info || sel < 0 || sel >= info->count) return;
-  std::string page = table[sel].page;
-  if (page.empty() && sel + 1 < info->count) page = table[sel + 1].page;
+  if (sel < 0 || sel >= info->count) return false;
+  *page = table[sel].page;
+  if (orNext && page->empty() && sel + 1 < info->count) *page = table[sel + 1].page;
+  return true;
+}
+
+}  // namespace
+
+void CPendrikView::NavigateCurrentRecord() {
+  std::string page;
+  if (!CurrentRecordPage(true, &page)) return;
   if (page.size() == 2) page = "pendrik.htm";
   ++m_nNavigations;
   LoadFromResource(page);
@@ -374,12 +386,8 @@ void CPendrikView::NavigateCurrentRecord() {
 
 void CPendrikView::OnDocumentComplete(const std::string& uri) {
   (void)uri;
-  PageRecord* table = g_pCurTable;
-  if (!table) return;
-  const PageTableInfo* info = TableInfoOf(table);
-  int sel = TableSelected(table);
-  if (!info || sel < 0 || sel >= info->count) return;
-  std::string page = table[sel].page;
+  std::string page;
+  if (!CurrentRecordPage(false, &page)) return;
   bool resetBookPage = false;
   std::string bookPage;
   if (page.size() == 2 && g_bBookDefault) bookPage = ReadIniString("config", "BOOKPAGE");

@@ -112,11 +112,11 @@ class ReaderTree : public ::testing::Test {
   fs::path root_;
 };
 
-// Settings of the tests, with further [config] lines.
-std::string BaseIni(const std::string& config = "") {
-  return "[config]\r\nDEFAULT=0\r\nBOOKDEFAULT=0\r\nHOB=256\r\nUSEGBK=0\r\nCLASSIC=1\r\n"
-         "MSGMODE=1\r\n" +
-         config + "[PPTMODE]\r\nMODE=0\r\n";
+// Settings of the tests, with further [config] lines; `restore` sets "DEFAULT".
+std::string BaseIni(const std::string& config = "", bool restore = false) {
+  return std::string("[config]\r\nDEFAULT=") + (restore ? "1" : "0") +
+         "\r\nBOOKDEFAULT=0\r\nHOB=256\r\nUSEGBK=0\r\nCLASSIC=1\r\nMSGMODE=1\r\n" + config +
+         "[PPTMODE]\r\nMODE=0\r\n";
 }
 
 }  // namespace
@@ -224,14 +224,9 @@ TEST_F(ReaderTree, PathOfTheChosenBookIsHighlighted) {
   EXPECT_EQ(d3["tree201.item.2"].substr(0, 6), "1,3,3,");
 }
 
-TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemWithoutWritingAgain) {
+TEST_F(ReaderTree, DefaultRestoresTheSavedItemWithoutWritingAgain) {
   // A value in a form the reader never writes: a second write would show.
-  WriteIni(BaseIni("DEFAULTPAGE=1,23\r\n"));
-  std::string ini = Ini();
-  size_t at = ini.find("DEFAULT=0");
-  ASSERT_NE(at, std::string::npos);
-  ini.replace(at, 9, "DEFAULT=1");
-  WriteIni(ini);
+  WriteIni(BaseIni("DEFAULTPAGE=1,23\r\n", true));
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
   EXPECT_EQ(d["pane201"].substr(0, 1), "1");
@@ -244,10 +239,7 @@ TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemWithoutWritingAgain) {
 }
 
 TEST_F(ReaderTree, DefaultWithThePoemTableActiveShowsTheReferencePane) {
-  WriteIni(BaseIni("DEFAULTPAGE=4,5,6,7\r\n"));
-  std::string ini = Ini();
-  ini.replace(ini.find("DEFAULT=0"), 9, "DEFAULT=1");
-  WriteIni(ini);
+  WriteIni(BaseIni("DEFAULTPAGE=4,5,6,7\r\n", true));
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
   EXPECT_EQ(d["pane204"].substr(0, 3), "1,1");
@@ -368,10 +360,7 @@ TEST_F(ReaderTree, PageScriptPassesControlKeyCodes) {
 }
 
 TEST_F(ReaderTree, WithDefaultTheFirstChoiceInEachTreeRestoresItsItem) {
-  WriteIni(BaseIni("DEFAULTPAGE=1,3,6,0\r\n"));
-  std::string ini = Ini();
-  ini.replace(ini.find("DEFAULT=0"), 9, "DEFAULT=1");
-  WriteIni(ini);
+  WriteIni(BaseIni("DEFAULTPAGE=1,3,6,0\r\n", true));
   ASSERT_EQ(Run({"wait-loads 1", "tree 4 5", DumpStep("poem1.txt"), "tree 4 6", "wait-loads 2",
                  DumpStep("poem2.txt"), "tree 2 9", DumpStep("study.txt"), "close"}),
             0);
@@ -387,4 +376,24 @@ TEST_F(ReaderTree, WithDefaultTheFirstChoiceInEachTreeRestoresItsItem) {
   EXPECT_EQ(study["tree202.item.6"].substr(0, 2), "0,") << "逃城的真义 is a top item";
   EXPECT_EQ(study["page0.navigations"], "2");
   EXPECT_NE(Ini().find("DEFAULTPAGE=4,3,6,0\r\n"), std::string::npos) << Ini();
+}
+
+TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemAndTheChapter) {
+  WriteIni(BaseIni("", true));
+  bool component = WithComponent();
+  // With "DEFAULT" set the first choice only restores (here: nothing); the
+  // second opens Psalms.
+  ASSERT_EQ(Run({"wait-loads 1", "tree 1 23", "tree 1 23", "wait-loads 2", "close"}), 0);
+  EXPECT_NE(Ini().find("DEFAULTPAGE=1,23,0,0\r\n"), std::string::npos) << Ini();
+  std::vector<std::string> steps = {"wait-loads 1"};
+  if (component) steps.push_back("wait-title ");
+  steps.insert(steps.end(), {DumpStep("d.txt"), "close"});
+  ASSERT_EQ(Run(steps), 0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["tree201.selected"], "23,诗篇");
+  EXPECT_NE(d["page0.scripts"].find("\"19001\""), std::string::npos);
+  if (component) {
+    EXPECT_NE(d["page0.title"], "页1");
+    EXPECT_NE(d["title"].find(d["page0.title"]), std::string::npos);
+  }
 }
