@@ -93,6 +93,8 @@ bool IsCheckCommand(int id) {
 }
 
 const int kPaneIds[] = {201, 202, 203, 204, 205, 206, 207};
+// The buttons of the edge bars: this base plus the pane id.
+const int kEdgeToolBase = 41000;
 
 }  // namespace
 
@@ -165,6 +167,7 @@ bool CMainFrame::Create(const wxRect& rect) {
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { OnMoveOrSize(); e.Skip(); });
   Bind(wxEVT_MOVE, [this](wxMoveEvent& e) { OnMoveOrSize(); e.Skip(); });
   Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
+  Bind(wxEVT_AUI_PANE_BUTTON, &CMainFrame::OnPaneButton, this);
   GetNotebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& e) {
     UpdateFrameTitle();
     e.Skip();
@@ -341,11 +344,15 @@ void CMainFrame::CreatePanes() {
     const char* name;
     std::vector<int> panes;
     wxAuiPaneInfo info;
+    int direction;
   };
   GroupSpec specs[] = {
-      {"left", {201, 204, 202, 203}, wxAuiPaneInfo().Left().BestSize(200, 140).MinSize(100, 100)},
-      {"bottom", {206, 207}, wxAuiPaneInfo().Bottom().BestSize(150, 200).MinSize(100, 80)},
-      {"right", {205}, wxAuiPaneInfo().Right().BestSize(200, 140).MinSize(100, 100)},
+      {"left", {201, 204, 202, 203}, wxAuiPaneInfo().Left().BestSize(200, 140).MinSize(100, 100),
+       wxAUI_DOCK_LEFT},
+      {"bottom", {206, 207}, wxAuiPaneInfo().Bottom().BestSize(150, 200).MinSize(100, 80),
+       wxAUI_DOCK_BOTTOM},
+      {"right", {205}, wxAuiPaneInfo().Right().BestSize(200, 140).MinSize(100, 100),
+       wxAUI_DOCK_RIGHT},
   };
   for (GroupSpec& spec : specs) {
     PaneGroup group;
@@ -386,10 +393,58 @@ void CMainFrame::CreatePanes() {
                                       .CloseButton(true)
                                       .PinButton(true)
                                       .Hide());
+    // The edge bar of the group while it is collapsed.
+    bool vertical = spec.direction != wxAUI_DOCK_BOTTOM;
+    group.edge = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  vertical ? wxAUI_TB_VERTICAL : (wxAUI_TB_TEXT | wxAUI_TB_HORZ_TEXT));
+    group.edge->SetToolBitmapSize(wxSize(16, 16));
+    for (int id : spec.panes)
+      group.edge->AddTool(kEdgeToolBase + id, m_panes[id].title, CommandIcon(id), m_panes[id].title);
+    group.edge->Realize();
+    m_mgr.AddPane(group.edge, wxAuiPaneInfo()
+                                  .Name(wxString("edge-") + spec.name)
+                                  .ToolbarPane()
+                                  .Direction(spec.direction)
+                                  .Layer(3)
+                                  .Gripper(false)
+                                  .Floatable(false)
+                                  .Movable(false)
+                                  .Hide());
     m_groups.push_back(group);
   }
-  // The settings pane starts collapsed: hidden until it is asked for.
-  m_groups[2].autoHidden = true;
+  Bind(wxEVT_MENU, [this](wxCommandEvent& e) { ShowPane(e.GetId() - kEdgeToolBase, true); },
+       kEdgeToolBase + 201, kEdgeToolBase + 207);
+  Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
+  // The settings pane starts collapsed at the right edge.
+  SetAutoHidden(m_groups[2], true);
+}
+
+void CMainFrame::SetAutoHidden(PaneGroup& group, bool hidden) {
+  group.autoHidden = hidden;
+  group.flyout = false;
+  m_mgr.GetPane(group.notebook).Show(!hidden);
+  m_mgr.GetPane(group.edge).Show(hidden);
+}
+
+// A pane slid out from the edge collapses again when the focus goes to a
+// window outside it.
+void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
+  wxWindow* focus = event.GetWindow();
+  bool changed = false;
+  for (PaneGroup& group : m_groups) {
+    if (!group.flyout || !focus) continue;
+    if (focus == group.notebook || group.notebook->IsDescendant(focus)) continue;
+    group.flyout = false;
+    m_mgr.GetPane(group.notebook).Hide();
+    changed = true;
+  }
+  if (changed) m_mgr.Update();
+  event.Skip();
+}
+
+bool CMainFrame::IsEdgeBarShown(int id) const {
+  const PaneGroup* group = GroupOfPane(id);
+  return group && const_cast<wxAuiManager&>(m_mgr).GetPane(group->edge).IsShown();
 }
 
 void CMainFrame::EnsurePaneWindow(int id) {
@@ -430,7 +485,8 @@ void CMainFrame::ShowPane(int id, bool focus) {
   if (it == m_panes.end()) return;
   DockingPane& pane = it->second;
   PaneGroup& group = m_groups[pane.group];
-  group.autoHidden = false;
+  // A collapsed pane slides out and stays collapsed.
+  if (group.autoHidden) group.flyout = true;
   int page = group.notebook->GetPageIndex(pane.holder);
   EnsurePaneWindow(id);
   if (page != wxNOT_FOUND && group.notebook->GetSelection() != page)
@@ -515,15 +571,12 @@ void CMainFrame::RunPaneMenuCommand(int paneId, int command) {
   PaneGroup& group = m_groups[it->second.group];
   wxAuiPaneInfo& info = m_mgr.GetPane(group.notebook);
   switch (command) {
-    case 32782:  // auto-hide: collapsed until asked for
-      if (group.autoHidden) {
-        ShowPane(paneId, false);
-      } else {
-        group.autoHidden = true;
-        info.Hide();
-      }
+    case 32782:  // auto-hide: collapsed to the edge, or docked again
+      if (group.autoHidden && info.IsFloating()) info.Dock();
+      SetAutoHidden(group, !group.autoHidden);
       break;
     case 32783:
+      if (group.autoHidden) SetAutoHidden(group, false);
       info.Hide();
       break;
     case 32784:
@@ -554,7 +607,28 @@ void CMainFrame::OnNotebookTabRightUp(wxAuiNotebookEvent& event) {
   if (command != wxID_NONE) RunPaneMenuCommand(paneId, command);
 }
 
-void CMainFrame::OnPaneClose(wxAuiManagerEvent& event) { event.Skip(); }
+void CMainFrame::OnPaneClose(wxAuiManagerEvent& event) {
+  for (PaneGroup& group : m_groups)
+    if (event.GetPane() && event.GetPane()->window == group.notebook) group.flyout = false;
+  event.Skip();
+}
+
+// The pin of a pane's caption collapses it to the edge, as the menu's
+// auto-hide does.
+void CMainFrame::OnPaneButton(wxAuiManagerEvent& event) {
+  if (event.GetButton() != wxAUI_BUTTON_PIN || !event.GetPane()) {
+    event.Skip();
+    return;
+  }
+  for (PaneGroup& group : m_groups) {
+    if (event.GetPane()->window != group.notebook) continue;
+    if (wxWindow* page = group.notebook->GetCurrentPage()) {
+      CallAfter([this, id = page->GetId()] { RunPaneMenuCommand(id, 32782); });
+      return;
+    }
+  }
+  event.Skip();
+}
 
 void CMainFrame::OnSplitDropDown(wxAuiToolBarEvent& event) {
   if (!event.IsDropDownClicked()) {
@@ -672,10 +746,7 @@ void CMainFrame::OnSearch() {
 void CMainFrame::OnAutoHideAll() {
   for (PaneGroup& group : m_groups) {
     wxAuiPaneInfo& info = m_mgr.GetPane(group.notebook);
-    if (info.IsShown() && !group.autoHidden) {
-      group.autoHidden = true;
-      info.Hide();
-    }
+    if (info.IsShown() && !group.autoHidden) SetAutoHidden(group, true);
   }
   m_mgr.Update();
 }

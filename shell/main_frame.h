@@ -34,7 +34,11 @@ struct PaneGroup {
   wxString name;
   wxAuiNotebook* notebook = nullptr;
   std::vector<int> panes;  // pane ids in tab order
+  // Collapsed to the frame's edge: its edge bar holds a button per pane,
+  // and a pane asked for slides out (flyout) until the focus leaves it.
   bool autoHidden = false;
+  bool flyout = false;
+  wxAuiToolBar* edge = nullptr;
 };
 
 class CMainFrame : public wxAuiMDIParentFrame {
@@ -57,6 +61,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   wxWindow* PaneContent(int id) const;
   const PaneGroup* GroupOfPane(int id) const;
   bool IsAutoHidden(int id) const;
+  bool IsEdgeBarShown(int id) const;
   wxAuiManager& manager() { return m_mgr; }
 
   void OnDocumentTitle(CChildFrame* child);
@@ -87,6 +92,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   wxAuiToolBar* AddToolbar(const wxString& caption, const std::vector<int>& ids, int position,
                            long extraStyle = 0);
   void EnsurePaneWindow(int id);
+  void SetAutoHidden(PaneGroup& group, bool hidden);
+  void OnChildFocus(wxChildFocusEvent& event);
   void UpdateSplitButton();
 
   void OnCommand(wxCommandEvent& event);
@@ -97,6 +104,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnNotebookPageChanged(wxAuiNotebookEvent& event);
   void OnNotebookTabRightUp(wxAuiNotebookEvent& event);
   void OnPaneClose(wxAuiManagerEvent& event);
+  void OnPaneButton(wxAuiManagerEvent& event);
   void OnSplitDropDown(wxAuiToolBarEvent& event);
   void OnSearch();
   void OnSearchWordsEnter();

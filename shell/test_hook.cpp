@@ -87,12 +87,12 @@ void Dump(CMainFrame* frame, const std::string& file) {
         << (frame->manager().GetPane(group->notebook).IsShown() ? 1 : 0) << ","
         << (frame->manager().GetPane(group->notebook).IsFloating() ? 1 : 0) << ","
         << (frame->manager().GetPane(group->notebook).IsDockable() ? 1 : 0) << "\n";
+    out << "pane" << id << ".edge=" << (frame->IsEdgeBarShown(id) ? 1 : 0) << "\n";
     if (wxWindow* content = frame->PaneContent(id))
       out << "pane" << id << ".size=" << content->GetSize().x << "x" << content->GetSize().y
           << "\n";
     if (auto* view = dynamic_cast<CBrowserView*>(frame->PaneContent(id))) {
       out << "pane" << id << ".address=" << view->Address() << "\n";
-      out << "pane" << id << ".process=" << view->WebProcessId() << "\n";
     }
     if (auto* pane = dynamic_cast<CTreePane*>(frame->PaneContent(id))) {
       COfficeTreeCtrl* tree = pane->tree();
@@ -116,7 +116,6 @@ void Dump(CMainFrame* frame, const std::string& file) {
     out << "page" << i << ".address=" << view->Address() << "\n";
     out << "page" << i << ".loads=" << view->completedLoads() << "\n";
     out << "page" << i << ".navigations=" << view->navigations() << "\n";
-    out << "page" << i << ".process=" << view->WebProcessId() << "\n";
     out << "page" << i << ".scripts=";
     for (const std::string& script : view->scripts()) out << script << " ;; ";
     out << "\n";
@@ -253,6 +252,17 @@ class TestDriver : public wxTimer {
     }
     if (verb == "wait-loads") return active && active->view()->completedLoads() >= atoi(arg.c_str());
     if (verb == "wait-pane") return m_frame->PaneContent(atoi(arg.c_str())) != nullptr;
+    if (verb == "processes") {
+      // The web process of the active page view and of the two pane views
+      // (asking waits on a nested main loop, so only in a calm state).
+      std::ostringstream out;
+      if (active) out << "page.process=" << active->view()->WebProcessId() << "\n";
+      for (int id : {206, 207})
+        if (auto* view = dynamic_cast<CBrowserView*>(m_frame->PaneContent(id)))
+          out << "pane" << id << ".process=" << view->WebProcessId() << "\n";
+      std::ofstream(arg) << out.str();
+      return true;
+    }
     if (verb == "settle") {
       // A few ticks of the driver, so that the views paint before a screenshot.
       if (++m_ticks < atoi(arg.c_str())) return false;

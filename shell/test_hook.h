@@ -7,6 +7,7 @@
 //   wait-pane ID         until the pane's window exists
 //   settle N             let N ticks of the driver (0.1 s each) pass
 //   dump FILE            write the frame's state to FILE (UTF-8 key=value lines)
+//   processes FILE       write the web process ids of the views to FILE
 //   shot FILE            save a screenshot of the screen to FILE
 //   js SCRIPT            run a script in the active page view
 //   key KEYS             press keys (xdotool names) in the active page view

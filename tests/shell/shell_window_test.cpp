@@ -126,7 +126,7 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   fs::path shot = fs::path(SHELL_TEST_OUT) / "main_window.png";
   fs::remove(shot);
   ASSERT_EQ(Run({"wait-loads 1", "wait-pane 207", DumpStep("d.txt"), "shot " + shot.string(),
-                 "close"}),
+                 "processes " + (root_ / "p.txt").string(), "close"}),
             0);
   auto d = Dump("d.txt");
   EXPECT_EQ(d["menu.文档&F"], "130,57602,57603,57604,0,144,143,0,57607,57609,57606,0,-2012,0,57665,")
@@ -148,6 +148,8 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   EXPECT_EQ(d["pane201"].substr(0, 12), "1,1,0,left,1");
   EXPECT_EQ(d["pane204"].substr(0, 12), "0,0,0,left,1");
   EXPECT_EQ(d["pane205"].substr(0, 13), "0,0,1,right,0");
+  EXPECT_EQ(d["pane205"+std::string(".edge")], "1") << "collapsed at the right edge";
+  EXPECT_EQ(d["pane201.edge"], "0");
   EXPECT_EQ(d["pane206"].substr(0, 14), "0,0,0,bottom,1");
   EXPECT_EQ(d["pane207"].substr(0, 14), "1,1,0,bottom,1");
   EXPECT_EQ(d["statusfields"], "4");
@@ -157,8 +159,10 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   EXPECT_NE(d["page0.size"], "0x0");
   EXPECT_EQ(d["curtable"], "1");
   // All views share one web process (and so one engine object).
-  EXPECT_NE(d["page0.process"], "0");
-  EXPECT_EQ(d["page0.process"], d["pane207.process"]);
+  auto p = Dump("p.txt");
+  EXPECT_NE(p["page.process"], "0");
+  EXPECT_NE(p["page.process"], "");
+  EXPECT_EQ(p["page.process"], p["pane207.process"]);
   // The Bible tree: two testaments with their groups.
   EXPECT_EQ(d["tree201.item.0"], "0,0,0,1,旧约全书");
   EXPECT_EQ(d["tree201.item.2"], "1,2,3,0,摩西五经");
@@ -284,20 +288,26 @@ TEST_F(ReaderTree, FramesWordAndBookPageAfterLoading) {
 TEST_F(ReaderTree, PageWindowCommandsAndPanes) {
   WriteIni(BaseIni());
   ASSERT_EQ(Run({"wait-loads 1", "cmd 57600", "wait-loads 2", DumpStep("d1.txt"), "cmd 130",
-                 "wait-loads 1", "cmd 153", "cmd 207", "cmd 205", "cmd 206", "wait-pane 206",
-                 DumpStep("d2.txt"), "cmd 32818", DumpStep("d3.txt"), "cmd 32821",
-                 DumpStep("d4.txt"), "close"}),
+                 "wait-loads 1", "cmd 153", "cmd 207", "cmd 205", DumpStep("flyout.txt"),
+                 "cmd 206", "wait-pane 206", DumpStep("d2.txt"), "cmd 32818", DumpStep("d3.txt"),
+                 "cmd 32821", DumpStep("d4.txt"), "close"}),
             0);
+  auto flyout = Dump("flyout.txt");
+  EXPECT_EQ(flyout["pane205"].substr(0, 5), "1,1,1") << "slid out, still collapsed";
+  EXPECT_EQ(flyout["pane205.edge"], "1");
   auto d1 = Dump("d1.txt");
   EXPECT_EQ(d1["pages"], "1") << "Ctrl+N re-navigates the open page window";
   auto d2 = Dump("d2.txt");
   EXPECT_EQ(d2["pages"], "2");
   EXPECT_EQ(d2["split"], "206:查找结果");
-  EXPECT_EQ(d2["pane205"].substr(0, 5), "1,1,0");
   EXPECT_EQ(d2["pane206"].substr(0, 5), "1,1,0");
+  EXPECT_EQ(d2["pane205"].substr(0, 5), "0,1,1") << "slid back when the focus left it";
   auto d3 = Dump("d3.txt");
-  for (const char* pane : {"pane201", "pane205", "pane206"})
+  for (const char* pane : {"pane201", "pane205", "pane206"}) {
+    EXPECT_EQ(d3[pane].substr(0, 1), "0") << pane;
     EXPECT_EQ(d3[pane].substr(4, 1), "1") << pane << " is collapsed";
+    EXPECT_EQ(d3[std::string(pane) + ".edge"], "1") << pane;
+  }
   EXPECT_EQ(Dump("d4.txt")["pages"], "0");
 }
 
