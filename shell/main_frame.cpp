@@ -100,6 +100,11 @@ const int kEdgeToolBase = 41000;
 
 CMainFrame* CMainFrame::Get() { return g_mainFrame; }
 
+wxAuiPaneInfo* CMyDockingPaneManager::CaptionPaneAt(const wxPoint& point) {
+  wxAuiDockUIPart* part = HitTest(point.x, point.y);
+  return part && part->type == wxAuiDockUIPart::typeCaption ? part->pane : nullptr;
+}
+
 wxFileHistory& CMainFrame::fileHistory() {
   static wxFileHistory history(4, 57616);
   return history;
@@ -133,6 +138,7 @@ bool CMainFrame::Create(const wxRect& rect) {
     return false;
   SetWindowMenu(nullptr);
   m_mgr.SetManagedWindow(this);
+  m_mgr.SetMainFrame(this);
   m_mgr.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_ALLOW_ACTIVE_PANE);
 
   CreateStatusBarFields();
@@ -168,6 +174,7 @@ bool CMainFrame::Create(const wxRect& rect) {
   Bind(wxEVT_MOVE, [this](wxMoveEvent& e) { OnMoveOrSize(); e.Skip(); });
   Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
   Bind(wxEVT_AUI_PANE_BUTTON, &CMainFrame::OnPaneButton, this);
+  Bind(wxEVT_RIGHT_UP, &CMainFrame::OnCaptionRightUp, this);
   GetNotebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& e) {
     UpdateFrameTitle();
     e.Skip();
@@ -444,7 +451,7 @@ void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
 
 bool CMainFrame::IsEdgeBarShown(int id) const {
   const PaneGroup* group = GroupOfPane(id);
-  return group && const_cast<wxAuiManager&>(m_mgr).GetPane(group->edge).IsShown();
+  return group && const_cast<CMyDockingPaneManager&>(m_mgr).GetPane(group->edge).IsShown();
 }
 
 void CMainFrame::EnsurePaneWindow(int id) {
@@ -508,7 +515,7 @@ void CMainFrame::ShowPane(int id, bool focus) {
 bool CMainFrame::IsPaneShown(int id) const {
   const PaneGroup* group = GroupOfPane(id);
   if (!group) return false;
-  auto& mgr = const_cast<wxAuiManager&>(m_mgr);
+  auto& mgr = const_cast<CMyDockingPaneManager&>(m_mgr);
   if (!mgr.GetPane(group->notebook).IsShown()) return false;
   return group->notebook->GetCurrentPage() == m_panes.at(id).holder;
 }
@@ -594,17 +601,37 @@ void CMainFrame::RunPaneMenuCommand(int paneId, int command) {
   m_mgr.Update();
 }
 
-void CMainFrame::OnNotebookTabRightUp(wxAuiNotebookEvent& event) {
-  event.StopPropagation();
-  auto* notebook = dynamic_cast<wxAuiNotebook*>(event.GetEventObject());
-  if (!notebook) return;
-  wxWindow* page = notebook->GetPage(event.GetSelection());
-  if (!page) return;
-  int paneId = page->GetId();
+void CMainFrame::ShowPaneContextMenu(int paneId) {
   wxMenu* menu = BuildPaneMenu(paneId);
   int command = GetPopupMenuSelectionFromUser(*menu);
   delete menu;
   if (command != wxID_NONE) RunPaneMenuCommand(paneId, command);
+}
+
+void CMainFrame::OnNotebookTabRightUp(wxAuiNotebookEvent& event) {
+  event.StopPropagation();
+  auto* notebook = dynamic_cast<wxAuiNotebook*>(event.GetEventObject());
+  if (!notebook) return;
+  if (wxWindow* page = notebook->GetPage(event.GetSelection())) ShowPaneContextMenu(page->GetId());
+}
+
+// The context menu of a pane's caption: the caption belongs to the group's
+// shown pane.
+int CMainFrame::PaneAtCaption(const wxPoint& point) {
+  wxAuiPaneInfo* info = m_mgr.CaptionPaneAt(point);
+  for (PaneGroup& group : m_groups) {
+    if (!info || info->window != group.notebook) continue;
+    wxWindow* page = group.notebook->GetCurrentPage();
+    return page ? page->GetId() : 0;
+  }
+  return 0;
+}
+
+void CMainFrame::OnCaptionRightUp(wxMouseEvent& event) {
+  if (int paneId = PaneAtCaption(event.GetPosition()))
+    ShowPaneContextMenu(paneId);
+  else
+    event.Skip();
 }
 
 void CMainFrame::OnPaneClose(wxAuiManagerEvent& event) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CChildFrame;
+class CMainFrame;
 class CBiblePane;
 class CStudyPane;
 class CReferPane;
@@ -41,6 +42,17 @@ struct PaneGroup {
   wxAuiToolBar* edge = nullptr;
 };
 
+// The docking manager of the frame; it can tell which pane's caption lies
+// under a point of the frame.
+class CMyDockingPaneManager : public wxAuiManager {
+ public:
+  void SetMainFrame(CMainFrame* frame) { m_pMainFrame = frame; }
+  wxAuiPaneInfo* CaptionPaneAt(const wxPoint& point);
+
+ private:
+  CMainFrame* m_pMainFrame = nullptr;
+};
+
 class CMainFrame : public wxAuiMDIParentFrame {
  public:
   CMainFrame();
@@ -62,6 +74,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   const PaneGroup* GroupOfPane(int id) const;
   bool IsAutoHidden(int id) const;
   bool IsEdgeBarShown(int id) const;
+  // The pane whose caption lies at a point of the frame (0 when none).
+  int PaneAtCaption(const wxPoint& point);
   wxAuiManager& manager() { return m_mgr; }
 
   void OnDocumentTitle(CChildFrame* child);
@@ -105,6 +119,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnNotebookTabRightUp(wxAuiNotebookEvent& event);
   void OnPaneClose(wxAuiManagerEvent& event);
   void OnPaneButton(wxAuiManagerEvent& event);
+  void OnCaptionRightUp(wxMouseEvent& event);
+  void ShowPaneContextMenu(int paneId);
   void OnSplitDropDown(wxAuiToolBarEvent& event);
   void OnSearch();
   void OnSearchWordsEnter();
@@ -114,7 +130,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnAbout();
   void OnCloseAllDocuments();
 
-  wxAuiManager m_mgr;
+  CMyDockingPaneManager m_mgr;
   std::map<int, DockingPane> m_panes;
   std::vector<PaneGroup> m_groups;
   std::vector<wxAuiToolBar*> m_toolbars;

@@ -88,6 +88,11 @@ void Dump(CMainFrame* frame, const std::string& file) {
         << (frame->manager().GetPane(group->notebook).IsFloating() ? 1 : 0) << ","
         << (frame->manager().GetPane(group->notebook).IsDockable() ? 1 : 0) << "\n";
     out << "pane" << id << ".edge=" << (frame->IsEdgeBarShown(id) ? 1 : 0) << "\n";
+    if (frame->manager().GetPane(group->notebook).IsShown()) {
+      // The pane named by the caption just above the group's notebook.
+      wxPoint above = group->notebook->GetPosition() + wxPoint(20, -6);
+      out << "pane" << id << ".caption=" << frame->PaneAtCaption(above) << "\n";
+    }
     if (wxWindow* content = frame->PaneContent(id))
       out << "pane" << id << ".size=" << content->GetSize().x << "x" << content->GetSize().y
           << "\n";

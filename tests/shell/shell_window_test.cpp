@@ -150,6 +150,9 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   EXPECT_EQ(d["pane205"].substr(0, 13), "0,0,1,right,0");
   EXPECT_EQ(d["pane205"+std::string(".edge")], "1") << "collapsed at the right edge";
   EXPECT_EQ(d["pane201.edge"], "0");
+  // A caption tells its pane group's shown pane (for its context menu).
+  EXPECT_EQ(d["pane201.caption"], "201");
+  EXPECT_EQ(d["pane207.caption"], "207");
   EXPECT_EQ(d["pane206"].substr(0, 14), "0,0,0,bottom,1");
   EXPECT_EQ(d["pane207"].substr(0, 14), "1,1,0,bottom,1");
   EXPECT_EQ(d["statusfields"], "4");
