@@ -189,6 +189,14 @@ class Forzvq {
 #include "Forzvq_config.inc"
 #include "Forzvq_entry.inc"
 #include "Forzvq_page.inc"
+#include "Forzvq_history.inc"
+#include "Forzvq_events.inc"
+#include "Forzvq_links.inc"
+#include "Forzvq_preview.inc"
+#include "Forzvq_search.inc"
+#include "Forzvq_notes.inc"
+#include "Forzvq_keys.inc"
+#include "Forzvq_study.inc"
 
  private:
   void Construct(const char* workingDirectory);
