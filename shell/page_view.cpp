@@ -19,6 +19,8 @@
 #ifdef SHELL_HAVE_WEBHOST
 #include <webkit2/webkit2.h>
 
+#include "platform/text/gbk.h"
+#include "platform/text/paths.h"
 #include "platform/web/webhost.h"
 #endif
 
@@ -37,7 +39,8 @@ bool ReadCfgFile(const std::string& relative, std::string& bytes) {
   std::string part;
   while (std::getline(parts, part, '/'))
     if (part.empty() || part == "." || part == "..") return false;
-  std::ifstream in(g_pszCfgDir + relative, std::ios::binary);
+  // Each name is found without regard to case, as the page names are.
+  std::ifstream in(NativePath(Utf8ToGbk(g_pszCfgDir + relative)), std::ios::binary);
   if (!in) return false;
   std::ostringstream all;
   all << in.rdbuf();
@@ -210,6 +213,7 @@ CBrowserView::~CBrowserView() {
 #ifdef SHELL_HAVE_WEBHOST
   if (m_web) {
     g_signal_handlers_disconnect_by_data(m_web, this);
+    webhost::SetMessageHandler(m_web, nullptr);
     g_object_unref(m_web);
   }
 #endif

@@ -410,3 +410,22 @@ TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemAndTheChapter) {
     EXPECT_NE(d["title"].find(d["page0.title"]), std::string::npos);
   }
 }
+
+// Files under cfg that pages name are served with the pages; names outside
+// cfg are refused.
+TEST_F(ReaderTree, PagesReachPicturesUnderCfgWithoutRegardToCase) {
+  WriteIni(BaseIni());
+  fs::create_directories(root_ / "cfg" / "pic");
+  fs::copy_file(fs::path(SHELL_PAGES_DIR) / "NOTE.PNG", root_ / "cfg" / "pic" / "Tu1.PNG");
+  ASSERT_TRUE(fs::exists(root_ / "cfg" / "pic" / "Tu1.PNG"));
+  const std::string load =
+      "js var i=new Image();i.onload=function(){location.hash='ok'+i.width;};"
+      "i.onerror=function(){location.hash='err';};i.src='pic/tu1.png';";
+  const std::string escape =
+      "js var j=new Image();j.onload=function(){location.hash+='bad';};"
+      "j.onerror=function(){location.hash+='refused';};j.src='pic/%2e%2e%2f%2e%2e%2f%2e%2e%2fetc%2fhostname';";
+  ASSERT_EQ(Run({"wait-loads 1", load, "wait-address #", escape, "wait-address refused",
+                 DumpStep("d.txt"), "close"}),
+            0);
+  EXPECT_NE(Dump("d.txt")["page0.address"].find("#ok16refused"), std::string::npos);
+}
