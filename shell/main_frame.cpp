@@ -838,9 +838,10 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
       return;
     case 32821: OnCloseAllDocuments(); return;
     case 57665: Close(); return;
-    case 57609:
+    case 57609:  // the print dialog has the preview
       if (CChildFrame* child = ActivePage()) child->view()->Print();
       return;
+    case 57606: RunPrintSetup(this); return;
     case 57664: OnAbout(); return;
     case 201: case 202: case 203: case 204: case 205:
       ShowPane(id, true);

@@ -336,10 +336,23 @@ void CBrowserView::GoHistory(int step) {
 #endif
 }
 
+namespace {
+GtkPageSetup* g_pageSetup = nullptr;
+}  // namespace
+
+void RunPrintSetup(wxWindow* parent) {
+  GtkWidget* top = parent ? gtk_widget_get_toplevel(parent->GetHandle()) : nullptr;
+  GtkPageSetup* chosen = gtk_print_run_page_setup_dialog(
+      top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, g_pageSetup, nullptr);
+  if (g_pageSetup) g_object_unref(g_pageSetup);
+  g_pageSetup = chosen;
+}
+
 void CBrowserView::Print() {
 #ifdef SHELL_HAVE_WEBHOST
   if (!m_web) return;
   WebKitPrintOperation* op = webkit_print_operation_new(m_web);
+  if (g_pageSetup) webkit_print_operation_set_page_setup(op, g_pageSetup);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(m_web));
   webkit_print_operation_run_dialog(op, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
   g_object_unref(op);

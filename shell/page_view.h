@@ -133,6 +133,9 @@ class COutputPane : public CBrowserView {
   std::string m_pending;
 };
 
+// The page setup dialog; its choice is used by every later print.
+void RunPrintSetup(wxWindow* parent);
+
 // The search script: a component object of its own calls SearchWord with the
 // words as a script string literal.
 std::string BuildSearchScript(const std::string& words);
