@@ -283,6 +283,8 @@ void CBrowserView::FocusBrowser() {
 #endif
 }
 
+bool CBrowserView::findBarShown() const { return m_findBar->IsShown(); }
+
 void CBrowserView::ShowFindBar() {
   if (!HasDocument()) return;
   m_findBar->Show();

@@ -39,6 +39,7 @@ class CBrowserView : public wxPanel {
   const std::vector<std::string>& scripts() const { return m_scripts; }
 
   void ShowFindBar();
+  bool findBarShown() const;
   // The id of the web process that runs the page (0 when it does not answer).
   long long WebProcessId();
   // Gives the keyboard focus to the browser itself.

@@ -121,6 +121,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
     out << "page" << i << ".address=" << view->Address() << "\n";
     out << "page" << i << ".loads=" << view->completedLoads() << "\n";
     out << "page" << i << ".navigations=" << view->navigations() << "\n";
+    out << "page" << i << ".findbar=" << (view->findBarShown() ? 1 : 0) << "\n";
     out << "page" << i << ".scripts=";
     for (const std::string& script : view->scripts()) out << script << " ;; ";
     out << "\n";

@@ -429,3 +429,17 @@ TEST_F(ReaderTree, PagesReachPicturesUnderCfgWithoutRegardToCase) {
             0);
   EXPECT_NE(Dump("d.txt")["page0.address"].find("#ok16refused"), std::string::npos);
 }
+
+TEST_F(ReaderTree, HistoryFindAndStop) {
+  WriteIni(BaseIni());
+  ASSERT_EQ(Run({"wait-loads 1", "tree 1 3", "wait-loads 2", "cmd 153", DumpStep("reader.txt"),
+                 "tree 3 2", "wait-loads 3", "cmd 153", "wait-address /pendrik.htm",
+                 "cmd 150", DumpStep("find.txt"), "cmd 190", DumpStep("stop.txt"), "close"}),
+            0);
+  auto reader = Dump("reader.txt");
+  EXPECT_NE(reader["page0.scripts"].find("if(typeof(fso)!=\"undefined\")fso.GoFunc(-1);"),
+            std::string::npos)
+      << "the reader page's own history";
+  EXPECT_EQ(Dump("find.txt")["page0.findbar"], "1");
+  EXPECT_EQ(Dump("stop.txt")["page0.findbar"], "0");
+}
