@@ -60,6 +60,20 @@ class ReaderTree : public ::testing::Test {
     return system(command.c_str()) == 0;
   }
 
+  // The demo settings (book names, messages) with some [config] lines
+  // ("KEY=value") replaced.
+  bool WriteDemoIni(const std::vector<std::string>& lines) {
+    std::string ini = ReadFile(fs::path(DEMO_CFG_DIR) / "bible.ini");
+    for (const std::string& line : lines) {
+      size_t at = ini.find("\n" + line.substr(0, line.find('=') + 1));
+      if (at == std::string::npos) return false;
+      ++at;
+      ini.replace(at, ini.find('\r', at) - at, line);
+    }
+    WriteIni(ini);
+    return true;
+  }
+
   // Runs the reader in the tree with the script; returns its exit status.
   int Run(const std::vector<std::string>& steps) {
     std::ofstream script(root_ / "script.txt");
@@ -315,11 +329,11 @@ TEST_F(ReaderTree, PageWindowCommandsAndPanes) {
 }
 
 TEST_F(ReaderTree, ChapterTitleComesFromTheComponent) {
-  WriteIni(BaseIni("DEFAULTPAGE=1,3,0,0\r\n"));
   if (!WithComponent()) GTEST_SKIP() << "the component is not built";
+  ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0", "DEFAULT=0", "USEGBK=0"}));
   fs::path shot = fs::path(SHELL_TEST_OUT) / "chapter_window.png";
-  ASSERT_EQ(Run({"wait-loads 1", "tree 1 23", "wait-loads 2", "wait-title ",
-                 DumpStep("d.txt"), "shot " + shot.string(), "close"}),
+  ASSERT_EQ(Run({"wait-loads 1", "tree 1 23", "wait-loads 2", "wait-title 诗",
+                 DumpStep("d.txt"), "settle 10", "shot " + shot.string(), "close"}),
             0);
   auto d = Dump("d.txt");
   EXPECT_FALSE(d["page0.title"].empty());
@@ -442,4 +456,14 @@ TEST_F(ReaderTree, HistoryFindAndStop) {
       << "the reader page's own history";
   EXPECT_EQ(Dump("find.txt")["page0.findbar"], "1");
   EXPECT_EQ(Dump("stop.txt")["page0.findbar"], "0");
+}
+
+TEST_F(ReaderTree, TraditionalToggleReloadsTheChapter) {
+  if (!WithComponent()) GTEST_SKIP() << "the component is not built";
+  ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0", "USEGBK=0"}));  // Genesis
+  ASSERT_EQ(Run({"wait-loads 1", "wait-title 创", "cmd 199", "wait-title 創", DumpStep("d.txt"),
+                 "close"}),
+            0);
+  EXPECT_NE(Dump("d.txt")["page0.tab"].find("創"), std::string::npos);
+  EXPECT_NE(Ini().find("USEGBK=1\r\n"), std::string::npos);
 }
