@@ -5,10 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
-demo=build/demo
-if [ ! -x "$demo/pendrik" ]; then
-  echo "The reader is not built yet: the demo tree is in $demo." >&2
-  exit 1
-fi
-cd "$demo"
+cd build/demo
+# Set the installation up as the setup tool does it: indexes, search corpus,
+# the component's registration and the installation key.
+cfg/kalvex -q
 exec ./pendrik
