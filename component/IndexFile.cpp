@@ -253,10 +253,12 @@ void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString
   }
 }
 
-void Forzvq::LinkLoadedReferences(TextString&, TextString&) {
-  // References in parentheses, then (with a key beginning with "r" emptied)
-  // those in brackets with the key as default target, are linked here once
-  // reference linking is part of the component.
+void Forzvq::LinkLoadedReferences(TextString& text, TextString& key) {
+  // References in parentheses, then those in brackets with the key as the
+  // default target (none for keys beginning with "r").
+  LinkParenReferences(text, false);
+  if (key.GetLength() > 0 && key.GetBuffer()[0] == 'r') key.Empty();
+  LinkBracketReferences(text, key.GetBuffer());
 }
 
 void Forzvq::ResolveInxEntry(TextString name, IndexEntry& entry, TextString key, TextString& out) {
