@@ -1,0 +1,337 @@
+// Keys of a page: zoom of the map pictures, the two layouts of chapter and
+// study pages, the preview level, scrolling and auto-scroll, copying.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/ChineseForms.h"
+#include "component/Clipboard.h"
+#include "component/Forzvq.h"
+#include "platform/base/bstr.h"
+#include "platform/dom/dom.h"
+#include "platform/text/gbk.h"
+#include "platform/timer/timer.h"
+
+namespace {
+
+// Keypress character codes.
+constexpr int kCtrlC = 3;
+constexpr int kCtrlEnter = 10;
+constexpr int kCtrlX = 24;
+constexpr int kSpace = 32;
+constexpr int kScrollFirst = 33;  // "!" to "$"
+constexpr int kScrollLast = 36;
+constexpr int kStar = 42;
+constexpr int kPlus = 43;
+constexpr int kMinus = 45;
+constexpr int kSlash = 47;
+
+// Modifier bits of the snapshot.
+constexpr int kCtrlOnly = 2;
+
+// Slowest auto-scroll step, ms.
+constexpr int kMaxScrollPeriod = 60000;
+
+struct Replacement {
+  const char* from;
+  const char* to;
+};
+
+// Study page, running text to compact layout.
+const Replacement kStudyCompact[] = {
+    {"<br><a name", "<a name"},
+    {"</strong>　<br>　", "</strong>　"},
+    {"<hr>\r\n", "<hr>　　"},
+    {"</big>", "</big><br>　　"},
+    {"<td valign=top>", "<td valign=top>　　"},
+    {"　　<strong>", "<strong>"},
+    {"td class=td1 valign=top>　　<font", "td class=td1 valign=top><font"},
+    {"　　<big>", "<big>"},
+    {"<br>　　<br>", "<br>"},
+};
+
+// Study page, back to running text. "Ｘ" protects the spaces that stay.
+const Replacement kStudyRunning[] = {
+    {"　神", "Ｘ神"},
+    {">　<", ">Ｘ<"},
+    {"　", ""},
+    {"Ｘ", "　"},
+    {"<a name=", "<br><a name="},
+    {"<br><br>", "<br>"},
+    {"top><br>", "top>"},
+    {"<td valign=top><br>", "<td valign=top>"},
+    {"<a>", ""},
+    {"　　<big>", "<big>"},
+    {"<hr>\r\n<br>", "<hr>"},
+    {"</big><br>　<br>", "</big><br>"},
+    {"　　<big>", "<big>"},
+};
+
+// Chapter page, one verse per line.
+const Replacement kChapterLines[] = {
+    {"<s>", "<br><s>"},
+    {"r>　　<br>", "r>　　"},
+    {"top>　　<br><s>", "top><s>"},
+};
+
+// Chapter page, back to running text.
+const Replacement kChapterRunning[] = {
+    {"top><s>", "top>　　<s>"},
+    {"<br><s>", "<s>"},
+};
+
+template <size_t N>
+void Apply(TextString& html, const Replacement (&table)[N]) {
+  for (const Replacement& r : table) html.Replace(r.from, r.to);
+}
+
+// True when the message item is there and stands in html after its start.
+bool HoldsItem(const TextString& html, const char* item) { return *item && html.Find(item) > 0; }
+
+// The key code and modifier bits of the event being dispatched.
+void CaptureKey(dom::Window* window, Ces& snapshot) {
+  dom::EventPtr event = window ? window->CurrentEvent() : nullptr;
+  if (!event) return;
+  snapshot.keyCode = event->KeyCode();
+  snapshot.modifiers = (event->AltKey() ? 1 : 0) | (event->CtrlKey() ? 2 : 0) | (event->ShiftKey() ? 4 : 0);
+}
+
+// Scales the number that starts at p (after an optional quote); returns the
+// position after it, or p when no number stands there.
+int ScaleNumberAt(TextString& html, int p, double factor) {
+  const char* text = html.GetBuffer();
+  int length = html.GetLength();
+  if (p < length && (text[p] == '"' || text[p] == '\'')) ++p;
+  int end = p;
+  while (end < length && text[end] >= '0' && text[end] <= '9' && end - p < 9) ++end;
+  if (end == p) return p;
+  long value = std::strtol(std::string(text + p, end - p).c_str(), nullptr, 10);
+  double scaled = std::trunc(static_cast<double>(value) * factor);
+  if (scaled < Forzvq::kMinPictureSide) scaled = Forzvq::kMinPictureSide;
+  if (scaled > Forzvq::kMaxPictureSide) scaled = Forzvq::kMaxPictureSide;
+  TextString number(16);
+  number.AppendNumber(static_cast<int>(scaled));
+  html.Delete(p, end - p);
+  html.Insert(p, number);
+  return p + number.GetLength();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Keys
+
+HRESULT Forzvq::KeyPress(int32_t& layout) {
+  CaptureKey(pageWindow, element);
+  iniText.Empty();
+  ReadBody(iniText);
+  iniText.MakeLower();
+  dom::Document* document = pageWindow ? pageWindow->GetDocument() : nullptr;
+  element.href.Assign(document ? Utf16ToGbk(document->Url()).c_str() : "");
+
+  const int code = element.keyCode;
+  switch (code) {
+    case kPlus:
+    case kMinus: {
+      TextString address(element.href);
+      address.MakeLower();
+      if (address.Find("/tu") >= 0) {
+        ZoomPictures(iniText, code == kPlus ? 1.1 : 0.9);
+        WriteBody(iniText);
+        CancelEvent();
+        break;
+      }
+      bool cancelOnly = false;
+      if (SwitchLayout(iniText, layout, &cancelOnly)) {
+        WriteBody(iniText);
+        CancelEvent();
+      } else if (cancelOnly) {
+        CancelEvent();
+      }
+      break;
+    }
+    case kCtrlEnter:
+      if (element.modifiers == kCtrlOnly) {
+        int level = extendNote % 4;
+        extendNote = (level < 0 ? 0 : level + 1) % 4;
+      }
+      break;
+    case kStar:
+      extendNote = 3;
+      break;
+    case kSlash:
+      extendNote = 2;
+      break;
+    case kSpace:
+      ToggleAutoScroll();
+      CancelEvent();
+      break;
+    case kCtrlC:
+      CopySelection();
+      break;
+    case kCtrlX:
+      if (element.modifiers == kCtrlOnly) CopySelection();
+      break;
+    default:
+      if (code >= kScrollFirst && code <= kScrollLast) {
+        HRESULT hr = ScrollKey(code);
+        CancelEvent();
+        return hr;
+      }
+      break;
+  }
+  return S_OK;
+}
+
+int Forzvq::ZoomPictures(TextString& html, double factor) {
+  // Every size of every picture, whatever the order of its attributes and
+  // whether the page quoted them.
+  int changed = 0;
+  for (const char* name : {"height=", "width="}) {
+    const int n = static_cast<int>(std::strlen(name));
+    for (int p = html.Find(name); p >= 0; p = html.Find(name, p)) {
+      // A longer attribute name ("line-height=") is no picture size.
+      const char before = p > 0 ? html.GetBuffer()[p - 1] : ' ';
+      int next = p + n;
+      if (before == ' ' || before == '\t' || before == '\n' || before == '\r') {
+        int after = ScaleNumberAt(html, p + n, factor);
+        if (after != p + n) ++changed;
+        next = after;
+      }
+      p = next;
+    }
+  }
+  return changed;
+}
+
+bool Forzvq::SwitchLayout(TextString& html, int32_t& layout, bool* cancelOnly) {
+  *cancelOnly = false;
+  if (HoldsItem(html, Message(62))) return false;
+  if (HoldsItem(html, Message(63))) {
+    layout = layout == 0 ? 1 : 0;
+    if (layout == 1) Apply(html, kStudyCompact);
+    else Apply(html, kStudyRunning);
+  } else if (readModel != 0) {
+    *cancelOnly = true;
+    return false;
+  } else {
+    int first = html.Find("<s>");
+    bool verses = first >= 0 && html.Find("<s>", first + 3) >= 0;
+    if (HoldsItem(html, Message(25)) || HoldsItem(html, Message(30)) || verses) {
+      layout = layout == 0 ? 1 : 0;
+      if (layout == 1) Apply(html, kChapterLines);
+      else Apply(html, kChapterRunning);
+    }
+  }
+  if (html.GetLength() == 0) return false;
+  html.Replace("　　　　", "　　");
+  html.Replace("<br>\r\n", "\r\n");
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Auto-scroll
+
+void Forzvq::ToggleAutoScroll() {
+  if (scrollTimer) {
+    StopAutoScroll();
+    return;
+  }
+  autoScrollLast = GetScrollTop();
+  autoScrollWindow = pageWindow;
+  int period = scrollSpeed;
+  if (period < 0) period = 0;
+  if (period > kMaxScrollPeriod) period = kMaxScrollPeriod;
+  scrollTimer = static_cast<int>(SetTimer(nullptr, 0, static_cast<UINT>(period), OnAutoScrollTimer));
+}
+
+void Forzvq::StopAutoScroll() {
+  if (scrollTimer) KillTimer(nullptr, static_cast<UINT_PTR>(scrollTimer));
+  scrollTimer = 0;
+  autoScrollWindow = nullptr;
+}
+
+void Forzvq::OnAutoScrollTimer(HWND, UINT, uintptr_t, DWORD) { Instance().AutoScrollTick(); }
+
+void Forzvq::AutoScrollTick() {
+  // A page that has gone ends auto-scroll; another current page pauses it.
+  if (!autoScrollWindow || !autoScrollWindow->GetDocument()) {
+    StopAutoScroll();
+    return;
+  }
+  if (pageWindow != autoScrollWindow) return;
+  pageWindow->ScrollBy(0, 1);
+  int p = GetScrollTop();
+  if (p == autoScrollLast) StopAutoScroll();
+  else autoScrollLast = p;
+}
+
+HRESULT Forzvq::ScrollKey(int code) {
+  if (!pageWindow) return S_FALSE;
+  pageWindow->ScrollBy(0, 1);
+  const int p = GetScrollTop();
+  dom::ScreenInfo screen;
+  if (!pageWindow->Screen(screen)) return S_FALSE;
+  const int h = screen.height;
+  const int a = screen.availHeight;
+  switch (code) {
+    case 33:
+      if (p > a) pageWindow->ScrollBy(0, p - a);
+      else if (p > 0) pageWindow->ScrollTo(0, 0);
+      break;
+    case 34:
+      if (p < h - a) pageWindow->ScrollBy(0, h);
+      break;
+    case 35:
+      // Never above the page's top.
+      if (p < h - a) pageWindow->ScrollTo(0, a - h > 0 ? a - h : 0);
+      break;
+    case 36:
+      if (p > 0) pageWindow->ScrollTo(0, 0);
+      break;
+    default:
+      break;
+  }
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Copying
+
+void Forzvq::CopySelection() {
+  iniText.Empty();
+  dom::Document* document = pageWindow ? pageWindow->GetDocument() : nullptr;
+  if (!document) return;
+  std::u16string html = document->SelectionHtml();
+  iniText.Assign(Utf16ToGbk(html).c_str());
+  if (USEGBK) iniText.ToSimplified();
+  CopyPlainText(iniText);
+}
+
+void Forzvq::HtmlToPlainText(TextString& text) {
+  text.Replace("<BR>", "\r\n");
+  for (int p = text.Find("<SUP"); p >= 0; p = text.Find("<SUP", p)) {
+    int end = text.Find("</SUP>", p + 4);
+    if (end < 0) break;
+    text.Delete(p, end + 6 - p);
+  }
+  for (int p = text.FindChar('<'); p >= 0; p = text.FindChar('<', p)) {
+    int end = text.FindChar('>', p + 1);
+    text.Delete(p, end < 0 ? text.GetLength() - p : end + 1 - p);
+  }
+  // A word the product's font draws from three user-defined characters.
+  text.Replace("\xAA\xA1\xAA\xA2\xAA\xA3", "基路伯");
+}
+
+int Forzvq::CopyPlainText(TextString& text) {
+  HtmlToPlainText(text);
+  BSTR wide = nullptr;
+  if (text.GetLength() > 0) text.ToBstr(wide);
+  std::u16string value = wide ? std::u16string(wide, SysStringLen(wide)) : std::u16string();
+  SysFreeString(wide);
+  // An empty text empties the clipboard and puts nothing; a clipboard that
+  // cannot be opened takes nothing either.
+  clipboard::Put(startWindow, value);
+  return 0;
+}
