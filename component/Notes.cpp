@@ -1,0 +1,418 @@
+// The user's notes: one file per user name in the "pendrik" folder of the
+// Documents folder, one record per chapter ("01001:=" CR LF, then the
+// chapter's notes), one sub-record per verse (0x1A, verse, 0x1B, HTML),
+// found through an index like every text. Also the normalising of the note
+// editor's HTML and the saving of a record through a temporary file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/ChapterCodes.h"
+#include "component/Forzvq.h"
+#include "component/IndexEntry.h"
+#include "component/TextFile.h"
+#include "platform/base/bstr.h"
+#include "platform/com/registry.h"
+#include "platform/dom/dom.h"
+#include "platform/text/gbk.h"
+#include "platform/text/paths.h"
+#include "platform/text/profile.h"
+
+namespace {
+
+constexpr int kCopyChunk = 32768;
+constexpr char kSubRecordStart[] = "\x1A";
+constexpr char kSubRecordEnd[] = "\x1B";
+
+// A value of the settings file, at most 255 bytes.
+void ReadProfile(const char* section, const char* key, const char* ini, TextString& out) {
+  char buffer[256];
+  DWORD n = GetPrivateProfileStringA(section, key, "", buffer, sizeof buffer, ini);
+  out.Empty();
+  out.Append(buffer, static_cast<int>(n));
+}
+
+bool EqualBytes(const TextString& a, const TextString& b) {
+  return a.GetLength() == b.GetLength() && std::memcmp(a.GetBuffer(), b.GetBuffer(), a.GetLength()) == 0;
+}
+
+bool StartsWithBytes(const TextString& text, int at, const TextString& prefix) {
+  return at >= 0 && at + prefix.GetLength() <= text.GetLength() &&
+         std::memcmp(text.GetBuffer() + at, prefix.GetBuffer(), prefix.GetLength()) == 0;
+}
+
+void Unlink(const TextString& path) {
+  std::string native = TextFile::NativePath(path);
+  if (!native.empty()) ::unlink(native.c_str());
+}
+
+// The index of stem fits its text (stem + extension): it ends with the
+// terminal entry, the empty key and the text's size.
+bool IndexFits(const TextString& stem, const char* extension) {
+  TextString path(stem);
+  path.Append(extension);
+  TextFile text(path, TextFile::kRead);
+  if (!text.IsOpen()) return false;
+  const int size = text.size;
+  text.Close();
+  path.Assign(stem);
+  path.Append(".inx");
+  TextFile index(path, TextFile::kRead);
+  TextString table(256);
+  index.ReadAll(table);
+  const int n = table.GetLength();
+  if (n < 5 || table.GetBuffer()[n - 5] != '=') return false;
+  return ReadLittleEndian32(table.GetBuffer() + n - 4) == static_cast<uint32_t>(size);
+}
+
+// Copies the bytes [from, to) of in to out through buffer, in chunks.
+bool CopyBytes(TextFile& in, TextFile& out, int from, int to, TextString& buffer) {
+  for (int pos = from; pos < to; pos += kCopyChunk) {
+    int n = to - pos < kCopyChunk ? to - pos : kCopyChunk;
+    in.ReadRange(buffer, pos, n);
+    if (buffer.GetLength() != n || !out.Write(buffer)) return false;
+  }
+  return true;
+}
+
+// The line of text that starts at `at` (without its CR LF) and where the
+// next line starts.
+void LineAt(const TextString& text, int at, int end, TextString& line, int& next) {
+  int lf = text.Find("\n", at, 1, end);
+  next = lf >= 0 ? lf + 1 : end;
+  int stop = lf >= 0 ? lf : end;
+  if (stop > at && text.GetBuffer()[stop - 1] == '\r') --stop;
+  line.Mid(text, at, stop - at);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Where the notes live
+
+void Forzvq::ReadUserRegistryValue(TextString& out, const char* subkey, const char* valueName) {
+  out.Empty();
+  if (!subkey || !valueName) return;
+  std::string value;
+  if (!reg::Store().QueryValue(reg::Hive::CurrentUser, subkey, valueName, &value).ok()) return;
+  out.Assign(value.c_str());
+}
+
+bool Forzvq::NotesStem(TextString& stem) {
+  stem.Empty();
+  // The user name becomes a file name: it must stay inside the folder.
+  if (writer.GetLength() == 0 || !IsPlainName(writer.GetBuffer())) return false;
+  std::string documents = Utf8ToGbk(DocumentsFolder());
+  stem.Assign(documents.c_str());
+  stem.Append("\\pendrik\\");
+  stem.Append(writer);
+  return true;
+}
+
+void Forzvq::NotesSeparator(TextString& separator) {
+  ReadProfile("INX", "WRITOR", iniPathChars, separator);
+  int comma = separator.FindChar(',');
+  if (comma >= 0) separator.Delete(0, comma + 1);
+  // The notes file's key lines end in ":=" whatever the entry says.
+  if (separator.GetLength() == 0) separator.Assign(":=");
+}
+
+bool Forzvq::PrepareNotesFile(const TextString& stem) {
+  TextString path(stem);
+  path.Append(".nte");
+  if (!TextFile::Exists(path)) {
+    // One key line per chapter; written whole, or not at all.
+    TextString lines(16384);
+    for (int book = 1; book <= 66; ++book) {
+      for (int chapter = 1; chapter <= ChapterCount(book); ++chapter) {
+        lines.AppendPadded(book * 1000 + chapter, "00000", true);
+        lines.Append(":=\r\n");
+      }
+    }
+    if (!TextFile::ReplaceWhole(path, lines)) return false;
+  }
+  if (!IndexFits(stem, ".nte")) {
+    TextString separator(16);
+    NotesSeparator(separator);
+    BuildIndex(true, stem, separator);
+  }
+  return true;
+}
+
+void Forzvq::SetNotesView(dom::Window* window, dom::Browser* view) {
+  notesBrowser = view;
+  if (window) notesWindow = window;
+}
+
+// ---------------------------------------------------------------------------
+// Showing a note
+
+int Forzvq::OpenNotes(TextString& text, int isKey) {
+  if (isKey) {
+    TextString key(text);
+    noteKey.Assign(text);
+    text.Empty();
+    if (writer.GetLength() == 0) {
+      ReadProfile("NOTE", "NONOTE", iniPathChars, text);
+    } else {
+      TextString stem(256);
+      if (NotesStem(stem) && PrepareNotesFile(stem)) {
+        IndexEntry entry;
+        ReadIndexedRecord(text, entry, true, stem, key);
+        // A chapter record that holds only its key line holds no note.
+        if (text.GetLength() == 7 && IsChapterCode(text, 0) && std::memcmp(text.GetBuffer() + 5, ":=", 2) == 0)
+          text.Empty();
+        if (text.GetLength() > 0) {
+          if (substitute) {
+            if (messages.ItemText(69) && messages.ItemText(70)) text.Replace(Message(69), Message(70));
+            if (messages.ItemText(71) && messages.ItemText(72)) text.Replace(Message(71), Message(72));
+          }
+          text.Replace("&#", "\x04\x04");
+          ExpandTagCodes(text);
+          text.Replace("\x04\x04", "&#");
+          text.Replace(kSubRecordStart, "<Q>", 0, 1);
+          text.Replace(kSubRecordEnd, "</Q>", 0, 1);
+        }
+      }
+    }
+    if (text.GetLength() == 0) {
+      const int code = std::atoi(key.GetBuffer());
+      const int book = code / 1000;
+      TextString name(16);
+      if (book >= 1 && book <= 66) name.Mid(bookNames, (book - 1) * 5, 4);
+      name.Replace("。", "");
+      text.Assign("您没有 <font color=red weight=bold>");
+      text.Append(name);
+      text.AppendNumber(code % 1000, true);
+      text.Append(":");
+      text.AppendNumber(key.GetLength() > 6 ? std::atoi(key.GetBuffer() + 6) : 0, true);
+      text.Append("</font> 的笔记心得。");
+    }
+    TextString mark(256);
+    ReadProfile("NOTE", "MKCOLOR", iniPathChars, mark);
+    text.Insert(0, mark);
+  }
+
+  text.ToBstr(popupTitle);
+  noteKey.Assign(text);
+  if (notesBrowser && notesWindow) {
+    dom::Document* document = notesWindow->GetDocument();
+    dom::ElementPtr body = document && document->HasBody() ? document->Body() : nullptr;
+    if (body) body->SetInnerHtml(popupTitle ? std::u16string(popupTitle, SysStringLen(popupTitle)) : std::u16string());
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Normalising the editor's HTML
+
+void Forzvq::SaveEditedNote(TextString& text) {
+  TextString tail(64);
+  int save = text.Find("Save:=");
+  if (save >= 0) {
+    tail.Mid(text, save, text.GetLength() - save);
+    text.SetLength(save);
+  }
+
+  text.Replace(" TagName=\"A\"", "");
+
+  // Links to chapters become the bracket form "[" + label + "]", which the
+  // chapter pages link again; the address before the first chapter code is
+  // removed everywhere.
+  TextString prefix(256);
+  bool havePrefix = false;
+  for (int a = text.Find("<A href="); a >= 0;) {
+    int next = a + 1;
+    int e = text.FindChar('>', a);
+    if (e >= 0) {
+      int end = e > 0 && text.GetBuffer()[e - 1] == '"' ? e - 1 : e;
+      int slash = text.ReverseFindChar('/', end);
+      int s = slash > a ? slash + 1 : a + 8 + (text.GetBuffer()[a + 8] == '"' ? 1 : 0);
+      if (s <= end && ::IsChapterCode(text.GetBuffer() + s, end - s, 0)) {
+        if (!havePrefix) {
+          havePrefix = true;
+          if (s > a + 9) prefix.Mid(text, a + 9, s - a - 9);
+        }
+        text.Delete(a, e - a);
+        text.At(a)[0] = '[';
+        int close = text.Find("</A>", a);
+        if (close >= 0) {
+          text.Delete(close, 3);
+          text.At(close)[0] = ']';
+          next = close + 1;
+        }
+      }
+    }
+    a = text.Find("<A href=", next);
+  }
+  if (havePrefix && prefix.GetLength() > 0) text.Replace(prefix.GetBuffer(), "");
+
+  static const char* const kNested[][2] = {
+      {"<I><B>", "<B>"},   {"<B><I>", "<I>"},   {"</I></B>", "</I>"}, {"</B></I>", "</B>"},
+      {"<B><B>", "<B>"},   {"<I><I>", "<I>"},   {"</B></B>", "</B>"}, {"</I></I>", "</I>"},
+  };
+  for (const auto& rule : kNested)
+    while (text.Find(rule[0]) >= 0) text.Replace(rule[0], rule[1]);
+
+  if (tail.GetLength() == 0) return;
+  tail.Delete(0, 6);
+  int semicolon = tail.FindChar(';');
+  if (semicolon < 0) return;
+  TextString name(64), title(64);
+  name.Left(tail, semicolon);
+  title.Mid(tail, semicolon + 1, tail.GetLength() - semicolon - 1);
+  SaveNote(text, name, title);
+}
+
+// ---------------------------------------------------------------------------
+// Saving a record
+
+int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
+  pageHtml.Assign(name);
+  pageHtml.MakeUpper();
+  TextString entryName(pageHtml);
+
+  // The file the entry names, and the separator its index is built with.
+  TextString value(256), separator(16), stem(256);
+  ReadProfile("INX", entryName.GetBuffer(), iniPathChars, value);
+  value.Replace("%writor%", writer.GetBuffer());
+  int comma = value.FindChar(',');
+  const bool notes = value.Find("sys\\") != 0;
+  if (notes) {
+    // Only verse notes: a whole chapter record would lose its key line.
+    if (title.FindChar(':') <= 0 || !IsChapterCode(title, 0)) return -1;
+    if (!NotesStem(stem) || !PrepareNotesFile(stem)) return -1;
+    NotesSeparator(separator);
+  } else {
+    if (comma < 0) return -1;
+    separator.Mid(value, comma + 1, value.GetLength() - comma - 1);
+    value.SetLength(comma);
+    if (separator.GetLength() == 0 || value.Find("..") >= 0 || value.FindChar(':') >= 0) return -1;
+    stem.Assign(baseFolder);
+    stem.Append(value);
+  }
+  TextString recordFile(stem);
+  recordFile.Append(notes ? ".nte" : ".txt");
+  if (!TextFile::Exists(recordFile)) return -1;
+
+  // The record as the index finds it; the text is converted for texts.
+  IndexEntry entry;
+  bool emptyChapter = false;
+  for (int attempt = 0;; ++attempt) {
+    iniText.Assign(text);
+    ResolveInxEntry(entryName, entry, title, pageHtml);
+    if (!notes) break;
+    // The chapter must start with its key line where the index says, and
+    // end where the next one starts; else the index is made anew once.
+    TextString table(256), chapterKey(8), record(256);
+    TextString indexPath(stem);
+    indexPath.Append(".inx");
+    {
+      TextFile index(indexPath, TextFile::kRead);
+      index.ReadAll(table);
+    }
+    IndexEntry chapter;
+    chapter.Parse(table);
+    chapterKey.Left(title, 5);
+    TextString keyLine(chapterKey);
+    keyLine.Append(":=");
+    chapter.Lookup(chapterKey);
+    bool fits = false;
+    if (chapter.offset >= 0 && entry.offset >= chapter.offset + keyLine.GetLength()) {
+      TextFile file(recordFile, TextFile::kRead);
+      const int length = chapter.recordLength < 0 ? file.size - chapter.offset : chapter.recordLength;
+      file.ReadRange(record, chapter.offset, length + 7);
+      TextString nextLine(chapter.nextKey);
+      nextLine.Append(":=");
+      fits = StartsWithBytes(record, 0, keyLine) && entry.offset <= chapter.offset + length &&
+             (chapter.recordLength < 0 ? chapter.offset + length == file.size : StartsWithBytes(record, length, nextLine));
+      if (fits) {
+        record.SetLength(length);
+        int n = record.GetLength();
+        while (n > 0 && (record.GetBuffer()[n - 1] == '\r' || record.GetBuffer()[n - 1] == '\n' ||
+                         record.GetBuffer()[n - 1] == '_'))
+          --n;
+        emptyChapter = n == keyLine.GetLength();
+      }
+    }
+    if (fits) break;
+    if (attempt > 0 || chapter.offset < 0) return -1;
+    BuildIndex(true, stem, separator);
+  }
+  text.Assign(iniText);
+  if (entry.offset < 0) return -1;
+  if (EqualBytes(text, pageHtml)) return -2;
+  if (notes) entry.isEmpty = emptyChapter;
+
+  TextFile in(recordFile, TextFile::kRead);
+  if (!in.IsOpen()) return -1;
+  const int size = in.size;
+  int start = entry.offset;
+  int end = entry.recordLength < 0 ? size : entry.offset + entry.recordLength;
+  if (start > size || end > size || end < start) return -1;
+  if (!notes && end > start) {
+    // A key line of its own at the start stays; the next record's key line,
+    // which ends the range when the offsets stand behind the key lines,
+    // stays too.
+    TextString range(256), line(256), own(title);
+    in.ReadRange(range, start, end - start);
+    own.Append(separator);
+    int next = 0;
+    LineAt(range, 0, range.GetLength(), line, next);
+    if (EqualBytes(line, own)) start += next;
+    if (entry.nextKey.GetLength() > 0) {
+      int body = range.GetLength();
+      if (body > 0 && range.GetBuffer()[body - 1] == '\n') --body;
+      int lastLine = body > 0 ? range.ReverseFind("\n", body - 1) + 1 : 0;
+      if (lastLine >= next && StartsWithBytes(range, lastLine, entry.nextKey)) {
+        LineAt(range, lastLine, range.GetLength(), line, next);
+        TextString nextOwn(entry.nextKey);
+        nextOwn.Append(separator);
+        if (StartsWithBytes(line, 0, nextOwn)) end = entry.offset + lastLine;
+      }
+    }
+    if (end < start) end = start;
+  }
+
+  TextString temporary(stem);
+  temporary.Append(".tmp");
+  bool ok;
+  {
+    TextFile out(temporary, TextFile::kCreate);
+    ok = out.IsOpen() && CopyBytes(in, out, 0, start, pageHtml);
+    if (ok && text.GetLength() > 0) ok = out.Write(entry.marker);
+    // The header OpenNotes put in front of a note never reaches the file.
+    int open = text.Find("<Q>");
+    int close = open >= 0 ? text.Find("</Q>", open) : -1;
+    if (close >= 0) text.Delete(0, close + 4);
+    if (entry.isEmpty || title.GetBuffer()[0] == '@' || title.GetBuffer()[0] == '%') text.Append("\r\n");
+    ok = ok && out.Write(text) && CopyBytes(in, out, end, size, pageHtml);
+    if (ok && ::fsync(out.handle) != 0) ok = false;
+    out.Close();
+  }
+  in.Close();
+  const std::string recordNative = TextFile::NativePath(recordFile);
+  const std::string temporaryNative = TextFile::NativePath(temporary);
+  if (ok) {
+    struct stat info;
+    if (::stat(recordNative.c_str(), &info) == 0) ::chmod(temporaryNative.c_str(), (info.st_mode & 0777) | 0200);
+    ok = ::rename(temporaryNative.c_str(), recordNative.c_str()) == 0;
+  }
+  if (!ok) {
+    ::unlink(temporaryNative.c_str());
+    return -1;
+  }
+
+  BuildIndex(true, stem, separator);
+  // An index that could not be written would point into the old file.
+  if (!IndexFits(stem, notes ? ".nte" : ".txt")) {
+    TextString indexPath(stem);
+    indexPath.Append(".inx");
+    Unlink(indexPath);
+  }
+  return 0;
+}

@@ -1,0 +1,308 @@
+// Full-text search: one pass over the search corpus ("hgbk.txt", one line
+// per chapter: the chapter code, "=", then "#" + verse number + verse text
+// for every verse), the result page written into the window asked for.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/ChineseForms.h"
+#include "common/StringList.h"
+#include "component/Forzvq.h"
+#include "component/TextFile.h"
+#include "platform/base/bstr.h"
+#include "platform/dom/dom.h"
+#include "platform/text/clock.h"
+
+namespace {
+
+constexpr int kResultGrowStep = 655360;
+constexpr uint32_t kSearchInterval = 1000;
+
+inline bool IsLead(unsigned char c) { return c >= 0x80; }
+
+// Where needle (m bytes) first occurs in hay (n bytes) at a character
+// boundary, from `from` on; -1 when it does not. Words are matched as text:
+// a two-byte character is never matched by its second byte.
+int FindWord(const char* hay, int n, int from, const char* needle, int m) {
+  if (m <= 0) return -1;
+  for (int p = from; p + m <= n; p += IsLead(static_cast<unsigned char>(hay[p])) ? 2 : 1) {
+    if (hay[p] == needle[0] && std::memcmp(hay + p, needle, m) == 0) return p;
+  }
+  return -1;
+}
+
+// The decimal number at the start of text (an optional sign, then digits).
+int LeadingNumber(const char* text, int length) {
+  int p = 0;
+  while (p < length && text[p] == ' ') ++p;
+  bool negative = false;
+  if (p < length && (text[p] == '-' || text[p] == '+')) negative = text[p++] == '-';
+  long value = 0;
+  for (; p < length && text[p] >= '0' && text[p] <= '9'; ++p) {
+    value = value * 10 + (text[p] - '0');
+    if (value > 100000000) break;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+// Appends text with the characters that would make markup written as
+// entities; GBK second bytes are never among them.
+void AppendEscaped(TextString& out, const TextString& text) {
+  const char* bytes = text.GetBuffer();
+  int start = 0;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char* entity = nullptr;
+    switch (bytes[i]) {
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '&': entity = "&amp;"; break;
+      case '"': entity = "&quot;"; break;
+      default: break;
+    }
+    if (!entity) continue;
+    out.Append(bytes + start, i - start);
+    out.Append(entity);
+    start = i + 1;
+  }
+  out.Append(bytes + start, text.GetLength() - start);
+}
+
+struct WordList {
+  std::vector<std::string> words;
+  // Every word occurs in the segment; an empty word never occurs.
+  bool AllIn(const char* segment, int length) const {
+    for (const std::string& w : words)
+      if (FindWord(segment, length, 0, w.data(), static_cast<int>(w.size())) < 0) return false;
+    return !words.empty();
+  }
+  // Some non-empty word occurs in the segment.
+  bool AnyIn(const char* segment, int length) const {
+    for (const std::string& w : words)
+      if (!w.empty() && FindWord(segment, length, 0, w.data(), static_cast<int>(w.size())) >= 0) return true;
+    return false;
+  }
+};
+
+WordList SplitWords(const TextString& text, const char* separator) {
+  WordList list;
+  TextString source(text);
+  StringList items;
+  items.Split(source, separator, 5);
+  for (int i = 0; i < items.GetCount(); ++i) {
+    const char* item = items.ItemText(i);
+    list.words.emplace_back(item ? item : "");
+  }
+  return list;
+}
+
+// Appends the segment with every occurrence of a word wrapped in red, in
+// one pass: at each character the first word (in word order) that starts
+// there is wrapped, so a word is never looked for inside the wrapping.
+void AppendMarked(TextString& out, const char* segment, int length, const WordList& list) {
+  int plain = 0;
+  for (int p = 0; p < length;) {
+    const std::string* hit = nullptr;
+    for (const std::string& w : list.words) {
+      if (!w.empty() && p + static_cast<int>(w.size()) <= length && std::memcmp(segment + p, w.data(), w.size()) == 0) {
+        hit = &w;
+        break;
+      }
+    }
+    if (!hit) {
+      p += IsLead(static_cast<unsigned char>(segment[p])) ? 2 : 1;
+      continue;
+    }
+    out.Append(segment + plain, p - plain);
+    out.Append("<font color=red>");
+    out.Append(hit->data(), static_cast<int>(hit->size()));
+    out.Append("</font>");
+    p += static_cast<int>(hit->size());
+    plain = p;
+  }
+  if (plain < length) out.Append(segment + plain, length - plain);
+}
+
+}  // namespace
+
+void Forzvq::SearchRange(int range, const char*& firstBook, const char*& lastBook) {
+  static const struct {
+    const char* first;
+    const char* last;
+  } kRanges[] = {
+      {"01", "39"}, {"40", "66"}, {"01", "05"}, {"06", "17"}, {"18", "22"},
+      {"23", "39"}, {"40", "44"}, {"45", "65"}, {"66", "66"},
+  };
+  firstBook = "01";
+  lastBook = "66";
+  if (range <= -1 && range >= -9) {
+    firstBook = kRanges[-range - 1].first;
+    lastBook = kRanges[-range - 1].last;
+  }
+}
+
+void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int extendText, dom::Window* target,
+                        dom::Window* caller) {
+  const uint32_t started = GetTickCount();
+  if (searchedOnce && started - static_cast<uint32_t>(lastSearchTick) < kSearchInterval) return;
+  changedFlags = 1;
+  lastSearchTick = static_cast<int>(started);
+  searchedOnce = true;
+  TextString result(256, nullptr, kResultGrowStep);
+
+  // Text taken from the page is read as simplified characters.
+  const int savedUseGbk = USEGBK;
+  USEGBK = 1;
+
+  TextString rangeText(64);
+  rangeText.FromBstr(range);
+  const char* firstBook;
+  const char* lastBook;
+  SearchRange(LeadingNumber(rangeText.GetBuffer(), rangeText.GetLength()), firstBook, lastBook);
+
+  TextString words(256);
+  words.FromBstr(wordsArg);
+  if (words.GetLength() == 0) {
+    searchWords.Empty();
+    result.Assign(Message(46));
+  } else {
+    words.Replace(" ", "+");
+    words.Replace("++", "+");
+    searchWords.Assign(words);
+    {
+      TextString saved(words);
+      SetConfigValue(saved, TextString("SEARCH="));
+    }
+
+    TextString exclusions(256);
+    exclusions.FromBstr(exclusionsArg);
+    const bool noExclusions = exclusions.GetLength() == 0;
+    if (noExclusions) exclusions.Assign(" ");
+    exclusionWords.Assign(exclusions);
+    {
+      TextString saved(exclusions);
+      SetConfigValue(saved, TextString("EXCLUSIVE="));
+    }
+    WordList excluded;
+    if (!noExclusions) excluded = SplitWords(exclusions, ",");
+
+    // The corpus writes that name with an ideographic space before 神.
+    words.Replace("上帝", "　神");
+
+    TextString corpusPath(baseFolder);
+    corpusPath.Append(sysTextPath);
+    corpusPath.Append("hgbk.txt");
+    TextFile corpus(corpusPath, TextFile::kRead);
+    // The user's display setting, not the simplified reading of this call,
+    // chooses the characters searched for.
+    if (savedUseGbk) words.ToTraditional();
+    const WordList list = SplitWords(words, "+");
+    const int limit = maxSearch < 0 ? 0 : maxSearch;
+
+    int hits = 0, excludedHits = 0;
+    TextString line(4096);
+    TextString link(64), name(32);
+    int chapter = 0;
+    while (!corpus.AtEnd()) {
+      corpus.ReadLine(line);
+      const char* bytes = line.GetBuffer();
+      const int length = line.GetLength();
+      if (std::strncmp(bytes, firstBook, 2) < 0) continue;
+      if (std::strncmp(bytes, lastBook, 2) > 0) break;
+      int book = LeadingNumber(bytes, length < 2 ? length : 2);
+      int equals = line.FindChar('=');
+      if (equals >= 0) {
+        link.Assign("<a href=");
+        link.Append(bytes, equals);
+        link.Append(">");
+        chapter = LeadingNumber(bytes, equals) % 1000;
+      }
+      for (int p = line.FindChar('#'); p >= 0;) {
+        int next = line.FindChar('#', p + 1);
+        int end = next >= 0 ? next : length;
+        const char* segment = bytes + p;
+        const int segmentLength = end - p;
+        if (list.AllIn(segment, segmentLength)) {
+          name.Empty();
+          if (book >= 1 && book <= 66) name.Mid(bookNames, 5 * (book - 1), 4);
+          name.Replace("。", "");
+          ++hits;
+          if (excluded.AnyIn(segment, segmentLength)) {
+            ++excludedHits;
+          } else {
+            result.Append(link);
+            result.Append(name);
+            result.AppendNumber(chapter, true);
+            result.Append(":");
+            result.AppendNumber(LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3), true);
+            result.Append("</a> ");
+            if (extendText) {
+              AppendMarked(result, segment, segmentLength, list);
+              result.Append("<br>\r\n");
+            }
+          }
+        }
+        p = next;
+      }
+      if (hits > limit || hits >= kSearchHitLimit) break;
+    }
+    corpus.Close();
+
+    TagNumberedMarks(result, '#', "</s>");
+
+    TextString summary(512);
+    summary.Assign(Message(40));
+    summary.AppendNumber(hits, true);
+    summary.Append(Message(41));
+    AppendEscaped(summary, words);
+    summary.Append(Message(42));
+    if (excludedHits > 0) {
+      summary.AppendNumber(excludedHits, true);
+      summary.Append(Message(43));
+      AppendEscaped(summary, exclusions);
+      summary.Append(Message(44));
+      summary.AppendNumber(hits - excludedHits, true);
+      summary.Append(Message(45));
+    } else {
+      summary.SetLength(summary.GetLength() - 6);
+      const char* tail = Message(45);
+      summary.Append(std::strlen(tail) > 8 ? tail + 8 : "");
+    }
+    summary.Append("<br>");
+    result.Insert(0, summary);
+  }
+
+  const uint32_t ended = GetTickCount();
+  {
+    int at = result.Find("msec");
+    if (at >= 0) {
+      TextString elapsed(16);
+      elapsed.AppendNumber(static_cast<int>(ended - started));
+      result.Delete(at, 4);
+      result.Insert(at, elapsed);
+    }
+  }
+  lastSearchTick = static_cast<int>(ended);
+  result.Replace("<s>　", "<s>");
+  USEGBK = savedUseGbk;
+
+  // Without a window to write into the result goes nowhere.
+  if (!target) return;
+  pageWindow = target;
+  WriteBody(result);
+
+  // The page script without its tinting of the verse under the mouse: from
+  // its first "et=" up to the second "fso." after that.
+  if (caller && pageScript) {
+    std::u16string script(pageScript, SysStringLen(pageScript));
+    size_t from = script.find(u"et=");
+    if (from != std::u16string::npos) {
+      size_t first = script.find(u"fso.", from);
+      size_t second = first == std::u16string::npos ? first : script.find(u"fso.", first + 1);
+      if (second != std::u16string::npos) script.erase(from, second - from);
+    }
+    caller->ExecScript(script);
+  }
+  pageWindow = target;
+  SetPageBgColor(BgColor(5));
+}
