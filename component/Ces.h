@@ -5,12 +5,26 @@
 
 #include "common/TextString.h"
 
+namespace dom {
+class Window;
+}
+
 class Ces {
  public:
   Ces() = default;
   virtual ~Ces() = default;
   Ces(const Ces&) = delete;
   Ces& operator=(const Ces&) = delete;
+
+  // Fills the snapshot from the event being dispatched in window: the
+  // flags and the six texts are reset first; button, key code and
+  // modifiers keep their values when there is no event.
+  void Capture(dom::Window* window);
+  // The link target written in an A element's outer HTML: the value of its
+  // first href="...", without an "about:blank" or "about:" in front.
+  static void HrefFromOuterHtml(const TextString& outerHtml, TextString& href);
+  // Whether an element with this tag, id and href previews (see Capture).
+  static bool IsLinkLike(const TextString& tag, const TextString& id, const TextString& href);
 
   // 1 after every capture; 0 while the pop-up lays out a dated table.
   uint8_t layoutFlag = 0;

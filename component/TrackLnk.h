@@ -1,8 +1,16 @@
 // The navigation history of the page windows: one WndTrackLnk per page
 // window, each a chain of TrackLnkEntry, and the string pool TrackLnkBuf
 // whose blocks hold the entries' keys and texts.
+//
+// Growth is bounded: a history keeps at most kMaxEntries entries (the
+// oldest one that is not current makes room), the history of a page that
+// has gone is emptied and taken by the next new page window, and a pool
+// block whose strings are all released goes back (the embedded first block
+// stays, the current one is reused from its start).
 #pragma once
 #include <cstdint>
+
+class TextString;
 
 namespace dom {
 class Window;
@@ -18,45 +26,86 @@ struct TrackLnkEntry {
   TrackLnkEntry* previous = nullptr;
 };
 
-// The history of one page window. A new history holds one entry with
-// scroll position -1, no key and no text.
-class WndTrackLnk {
- public:
-  WndTrackLnk() : first(new TrackLnkEntry), current(first) {}
-  // Frees every entry reachable from the first one.
-  virtual ~WndTrackLnk() {
-    TrackLnkEntry* entry = first;
-    while (entry) {
-      TrackLnkEntry* following = entry->next;
-      delete entry;
-      entry = following;
-    }
-  }
-  WndTrackLnk(const WndTrackLnk&) = delete;
-  WndTrackLnk& operator=(const WndTrackLnk&) = delete;
-
-  // The page window the history belongs to (borrowed); null until claimed.
-  dom::Window* window = nullptr;
-  WndTrackLnk* nextList = nullptr;
-  WndTrackLnk* previousList = nullptr;
-  TrackLnkEntry* first;
-  TrackLnkEntry* current;
-};
-
 // One block of the history's string pool. Strings are stored one after
-// another with their terminating zero and are never moved or freed.
+// another with their terminating zero and are never moved.
 class TrackLnkBuf {
  public:
   static constexpr int kBlockSize = 4060;
 
-  explicit TrackLnkBuf(TrackLnkBuf* previous = nullptr)
-      : data(new char[kBlockSize]()), previousBlock(previous) {}
+  // A block of kBlockSize bytes, or of `size` bytes when that is larger (a
+  // string that does not fit an ordinary block gets a block of its own).
+  explicit TrackLnkBuf(TrackLnkBuf* previous = nullptr, int size = kBlockSize);
   virtual ~TrackLnkBuf() { delete[] data; }
   TrackLnkBuf(const TrackLnkBuf&) = delete;
   TrackLnkBuf& operator=(const TrackLnkBuf&) = delete;
+
+  // Copies the n bytes of text and a zero into the pool whose last block is
+  // `current`, chaining a new block when they do not fit; slot := their
+  // address. n <= 0 leaves slot null. False (slot null) when no block could
+  // be allocated.
+  static bool Store(TrackLnkBuf*& current, const char* text, int n, const char*& slot);
+  // Gives back a string stored in the pool that begins at `first`; a block
+  // that holds no live string any more is freed (or, the current block,
+  // reused from its start). Null or foreign pointers are ignored.
+  static void Release(TrackLnkBuf& first, TrackLnkBuf*& current, const char* string);
+  // Number of blocks in the pool that begins at `first`.
+  static int CountBlocks(const TrackLnkBuf& first);
+
+  bool Holds(const char* string) const { return string >= data && string < data + size; }
 
   char* data;
   int32_t used = 0;
   TrackLnkBuf* nextBlock = nullptr;
   TrackLnkBuf* previousBlock;
+  // Bytes of data.
+  int32_t size;
+  // Strings of this block still referred to by an entry.
+  int32_t live = 0;
+};
+
+// The history of one page window. A new history holds one entry with
+// scroll position -1, no key and no text.
+class WndTrackLnk {
+ public:
+  static constexpr int kMaxEntries = 1000;
+
+  // A history with its first entry; `first` is null only when that entry
+  // could not be allocated.
+  WndTrackLnk();
+  // Frees every entry (not their strings, which belong to the pool).
+  virtual ~WndTrackLnk();
+  WndTrackLnk(const WndTrackLnk&) = delete;
+  WndTrackLnk& operator=(const WndTrackLnk&) = delete;
+
+  // The history of window in the chain that begins at firstList: the one
+  // whose window it is; else the last one when no window has claimed it
+  // (or the page it belonged to has gone); else a new one chained after the
+  // last. The history found gets the window. Null only when a new history
+  // could not be allocated.
+  static WndTrackLnk* SelectWindow(dom::Window* window, WndTrackLnk* firstList);
+  // Makes the entry with this key and text current, or stores them in the
+  // empty entry of a new history, or inserts a new entry after the current
+  // one. False when nothing could be stored (out of memory).
+  bool Visit(const TextString& key, const TextString& text, TrackLnkBuf& pool, TrackLnkBuf*& current);
+  // The page of this history has gone: every entry but an empty first one
+  // goes (their strings back to the pool) and the history waits for the
+  // next new page window.
+  void Forget(TrackLnkBuf& pool, TrackLnkBuf*& current);
+  int CountEntries() const { return entries; }
+
+  // The page window the history belongs to (borrowed); null until claimed
+  // and after its page has gone.
+  dom::Window* window = nullptr;
+  WndTrackLnk* nextList = nullptr;
+  WndTrackLnk* previousList = nullptr;
+  TrackLnkEntry* first;
+  TrackLnkEntry* current;
+
+ private:
+  // Removes one entry other than the current one to keep within
+  // kMaxEntries: the first, or the last when the first is current.
+  void DropOldest(TrackLnkBuf& pool, TrackLnkBuf*& currentBlock);
+  void Unlink(TrackLnkEntry* entry, TrackLnkBuf& pool, TrackLnkBuf*& currentBlock);
+
+  int entries;
 };
