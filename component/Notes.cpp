@@ -285,7 +285,11 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
   if (notes) {
     // Only verse notes: a whole chapter record would lose its key line.
     if (title.FindChar(':') <= 0 || !IsChapterCode(title, 0)) return -1;
-    if (!NotesStem(stem) || !PrepareNotesFile(stem)) return -1;
+    // A save never creates the notes file; it only mends a stale index.
+    if (!NotesStem(stem)) return -1;
+    TextString file(stem);
+    file.Append(".nte");
+    if (!TextFile::Exists(file) || !PrepareNotesFile(stem)) return -1;
     NotesSeparator(separator);
   } else {
     if (comma < 0) return -1;

@@ -172,6 +172,9 @@ TEST_F(Notes, SavedNotesReadBackByTheirKeys) {
 }
 
 TEST_F(Notes, SavesThatCannotBeMadeChangeNothing) {
+  // A save does not create the notes file.
+  EXPECT_EQ(-1, Save("x", "WRITOR", "01001:3"));
+  EXPECT_FALSE(fs::exists(folder / "demo.nte"));
   Show("01001:3");
   Edit("xSave:=WRITOR;01001:3");
   const std::string file = NotesFile(), index = NotesIndex();
