@@ -9,6 +9,7 @@
 // name of the "CNAME" list (matched at the start of its five-byte slot),
 // or the current book, and a chapter the book has.
 #include <cstring>
+#include <string>
 
 #include "common/ChapterCodes.h"
 #include "component/Forzvq.h"
@@ -190,6 +191,32 @@ void RemoveOldLinks(TextString& segment) {
   }
 }
 
+// Blanks and full-width semicolons between references become ";", and a
+// doubled ";" one. Those inside a tag stay, so that a tag standing in the
+// parentheses keeps its attributes.
+void SeparateReferences(TextString& segment) {
+  std::string separated;
+  separated.reserve(segment.GetLength());
+  const char* text = segment.GetBuffer();
+  bool inTag = false;
+  for (int i = 0; i < segment.GetLength();) {
+    char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80 && i + 1 < segment.GetLength()) {
+      if (!inTag && std::memcmp(text + i, "；", 2) == 0) separated += ';';
+      else separated.append(text + i, 2);
+      i += 2;
+      continue;
+    }
+    if (c == '<') inTag = true;
+    else if (c == '>') inTag = false;
+    separated += c == ' ' && !inTag ? ';' : c;
+    ++i;
+  }
+  segment.Empty();
+  segment.Append(separated.data(), static_cast<int>(separated.size()));
+  segment.Replace(";;", ";");
+}
+
 }  // namespace
 
 void Forzvq::LinkParenReferences(TextString& text, bool expand) {
@@ -208,9 +235,7 @@ void Forzvq::LinkParenReferences(TextString& text, bool expand) {
     rest.Delete(0, close);
     segment.Replace("：", ":");
     RemoveOldLinks(segment);
-    segment.Replace(" ", ";");
-    segment.Replace("；", ";");
-    segment.Replace(";;", ";");
+    SeparateReferences(segment);
 
     for (int e = 0; e < segment.GetLength();) {
       int nameLength = 0;

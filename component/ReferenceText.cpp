@@ -125,7 +125,8 @@ TextString& Forzvq::BuildReferenceText(TextString& out, TextString target, TextS
             BuildChapterPage(next, 1, key);
             HoldVerseMarks(next);
           }
-          if (next.GetLength() > 1) AppendPiece(out, next, 1, VerseEnd(next, FindVerse(next, lastVerse)));
+          // From the chapter's first byte: its verse blocks begin with their tag.
+          if (next.GetLength() > 0) AppendPiece(out, next, 0, VerseEnd(next, FindVerse(next, lastVerse)));
           code = book * 1000 + n;
         } else if (dash > 0) {
           // Verses v to w; "v-", "v-0" or a w the chapter lacks run to its end.
@@ -185,7 +186,8 @@ TextString& Forzvq::BuildReferenceText(TextString& out, TextString target, TextS
   const char* close = readModel == 0 ? "</SPAN>" : "</div";
   int lastOpen = out.ReverseFind(open);
   if (lastOpen >= 0 && out.ReverseFind(close) < lastOpen) CutAt(out, lastOpen);
-  if (out.Find("<s>") == 0)
+  // Verses from the first verse on begin with its line break.
+  if (out.Find("<s>") == 0 || out.Find("<br>　　<s>") == 0)
     out.Insert(0, readModel == 0 ? "<SPAN id=BGCLR class=chn>" : "<div id=BGCLR class=chn>");
 
   TextString title(heading.GetLength() + 32);
