@@ -48,9 +48,12 @@ void Forzvq::RunCommand(TextString& text, dom::Browser* caller) {
     text.Assign(baseFolder);
   } else if (StartsWith(text, "SetNote()")) {
     // Shown in the notes view, from any page but the notes view itself.
-    // The notes store is not part of the component yet: nothing is shown.
-    (void)caller;
-    text.Empty();
+    if (notesBrowser && caller != notesBrowser) {
+      text.Delete(0, 9);
+      OpenNotes(text, 1);
+    } else {
+      text.Empty();
+    }
   } else if (StartsWith(text, "EditCopy()")) {
     TextString args(text.GetLength() + 16);
     args.Mid(text, 10, text.GetLength() - 10);
@@ -81,8 +84,8 @@ void Forzvq::RunCommand(TextString& text, dom::Browser* caller) {
     CopySelection();
     text.Assign(iniText);
   } else {
-    // Edited notes: normalised and saved by the notes store, which is not
-    // part of the component yet; the text comes back as it was sent.
+    // Edited notes: normalised, and saved when they carry a "Save:=" tail.
+    SaveEditedNote(text);
   }
 }
 
@@ -104,6 +107,7 @@ void Forzvq::CopyReference(const TextString& args, TextString& out) {
   TextString verseText(args.GetLength() + 16);
   int blank = args.FindChar(' ');
   if (blank >= 0) verseText.Mid(args, blank + 1, args.GetLength() - blank - 1);
+  SaveEditedNote(verseText);
 
   TextString copy(verseText.GetLength() + reference.GetLength() + 16);
   switch (style) {

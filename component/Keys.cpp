@@ -6,9 +6,8 @@
 #include <string>
 
 #include "common/ChineseForms.h"
-#include "component/Clipboard.h"
 #include "component/Forzvq.h"
-#include "platform/base/bstr.h"
+#include "platform/base/window.h"
 #include "platform/dom/dom.h"
 #include "platform/text/gbk.h"
 #include "platform/timer/timer.h"
@@ -89,14 +88,6 @@ void Apply(TextString& html, const Replacement (&table)[N]) {
 // True when the message item is there and stands in html after its start.
 bool HoldsItem(const TextString& html, const char* item) { return *item && html.Find(item) > 0; }
 
-// The key code and modifier bits of the event being dispatched.
-void CaptureKey(dom::Window* window, Ces& snapshot) {
-  dom::EventPtr event = window ? window->CurrentEvent() : nullptr;
-  if (!event) return;
-  snapshot.keyCode = event->KeyCode();
-  snapshot.modifiers = (event->AltKey() ? 1 : 0) | (event->CtrlKey() ? 2 : 0) | (event->ShiftKey() ? 4 : 0);
-}
-
 // Scales the number that starts at p (after an optional quote); returns the
 // position after it, or p when no number stands there.
 int ScaleNumberAt(TextString& html, int p, double factor) {
@@ -123,7 +114,7 @@ int ScaleNumberAt(TextString& html, int p, double factor) {
 // Keys
 
 HRESULT Forzvq::KeyPress(int32_t& layout) {
-  CaptureKey(pageWindow, element);
+  element.Capture(pageWindow);
   iniText.Empty();
   ReadBody(iniText);
   iniText.MakeLower();
@@ -326,12 +317,9 @@ void Forzvq::HtmlToPlainText(TextString& text) {
 
 int Forzvq::CopyPlainText(TextString& text) {
   HtmlToPlainText(text);
-  BSTR wide = nullptr;
-  if (text.GetLength() > 0) text.ToBstr(wide);
-  std::u16string value = wide ? std::u16string(wide, SysStringLen(wide)) : std::u16string();
-  SysFreeString(wide);
-  // An empty text empties the clipboard and puts nothing; a clipboard that
-  // cannot be opened takes nothing either.
-  clipboard::Put(startWindow, value);
+  // As every text handed to the reader, with the traditional-character
+  // switch applied. An empty text leaves the clipboard empty.
+  if (USEGBK) text.ToTraditional();
+  SetClipboardTextA(text.GetBuffer());
   return 0;
 }
