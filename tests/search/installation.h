@@ -16,6 +16,7 @@
 #include "component/Forzvq.h"
 #include "platform/base/bstr.h"
 #include "platform/text/gbk.h"
+#include "tests/render/render_fixture.h"
 
 namespace u4test {
 
@@ -30,22 +31,6 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Short book names as the settings hold them: five bytes a book.
-inline std::string ShortNames() {
-  const char* names[66] = {"创", "出", "利", "民", "申", "书", "士", "得", "撒上", "撒下", "王上", "王下", "代上",
-                           "代下", "拉", "尼", "斯", "伯", "诗", "箴", "传", "歌", "赛", "耶", "哀", "结",
-                           "但", "何", "珥", "摩", "俄", "拿", "弥", "鸿", "哈", "番", "该", "亚", "玛",
-                           "太", "可", "路", "约", "徒", "罗", "林前", "林后", "加", "弗", "腓", "西", "帖前",
-                           "帖后", "提前", "提后", "多", "门", "来", "雅", "彼前", "彼后", "约壹", "约贰", "约叁", "犹", "启"};
-  std::string list;
-  for (int b = 0; b < 66; ++b) {
-    std::string name = names[b];
-    if (name.size() == 2) name += "。";
-    list += name + (b < 65 ? "," : "");
-  }
-  return list;
 }
 
 // Messages: item k is "M" + k, except the search summary's items 40-46.
@@ -93,7 +78,7 @@ class Installation {
     if (searchKeys) ini += "SEARCH=\r\nEXCLUSIVE=\r\n";
     ini += "TXTSYSPTH=sys\\\r\n";
     ini += "CSSBGCOLOR=0#000000,1#111111,2#222222,3#333333,4#444444,5#FFFFF0,6#666666\r\n";
-    ini += "CNAME=" + ShortNames() + "\r\n";
+    ini += "CNAME=" + render_test::FixtureShortNames() + "\r\n";
     ini += "CMPSTR=\"" + Messages() + "\"\r\n";
     ini += sections;
     WriteFile(cfg() / "bible.ini", ini);
