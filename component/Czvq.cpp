@@ -80,6 +80,7 @@ void Forzvq::ReleasePage(dom::Window* window, dom::Browser* view) {
   if (view && browser == view) browser = nullptr;
   if (view && notesBrowser == view) notesBrowser = nullptr;
   if (!window) return;
+  ForgetHistory(window);
   PageStateEntry* node = FindPageState(window);
   if (node && node != pageStates) UnlinkPageState(node);
 }
@@ -338,15 +339,25 @@ HRESULT Czvq::MouseClick() {
   engine.pageWindow = pageWindow;
   // In the notes view's message mode 0, clicks report to the notes view.
   engine.browser = engine.messageMode ? browser : engine.notesBrowser;
-  return S_OK;
+  HRESULT result = S_OK;
+  if (!engine.DecideClick(result)) return result;
+  // The pop-up gets its close delay.
+  MouseOut();
+  return engine.FollowClickedLink();
 }
 
 HRESULT Czvq::MouseOut() {
   // Without a pop-up there is nothing to close.
   if (!popup) return S_OK;
   Forzvq& engine = Forzvq::Instance();
-  WaitWhileBusy(engine, g_waitMouseOut);
   engine.pageWindow = pageWindow;
+  try {
+    engine.LeaveElement();
+    WaitWhileBusy(engine, g_waitMouseOut);
+    engine.StartCloseDelay(popup);
+  } catch (...) {
+    // A failure here only costs the close delay.
+  }
   return S_OK;
 }
 
@@ -355,6 +366,7 @@ HRESULT Czvq::MouseOver() {
   WaitWhileBusy(engine, g_waitMouseOver);
   engine.pageWindow = pageWindow;
   engine.browser = browser;
+  engine.HoverOver(popup);
   return S_OK;
 }
 
@@ -411,6 +423,7 @@ HRESULT Czvq::openchahtm(BSTR tKey, const VARIANT& NoLinkValue, const VARIANT& e
   TextString text(256, nullptr, 64);
   TextArg textArg(esinnerHTML);
   if (SUCCEEDED(textArg.hr())) text.FromBstr(textArg.get());
+  engine.TrackLink(key, pageWindow, &engine.history, text);
   engine.OpenPage(key, linkValue, text);
   return S_OK;
 }
@@ -442,9 +455,10 @@ HRESULT Czvq::Recfg() {
   return S_OK;
 }
 
-HRESULT Czvq::GoFunc(LONG) {
-  Forzvq::Instance().pageWindow = pageWindow;
-  return S_OK;
+HRESULT Czvq::GoFunc(LONG iFno) {
+  Forzvq& engine = Forzvq::Instance();
+  engine.pageWindow = pageWindow;
+  return engine.GoFunc(iFno);
 }
 
 HRESULT Czvq::get_LocDoc(BSTR pname, BSTR* pVal) {

@@ -153,11 +153,12 @@ TEST_F(CzvqTest, TextsCrossTheBoundaryAsGbk) {
   EXPECT_EQ(Text(r.bstrVal), u"abc癆圣经");
   EXPECT_EQ(std::string(engine().pageHtml.GetBuffer()), "abc癆圣经");
   EXPECT_EQ(engine().extendNote, 0);  // restored
-  // The key goes into the members' scratch string as GBK.
+  // The key goes into the members' scratch string as GBK, its ASCII letters
+  // lower-cased as the history records it.
   ASSERT_EQ(Call(u"openchahtm", kCall, {BstrVariant(u"Veltari圣经"), IntVariant(-2), BstrVariant(u"")},
                  nullptr),
             S_OK);
-  EXPECT_EQ(std::string(MemberScratch().GetBuffer()), "Veltari圣经");
+  EXPECT_EQ(std::string(MemberScratch().GetBuffer()), "veltari圣经");
   // A null BSTR is the empty text.
   Variant nullText;
   VariantSetBstr(&nullText, nullptr);
@@ -179,13 +180,16 @@ TEST_F(CzvqTest, BusyWaitGivesUpAfterTwoHundredSleeps) {
   EXPECT_EQ(object->MouseOver(), S_OK);
   EXPECT_EQ(g_sleeps, 3);
 
-  // Members without a wait, and MouseOut without a pop-up, do not sleep.
+  // Members without a wait, and MouseOut without a pop-up, do not sleep
+  // (MouseOver gave this object its pop-up).
   g_sleeps = 0;
   g_clearAfter = 0;
   engine().busy = 1;
   EXPECT_EQ(object->pF10(), S_OK);
   EXPECT_EQ(object->Recfg(), S_OK);
-  EXPECT_EQ(object->MouseOut(), S_OK);
+  Czvq* withoutPopup = new Czvq;
+  EXPECT_EQ(withoutPopup->MouseOut(), S_OK);
+  withoutPopup->Release();
   LONG n;
   EXPECT_EQ(object->get_IsNoPad(&n), S_OK);
   EXPECT_EQ(g_sleeps, 0);

@@ -1,0 +1,157 @@
+// Clicks and history moves in real views over a copy of the demo
+// installation: a chapter link clicked in a page opens the chapter there
+// (with "ISNOPAD" set) or leaves the page alone (without), and GoFunc goes
+// back and forward through what the page showed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/bridge/bridge_host.h"
+#include "tests/render/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoInstallation : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/history-view-XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::path cfg = root_ / "cfg";
+    fs::create_directories(cfg / "sys");
+    fs::path demo = DEMO_CFG_DIR;
+    for (const char* name : {"bible.css", "zvqpage.js", "sys/veltaribook.txt", "sys/veltaribook.inx"})
+      fs::copy_file(demo / name, cfg / name);
+    demoIni_ = render_files::ReadBytes(demo / "bible.ini");
+    SetNoPad('1');
+    setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
+    std::string command = std::string(REGSVR32_PATH) + " /s " + ZENDORIX_PATH;
+    ASSERT_EQ(0, std::system(command.c_str()));
+    ASSERT_EQ(0, chdir(root_.c_str()));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  void SetNoPad(char value) {
+    std::string ini = demoIni_;
+    size_t p = ini.find("ISNOPAD=");
+    ASSERT_NE(p, std::string::npos);
+    ini[p + 8] = value;
+    render_files::WriteBytes(root_ / "cfg" / "bible.ini", ini);
+  }
+
+ private:
+  fs::path root_;
+  std::string demoIni_;
+};
+
+DemoInstallation* g_demo =
+    static_cast<DemoInstallation*>(::testing::AddGlobalTestEnvironment(new DemoInstallation));
+
+// The page hands its clicks to the component as the page script does and
+// counts the runs of its fix() and the clicks whose default was prevented.
+const char kPage[] =
+    "<html><head><link rel=stylesheet href=\"bible.css\"></head><body>"
+    "<script>var fso = new ActiveXObject('zendorix.zvq');"
+    "var fixes = 0, prevented = 0;"
+    "function fix() { fixes++; }"
+    "document.onclick = function () { fso.MouseClick(); };"
+    "document.addEventListener('click', function (e) { if (e.defaultPrevented) prevented++; });"
+    "</script></body></html>";
+
+class HistoryInView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.AddPage("reader.htm", kPage);
+    host.ClearMessages();
+  }
+
+  WebKitWebView* OpenView() {
+    WebKitWebView* view = host.NewView();
+    EXPECT_TRUE(host.LoadPage(view, "reader.htm"));
+    return view;
+  }
+
+  std::string Run(WebKitWebView* view, const std::string& script) {
+    ScriptResult r = host.RunScript(view, script);
+    return r.ok ? r.value : "exception: " + r.error;
+  }
+
+  // Verse blocks of the page, runs of fix() and prevented clicks.
+  std::string State(WebKitWebView* view) {
+    return Run(view, "[document.querySelectorAll('[id=BGCLR]').length, fixes, prevented].join()");
+  }
+
+  std::string Title(WebKitWebView* view) {
+    webhost::PageMessage m;
+    while (host.WaitForMessage(view, webproto::kSendMessage, &m))
+      if (m.message == 8001) return m.text;
+    return "no title";
+  }
+
+  BridgeHost& host = BridgeHost::Get();
+};
+
+TEST_F(HistoryInView, ChapterLinkOpensInThePageAndGoFuncMovesBackAndForward) {
+  WebKitWebView* view = OpenView();
+  Run(view, "fso.openchahtm('01001', -2, 'Veltari圣经'); 0");
+  EXPECT_EQ("31,0,0", State(view));
+  EXPECT_EQ("创1章", Title(view));
+
+  Run(view, "document.querySelector('a[href=\"01002\"]').click(); 0");
+  EXPECT_EQ("25,1,1", State(view));
+  EXPECT_EQ("创2章", Title(view));
+  EXPECT_EQ("true", Run(view, "location.href.indexOf('reader.htm') > 0"));
+
+  Run(view, "fso.GoFunc(-1); 0");
+  EXPECT_EQ("31,2,1", State(view));
+  EXPECT_EQ("创1章", Title(view));
+  Run(view, "fso.GoFunc(-1); 0");  // nothing before the first: to the top
+  EXPECT_EQ("31,3,1", State(view));
+  EXPECT_EQ("0", Run(view, "window.scrollY"));
+  Run(view, "fso.GoFunc(1); 0");
+  EXPECT_EQ("25,4,1", State(view));
+  Run(view, "fso.GoFunc(5); 0");
+  EXPECT_EQ("31,5,1", State(view));
+  host.CloseView(view);
+}
+
+TEST_F(HistoryInView, WebLinksAndLinksWithoutNoPadOpenNothingInThePage) {
+  WebKitWebView* view = OpenView();
+  Run(view, "fso.openchahtm('01001', -2, ''); 0");
+  Run(view,
+      "var a = document.createElement('a'); a.href = 'http://example.org/x.htm'; a.id = 'web';"
+      "a.textContent = 'web'; document.body.appendChild(a); a.click(); 0");
+  EXPECT_EQ("31,0,1", State(view));
+  EXPECT_EQ("true", Run(view, "location.href.indexOf('reader.htm') > 0"));
+
+  // Without "ISNOPAD" a chapter link goes to the pop-up: the page stays.
+  g_demo->SetNoPad('0');
+  Run(view, "fso.Recfg(); 0");
+  Run(view, "document.querySelector('a[href=\"01002\"]').click(); 0");
+  EXPECT_EQ("31,1,2", State(view));
+  g_demo->SetNoPad('1');
+  Run(view, "fso.Recfg(); 0");
+  host.CloseView(view);
+}
+
+TEST_F(HistoryInView, TwoViewsKeepTheirOwnHistories) {
+  WebKitWebView* first = OpenView();
+  WebKitWebView* second = OpenView();
+  Run(first, "fso.openchahtm('01001', -2, ''); fso.openchahtm('01002', -2, ''); 0");
+  Run(second, "fso.openchahtm('19119', -2, ''); fso.openchahtm('19001', -2, ''); 0");
+  Run(second, "fso.GoFunc(-1); 0");
+  EXPECT_EQ("176", Run(second, "document.querySelectorAll('[id=BGCLR]').length"));
+  EXPECT_EQ("25", Run(first, "document.querySelectorAll('[id=BGCLR]').length"));
+  Run(first, "fso.GoFunc(-1); 0");
+  EXPECT_EQ("31", Run(first, "document.querySelectorAll('[id=BGCLR]').length"));
+  host.CloseView(first);
+  host.CloseView(second);
+}
+
+}  // namespace
