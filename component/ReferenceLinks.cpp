@@ -217,22 +217,33 @@ void SeparateReferences(TextString& segment) {
   segment.Replace(";;", ";");
 }
 
+// Room for the text and the links a pass adds, so that appending the
+// pieces does not grow the text again and again.
+void Reserve(TextString& text, int length) {
+  text.SetLength(length + length / 4 + 1024);
+  text.Empty();
+}
+
 }  // namespace
 
 void Forzvq::LinkParenReferences(TextString& text, bool expand) {
   changedFlags = 1;
-  TextString rest(text);
-  text.Empty();
+  // The text is rebuilt from a copy: what lies outside the parentheses as
+  // it is, each segment inside them with its references linked.
+  TextString source(text);
+  Reserve(text, source.GetLength());
+  const char* from = source.GetBuffer();
+  int pos = 0;  // source is copied up to here
   TextString segment(256);
-  for (int open = rest.Find("("); open >= 0; open = rest.Find("(")) {
+  for (int open = source.Find("(", pos); open >= 0; open = source.Find("(", pos)) {
     text.Append(segment);
-    text.Append(rest.GetBuffer(), open + 1);
-    rest.Delete(0, open + 1);
+    text.Append(from + pos, open + 1 - pos);
+    pos = open + 1;
     segment.Empty();
-    int close = rest.Find(")");
+    int close = source.Find(")", pos);
     if (close < 0) break;  // an unclosed "(": the rest stays as it was
-    segment.Left(rest, close);
-    rest.Delete(0, close);
+    segment.Mid(source, pos, close - pos);
+    pos = close;
     segment.Replace("：", ":");
     RemoveOldLinks(segment);
     SeparateReferences(segment);
@@ -262,7 +273,7 @@ void Forzvq::LinkParenReferences(TextString& text, bool expand) {
     }
   }
   text.Append(segment);
-  text.Append(rest);
+  text.Append(from + pos, source.GetLength() - pos);
 
   if (!expand) return;
   // Every link gives way to the verses it names.
@@ -308,57 +319,62 @@ void Forzvq::LinkBracketReferences(TextString& text, const char* defaultTarget) 
 
   const char* chapterWord = Message(4);
   const char* psalmWord = Message(3);
-  TextString code(16), link(32);
-  for (int a = text.Find("["); a >= 0;) {
-    int b = text.Find("]", a + 1);
+  // The text is rebuilt from a copy, bracket by bracket.
+  TextString source(text);
+  Reserve(text, source.GetLength());
+  const char* from = source.GetBuffer();
+  int pos = 0;  // source is copied up to here
+  for (int a = source.Find("["); a >= 0;) {
+    int b = source.Find("]", a + 1);
     if (b < 0) break;
-    int colon = text.Find(":", a, 0, b);
-    int word = *chapterWord ? text.Find(chapterWord, a) : -1;
-    if (word < 0 || word > b) word = *psalmWord ? text.Find(psalmWord, a) : -1;
+    // A reference holds a ":" or the chapter word (else the Psalm word).
+    int colon = source.Find(":", a, 0, b);
+    int word = *chapterWord ? source.Find(chapterWord, a) : -1;
+    if (word < 0 || word > b) word = *psalmWord ? source.Find(psalmWord, a) : -1;
     if (colon < 0 && (word < 0 || word > b)) {
-      a = text.Find("[", a + 1);
+      a = source.Find("[", a + 1);
       continue;
     }
     int content = a + 1;
     int value = 0;
-    if (Byte(text, content) <= '9') {
+    if (Byte(source, content) <= '9') {
       // No book name: the book of the bracket before it. Without a ":"
       // anywhere after it the bracket only loses its brackets.
-      if (text.Find(":", content) < 0) {
-        text.Delete(b, 1);
-        text.Delete(a, 1);
-        a = text.Find("[", a);
+      if (source.Find(":", content) < 0) {
+        text.Append(from + pos, a - pos);
+        text.Append(from + content, b - content);
+        pos = b + 1;
+        a = source.Find("[", pos);
         continue;
       }
-      value = ReferenceChapterCode(BookOfCode(bracketCode), ReferenceNumber(text, content));
-    } else if (StartsWith(text, content, Message(1)) || StartsWith(text, content, Message(2))) {
+      value = ReferenceChapterCode(BookOfCode(bracketCode), ReferenceNumber(source, content));
+    } else if (StartsWith(source, content, Message(1)) || StartsWith(source, content, Message(2))) {
       value = -1;  // the page's own chapter
     } else {
-      int nameLength = IsDigit(static_cast<char>(Byte(text, content + 2))) ? 2 : 4;
+      int nameLength = IsDigit(static_cast<char>(Byte(source, content + 2))) ? 2 : 4;
       TextString name(16);
-      name.Mid(text, content, nameLength);
+      name.Mid(source, content, nameLength);
       if (nameLength == 2) name.Append("。");
       int book = name.GetLength() == 4 ? BookOfName(bookNames, name.GetBuffer(), 4) : 0;
-      value = ReferenceChapterCode(book, ReferenceNumber(text, content + nameLength));
+      value = ReferenceChapterCode(book, ReferenceNumber(source, content + nameLength));
     }
     if (value == 0) {
       // An unknown book, no book, or a chapter the book does not have.
-      a = text.Find("[", a + 1);
+      a = source.Find("[", a + 1);
       continue;
     }
-    if (value > 0) SetCode(code, value);
-    else code.Assign(defaultTarget);
-    bracketCode.Assign(code);
-    text.Delete(b, 1);
-    text.Insert(b, "</a>");
-    text.Delete(a, 1);
-    link.Assign(" ");
-    link.Append("<a href=");
-    link.Append(code);
-    link.Append(">");
-    text.Insert(a, link);
-    a = text.Find("[", a + link.GetLength());
+    if (value > 0) SetCode(bracketCode, value);
+    else bracketCode.Assign(defaultTarget);
+    text.Append(from + pos, a - pos);
+    text.Append(" <a href=");
+    text.Append(bracketCode);
+    text.Append(">");
+    text.Append(from + content, b - content);
+    text.Append("</a>");
+    pos = b + 1;
+    a = source.Find("[", pos);
   }
+  text.Append(from + pos, source.GetLength() - pos);
 }
 
 // ---------------------------------------------------------------------------
