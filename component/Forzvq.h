@@ -197,6 +197,7 @@ class Forzvq {
 #include "Forzvq_notes.inc"
 #include "Forzvq_keys.inc"
 #include "Forzvq_study.inc"
+#include "Forzvq_midi.inc"
 
  private:
   void Construct(const char* workingDirectory);
