@@ -1,0 +1,153 @@
+// Keys and copying in real views: a map page builds its picture table and
+// zooms it on "+", and the reader's copy command copies the selection.
+// Runs under Xvfb over a small installation of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/bridge/bridge_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The installation the web process works in (its working directory), with
+// the component registered in a registry of its own; made before the first
+// view starts the web process.
+class Installation : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/keys-view-XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::create_directories(root_ / "cfg" / "pic");
+    std::ofstream(root_ / "cfg" / "bible.ini", std::ios::binary)
+        << "[config]\r\nTUPER=1.0\r\nSCROLLSPEED=10\r\n[PPTMODE]\r\nMODE=0\r\n"
+           "[MAPS]\r\nTU01=01A1=120,080;01A2=100,080;01B1=120,090;01B2=100,090\r\n";
+    setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
+    std::string command = std::string(REGSVR32_PATH) + " /s " + ZENDORIX_PATH;
+    ASSERT_EQ(0, std::system(command.c_str()));
+    ASSERT_EQ(0, chdir(root_.c_str()));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+ private:
+  fs::path root_;
+};
+
+::testing::Environment* const g_installation = ::testing::AddGlobalTestEnvironment(new Installation);
+
+// The key handler of the page script, and the map page's own call.
+const char kMapPage[] =
+    "<html><body><script>var fso = new ActiveXObject('zendorix.zvq');"
+    "document.documentElement.onkeypress = function () { fso.pF10(); };"
+    "fso.linkmap('01');</script></body></html>";
+
+const char kTextPage[] =
+    "<html><body><script>var fso = new ActiveXObject('zendorix.zvq');"
+    "document.documentElement.onkeypress = function () { fso.pF10(); };</script>"
+    "<div id=v><sup>1</sup>\xC6\xF0\xB3\xF5<br>\xC9\xF1</div></body></html>";  // 起初 神 in GBK
+
+// A page longer than the view.
+const char kLongPage[] =
+    "<html><body style='margin:0'><script>var fso = new ActiveXObject('zendorix.zvq');"
+    "document.documentElement.onkeypress = function () { fso.pF10(); };</script>"
+    "<div style='height:3000px'>x</div></body></html>";
+
+class KeysInView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.AddPage("TU01.HTM", kMapPage);
+    host.AddPage("text.htm", kTextPage);
+    host.AddPage("long.htm", kLongPage);
+    host.ClearMessages();
+  }
+  std::string Run(WebKitWebView* view, const std::string& script) {
+    ScriptResult r = host.RunScript(view, script);
+    return r.ok ? r.value : "exception: " + r.error;
+  }
+  // Dispatches a key press on the page; "cancelled" when the component
+  // cancelled it.
+  std::string Press(WebKitWebView* view, const std::string& key, bool ctrl = false) {
+    return Run(view, "document.documentElement.dispatchEvent(new KeyboardEvent('keypress', {key: '" + key +
+                         "', ctrlKey: " + (ctrl ? "true" : "false") +
+                         ", bubbles: true, cancelable: true})) ? 'done' : 'cancelled'");
+  }
+
+  // Lets the page's own clock run for ms milliseconds.
+  void Pause(WebKitWebView* view, int ms) {
+    Run(view, "window.paused = false; setTimeout(function () { window.paused = true; }, " + std::to_string(ms) +
+                  "); 0");
+    ASSERT_TRUE(host.RunUntil([&] { return Run(view, "String(window.paused)") == "true"; }));
+  }
+
+  BridgeHost& host = BridgeHost::Get();
+};
+
+const char kSizes[] =
+    "Array.from(document.images, i => i.name + ':' + i.getAttribute('width') + 'x' + "
+    "i.getAttribute('height')).join()";
+
+TEST_F(KeysInView, AMapPageZoomsItsPicturesOnPlusAndMinus) {
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "TU01.HTM"));
+  EXPECT_EQ("01A1:120x80,01A2:100x80,01B1:120x90,01B2:100x90", Run(view, kSizes));
+  EXPECT_EQ("2", Run(view, "document.querySelectorAll('tr').length"));
+  // The pictures are asked for under the page's own address.
+  EXPECT_EQ("pic/tu01A1.jpg", Run(view, "document.images[0].getAttribute('src')"));
+  // The keys write the page back in lower case.
+  EXPECT_EQ("cancelled", Press(view, "+"));
+  EXPECT_EQ("01a1:132x88,01a2:110x88,01b1:132x99,01b2:110x99", Run(view, kSizes));
+  EXPECT_EQ("cancelled", Press(view, "-"));
+  EXPECT_EQ("01a1:118x79,01a2:99x79,01b1:118x89,01b2:99x89", Run(view, kSizes));
+  host.CloseView(view);
+}
+
+TEST_F(KeysInView, TheCopyCommandCopiesTheSelectionAsPlainText) {
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "text.htm"));
+  Run(view, "getSelection().selectAllChildren(document.getElementById('v')); 0");
+  // Verse numbers stay behind; the line break becomes CR LF.
+  EXPECT_EQ("\xE8\xB5\xB7\xE5\x88\x9D\r\n\xE7\xA5\x9E", Run(view, "fso.FixResult('COPY()')"));
+  // Keys that the component leaves to the page are not cancelled.
+  EXPECT_EQ("done", Press(view, "c", true));
+  host.CloseView(view);
+}
+
+TEST_F(KeysInView, SpaceScrollsToThePageEndWhereAutoScrollStopsByItself) {
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "long.htm"));
+  const char kEnd[] = "String(scrollY + innerHeight >= document.documentElement.scrollHeight)";
+  const char kNearEnd[] = "scrollTo(0, document.documentElement.scrollHeight - innerHeight - 30); 0";
+  Run(view, kNearEnd);
+  EXPECT_EQ("cancelled", Press(view, " "));
+  ASSERT_TRUE(host.RunUntil([&] { return Run(view, kEnd) == "true"; }));
+  // Many periods later the timer has seen that the page no longer moves and
+  // stopped: the next space starts it again, and the page moves once more.
+  Pause(view, 300);
+  Run(view, kNearEnd);
+  EXPECT_EQ("cancelled", Press(view, " "));
+  ASSERT_TRUE(host.RunUntil([&] { return Run(view, kEnd) == "true"; }));
+  host.CloseView(view);
+}
+
+TEST_F(KeysInView, SpaceAgainStopsAutoScroll) {
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "long.htm"));
+  Run(view, "scrollTo(0, 0); 0");
+  EXPECT_EQ("cancelled", Press(view, " "));
+  ASSERT_TRUE(host.RunUntil([&] { return std::atoi(Run(view, "String(scrollY)").c_str()) >= 3; }));
+  EXPECT_EQ("cancelled", Press(view, " "));
+  std::string stopped = Run(view, "String(scrollY)");
+  Pause(view, 300);
+  EXPECT_EQ(stopped, Run(view, "String(scrollY)"));
+  host.CloseView(view);
+}
+
+}  // namespace
