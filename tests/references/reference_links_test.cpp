@@ -2,6 +2,7 @@
 // outline helpers, and linking where records are loaded and chapters
 // rendered. Book names are the demo's short names ("创" book 1, "撒上"
 // book 9, "约壹" book 62); message 3 is "篇", 4 "章", 1 "本章", 48 "〗".
+#include <random>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,44 @@ TEST_F(Links, LoadedRecords) {
     TextString out;
     engine->LoadTextByKey(TextString("Veltaribook"), TextString(r.key), r.mode, out);
     EXPECT_EQ(Str(out), r.out) << r.key << " " << r.mode;
+  }
+}
+
+// Texts made of reference pieces in any order, cut anywhere (also inside a
+// character): no pass reads past a text's end (the sanitizer builds check
+// that) and every link made names a chapter of the Bible.
+TEST_F(Links, AnyMixOfPiecesLinksOnlyChapters) {
+  const char* pieces[] = {"(", ")", "[", "]", "创", "撒上", "约壹", "犹", "1", "23", "999", "0", ":", "：", "-", ",",
+                          ";", "；", " ", "章", "篇", "本章", "<A x>", "</A>", "<a href=", ">", "\xB4", "〗", "。"};
+  std::mt19937 random(12345);
+  auto valid = [](const std::string& text, const std::string& allowed) {
+    for (size_t p = text.find("<a href="); p != std::string::npos; p = text.find("<a href=", p + 1)) {
+      std::string target = text.substr(p + 8, text.find('>', p) - p - 8);
+      if (target == allowed) continue;
+      if (target.size() != 5 || !IsChapterCode(target.c_str(), 5, 0)) return false;
+    }
+    return true;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int count = random() % 14;
+    for (int k = 0; k < count; ++k) text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+    engine->currentBook = random() % 3 == 0 ? 0 : 1 + random() % 66;
+    std::string cut = text.substr(0, random() % (text.size() + 1));
+    // Pieces that come with links of their own are left out of the check.
+    bool ownLinks = cut.find("<a href=") != std::string::npos;
+    std::string paren = Paren(cut);
+    std::string bracket = Bracket(cut, "01001");
+    if (!ownLinks) {
+      EXPECT_TRUE(valid(paren, "")) << cut << " -> " << paren;
+      EXPECT_TRUE(valid(bracket, "01001")) << cut << " -> " << bracket;
+    }
+    TextString line(cut.c_str()), ref, code, prefix("创1:");
+    engine->LinkHeadingReference(ref, line, code, static_cast<int>(random() % 8), 0);
+    int adjust = 0;
+    TextString run(cut.c_str());
+    engine->LinkDigitRun(run, static_cast<int>(random() % 8), prefix, adjust);
+    EXPECT_EQ(adjust, run.GetLength() - static_cast<int>(cut.size()));
   }
 }
 

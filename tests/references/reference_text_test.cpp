@@ -2,6 +2,7 @@
 // chapter's end and into later chapters, whole chapters, headings, and what
 // is shown when nothing is found; then lists in parentheses expanded into
 // their verses.
+#include <random>
 #include <string>
 
 #include "tests/references/reference_fixture.h"
@@ -94,6 +95,23 @@ TEST_F(ReferenceText, ParenthesesExpanded) {
   EXPECT_EQ(Paren("见(创1:3 出1:1 [注])。", true),
             "见(" + Headed("创1:3", "3", "a3") + ";" + Missing("出1:1") + ";[注])。");
   EXPECT_EQ(Paren("(没有经文)", true), "(没有经文)");
+}
+
+// Link texts made of verse-list pieces in any order: every one gives a text
+// headed by the link text, however odd its numbers (the sanitizer builds
+// check the reading).
+TEST_F(ReferenceText, AnyVerseList) {
+  const char* pieces[] = {"创", "1", "2", "5", "0", "99999999999", ":", "-", ",", "*", "章", "篇", "本章", "参看", " ", "#"};
+  const char* targets[] = {"01001", "01003", "01050", "65001", "01099", "", "x/01002"};
+  std::mt19937 random(777);
+  for (int round = 0; round < 400; ++round) {
+    std::string linkText;
+    int count = random() % 10;
+    for (int k = 0; k < count; ++k) linkText += pieces[random() % (sizeof pieces / sizeof *pieces)];
+    const char* target = targets[random() % (sizeof targets / sizeof *targets)];
+    std::string out = Verses(target, linkText);
+    EXPECT_NE(out.find("【<tt>" + linkText + "</tt>】"), std::string::npos) << target << " " << linkText;
+  }
 }
 
 }  // namespace
