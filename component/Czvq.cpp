@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "common/TextString.h"
 #include "component/Forzvq.h"
 #include "component/PopupView.h"
 #include "platform/dom/pagesite.h"
+#include "platform/text/gbk.h"
 
 namespace {
 
@@ -371,8 +374,9 @@ HRESULT Czvq::MouseOver() {
 }
 
 HRESULT Czvq::pF10() {
-  Forzvq::Instance().pageWindow = pageWindow;
-  return S_OK;
+  Forzvq& engine = Forzvq::Instance();
+  engine.pageWindow = pageWindow;
+  return engine.KeyPress(compactLayout);
 }
 
 HRESULT Czvq::SearchWord(BSTR range, BSTR fStr, BSTR NoFindTxt, LONG ExtendTxt, VARIANT* pinnerhtml) {
@@ -400,7 +404,14 @@ HRESULT Czvq::GetWheel(BSTR) {
   return S_OK;
 }
 
-HRESULT Czvq::linkmap(const VARIANT&) { return S_OK; }
+HRESULT Czvq::linkmap(const VARIANT& TuNo) {
+  // Works on the page that handed its window over last.
+  TextArg number(TuNo);
+  TextString key(256);
+  if (SUCCEEDED(number.hr())) key.FromBstr(number.get());
+  Forzvq::Instance().BuildPictureTable(key);
+  return S_OK;
+}
 
 HRESULT Czvq::get_Ver(BSTR* pVal) {
   if (!pVal) return E_POINTER;
@@ -442,9 +453,28 @@ HRESULT Czvq::put_Changed(LONG newVal) {
   return S_OK;
 }
 
-HRESULT Czvq::get_FixResult(const VARIANT&, VARIANT* pVal) {
+HRESULT Czvq::get_FixResult(const VARIANT& inBSTR, VARIANT* pVal) {
   if (!pVal) return E_POINTER;
   VariantInit(pVal);
+  Forzvq& engine = Forzvq::Instance();
+  if (inBSTR.vt == VT_BSTR) {
+    TextString text(256, nullptr, 4096);
+    text.FromBstr(inBSTR.bstrVal);
+    engine.RunCommand(text, browser);
+    BSTR result = nullptr;
+    text.ToBstr(result);
+    if (!result) result = SysAllocStringLen(u"", 0);
+    VariantSetBstr(pVal, result);
+  } else if (inBSTR.vt == VT_DISPATCH && inBSTR.pdispVal) {
+    // An element takes the reading colour as its background.
+    ComPtr<IPageObject> object;
+    const char* colour = engine.ReadingColor();
+    if (*colour &&
+        SUCCEEDED(inBSTR.pdispVal->QueryInterface(IID_IPageObject, object.PutVoid())) && object) {
+      if (dom::ElementPtr element = object->GetElement())
+        element->SetStyle(u"backgroundColor", GbkToUtf16(colour, std::strlen(colour)));
+    }
+  }
   return S_OK;
 }
 
