@@ -396,11 +396,23 @@ HRESULT Czvq::getcfg(BSTR NoName, BSTR* NoValue) {
   return S_OK;
 }
 
-HRESULT Czvq::GetWheel(BSTR) {
+HRESULT Czvq::GetWheel(BSTR wd) {
   Forzvq& engine = Forzvq::Instance();
   WaitWhileBusy(engine, g_waitGetWheel);
   engine.pageWindow = pageWindow;
   engine.browser = browser;
+  TextString& key = MemberScratch();
+  key.FromBstr(wd);
+  if (key.GetLength() > 0 && key.GetBuffer()[0] == 'H') {
+    // The wizard's calendar; "+" asks for the co-worker variant.
+    key.Delete(0, 1);
+    engine.coworkerMode = key.GetLength() > 0 && key.GetBuffer()[0] == '+' ? 1 : 0;
+    engine.BuildReadingCalendar(key);
+  } else {
+    // A study page is a visit of this page's history.
+    engine.TrackLink(key, pageWindow, &engine.history, TextString("PGW"));
+    engine.BuildStudyPage(key);
+  }
   return S_OK;
 }
 
@@ -500,6 +512,7 @@ HRESULT Czvq::get_LocDoc(BSTR pname, BSTR* pVal) {
   engine.extendNote = 2;
   engine.pageHtml.FromBstr(pname);
   engine.pageHtml.MakeLower();
+  engine.BuildBiblefixText(engine.pageHtml);
   engine.pageHtml.ToBstr(*pVal);
   engine.extendNote = savedMode;
   return S_OK;

@@ -4,23 +4,8 @@
 // until each builder is in, its page stays empty and nothing is linked.
 #include "component/Forzvq.h"
 
-void Forzvq::BuildHiddenMannaPage(TextString& key) {
-  (void)key;
-  pageHtml.Empty();
-}
-
-void Forzvq::OpenAnchoredText(TextString& key, TextString& text, TextString& html) {
-  (void)key;
-  (void)text;
-  html.Empty();
-}
-
 // The pop-up takes the page buffer as it is.
 void Forzvq::ShowInPopup(TextString& html) { (void)html; }
-
-void Forzvq::BuildReadingCalendar(TextString& key) { (void)key; }
-
-void Forzvq::BuildStudyPage(TextString& key) { (void)key; }
 
 void Forzvq::LinkRenderedReferences(TextString& text, const TextString& target) {
   (void)text;

@@ -147,11 +147,12 @@ TEST_F(CzvqTest, ScriptHostCanTellMethodsFromProperties) {
 
 TEST_F(CzvqTest, TextsCrossTheBoundaryAsGbk) {
   Variant r;
-  // LocDoc lower-cases ASCII only; the second byte of 癆 (B0 41) is no "A".
+  // LocDoc lower-cases ASCII only and the note lookup upper-cases it again;
+  // the second byte of 癆 (B0 41) is no "A" either way. No note is found.
   ASSERT_EQ(Call(u"locdoc", kCall, {BstrVariant(u"ABC癆圣经")}, &r), S_OK);
   EXPECT_EQ(r.vt, VT_BSTR);
-  EXPECT_EQ(Text(r.bstrVal), u"abc癆圣经");
-  EXPECT_EQ(std::string(engine().pageHtml.GetBuffer()), "abc癆圣经");
+  EXPECT_EQ(Text(r.bstrVal), u"");
+  EXPECT_EQ(std::string(engine().previewTitle.GetBuffer()), "ABC癆圣经");
   EXPECT_EQ(engine().extendNote, 0);  // restored
   // The key goes into the members' scratch string as GBK, its ASCII letters
   // lower-cased as the history records it.

@@ -1,0 +1,101 @@
+// The two study texts shown as fragments: the biblefix notes on words and
+// names (keyed by the word, bold and underline written "@...#" and
+// "%...^") and the dated hymn table of a reading number.
+#include <cstring>
+
+#include "component/Forzvq.h"
+
+namespace {
+
+// The other marking of a key: a bold key ("@...#") as underlined
+// ("%...^"), anything else as bold.
+void OtherMarking(TextString& key) {
+  if (key.GetLength() == 0) return;
+  TextString first(8), last(8);
+  first.Mid(key, 0, Forzvq::CharLengthAt(key, 0));
+  int lastStart = 0;
+  for (int p = 0; p < key.GetLength(); p += Forzvq::CharLengthAt(key, p)) lastStart = p;
+  last.Mid(key, lastStart, key.GetLength() - lastStart);
+  key.Replace(first.GetBuffer(), first.IsEqual("@") ? "%" : "@");
+  key.Replace(last.GetBuffer(), last.IsEqual("#") ? "^" : "#");
+}
+
+}  // namespace
+
+void Forzvq::BuildBiblefixText(TextString& text) {
+  if (extendNote < 2) {
+    text.Assign(Message(22));
+  } else {
+    TextString& key = previewTitle;
+    key.Assign(text);
+    key.MakeUpper();
+    static const char* const kTags[][2] = {{"<I>", ""},  {"</I>", ""}, {"<B>", "@"},
+                                           {"</B>", "#"}, {"<U>", "%"}, {"</U>", "^"}};
+    for (const auto& tag : kTags) key.Replace(tag[0], tag[1]);
+
+    const TextString name("biblefix");
+    LoadTextByKey(name, key, 0, text);
+    const char* missing = Message(0);
+    if (text.GetLength() == 0 || (*missing && text.Find(missing) >= 0)) {
+      TextString other(key);
+      OtherMarking(other);
+      LoadTextByKey(name, other, 0, text);
+    }
+    if (noSpirit) {
+      int p = text.Find("灵意:");
+      if (p > 0) text.SetLength(p);
+    }
+    LinkParenReferences(text, extendNote == 3);
+    LinkBracketReferences(text, "");
+  }
+  if (text.GetLength() == 0) text.Assign(Message(0));
+}
+
+void Forzvq::BuildLiveWheelTable(otime date) {
+  TextString key(16);
+  key.AppendPadded(ReadingOfDate(date), "000");
+  LoadTextByKey(TextString("livewheel"), key, 0, pageHtml);
+  pageHtml.Replace("_", "<br>");
+  StringList fields;
+  TextString source(pageHtml);
+  fields.Split(source, ",", 5);
+  // A record shorter than fifteen fields leaves the missing cells empty.
+  auto field = [&](int i) {
+    const char* f = fields.ItemText(i);
+    return f ? f : "";
+  };
+
+  TextString& html = pageHtml;
+  html.Assign("<table class=tb><tr><td class=ttd1 width=68% colspan=2>");
+  html.Append(field(0));
+  html.Append("<br>(");
+  html.Append(field(2));
+  html.Append(Message(13));
+  html.Append(field(3));
+  html.Append(Message(14));
+  html.Append(field(4));
+  html.Append(Message(15));
+  html.Append(field(5));
+  html.Append("<td class=ttd2 width=32%>");
+  html.Append(field(1));
+  html.Append("<tr><td class=ttd1 width=68% colspan=2><big>");
+  html.Append(field(6));
+  html.Append("</big><br><ins>");
+  html.Append(field(8));
+  html.Append("</ins><td class=ttd6 width=32% rowspan=2><big>");
+  html.Append(field(7));
+  html.Append("</big><br><ins>");
+  html.Append(field(13));
+  html.Append("</ins><tr><td class=ttd1>");
+  html.Append(field(9));
+  html.Append("<td class=ttd1>");
+  html.Append(field(11));
+  html.Append("<tr><td class=ttd3 width=34%>");
+  html.Append(field(10));
+  html.Append("<td class=ttd3 width=34%>");
+  html.Append(field(12));
+  html.Append("<td class=ttd8 width=32%>");
+  html.Append(field(14));
+  html.Append("</td></table>");
+  previewTitle.Assign("@查经诗歌#");
+}
