@@ -249,6 +249,9 @@ wxBitmap CommandIcon(int id) {
     case 32788: return Letter("V", blue);
     case 32789: return Letter(wxString::FromUTF8("属"), blue);
     case 159: return Drawn(AppWindow);
+    case 32771: return Letter(wxString::FromUTF8("类"), blue);  // sort by category
+    case 32772: return Letter("Az", blue);                       // sort alphabetically
+    case 32773: return Drawn(Grid);                              // property pages
     default: return Letter("?", blue);
   }
 }

@@ -6,14 +6,21 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <fstream>
+
 #include "images.h"
+#include "notes_transfer.h"
 #include "page_tables.h"
 #include "page_view.h"
 #include "shell_state.h"
+#include "test_hook.h"
 #include "tree_panes.h"
 
 namespace {
@@ -119,9 +126,12 @@ CMainFrame::CMainFrame() {
   g_nHob = static_cast<unsigned short>(ReadIniInt("config", "HOB"));
   g_bBookDefault = ReadIniInt("config", "BOOKDEFAULT");
   g_bSlideMode = ReadIniInt("PPTMODE", "MODE");
-  g_bMsgMode = ReadIniInt("config", "MSGMODE");
+  // The settings pane's values (they set g_bMsgMode too).
+  m_cfgValues = ReadCfgValues();
   g_bPageLoaded = 0;
   g_pCurTable = BibleTable;
+  m_strLayoutFile =
+      LayoutFilePath(wxStandardPaths::Get().GetExecutablePath().utf8_string());
 }
 
 CMainFrame::~CMainFrame() {
@@ -165,6 +175,7 @@ bool CMainFrame::Create(const wxRect& rect) {
     }
   }
   m_mgr.Update();
+  LoadLayout();
 
   Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
@@ -437,6 +448,17 @@ void CMainFrame::SetAutoHidden(PaneGroup& group, bool hidden) {
 // window outside it.
 void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
   wxWindow* focus = event.GetWindow();
+  // The settings pane loses the activation: its settings are applied.
+  if (CCfgPane* cfg = cfgPane()) {
+    bool inside = focus && (focus == cfg || cfg->IsDescendant(focus));
+    if (m_bSettingsActive && !inside && focus) {
+      m_bSettingsActive = false;
+      cfg->ApplySettings();
+    } else if (inside && !m_bSettingsActive) {
+      m_bSettingsActive = true;
+      cfg->RefreshSwitches();
+    }
+  }
   bool changed = false;
   for (PaneGroup& group : m_groups) {
     if (!group.flyout || !focus) continue;
@@ -465,11 +487,9 @@ void CMainFrame::EnsurePaneWindow(int id) {
     case 203: content = new CPsmPane(pane.holder); break;
     case 204: content = new CReferPane(pane.holder); break;
     case 205: {
-      auto* panel = new wxPanel(pane.holder);
-      auto* sizer = new wxBoxSizer(wxVERTICAL);
-      sizer->Add(new wxStaticText(panel, wxID_ANY, TipOf(205)), 0, wxALL, 6);
-      panel->SetSizer(sizer);
-      content = panel;
+      auto* cfg = new CCfgPane(pane.holder, m_cfgValues);
+      if (m_nGridTheme != 2) cfg->SetGridTheme(m_nGridTheme);
+      content = cfg;
       break;
     }
     case 206: content = new COutputPane(pane.holder); break;
@@ -780,14 +800,19 @@ void CMainFrame::OnAutoHideAll() {
 
 void CMainFrame::OnViewFullScreen() {
   m_bFullScreen = !m_bFullScreen;
-  wxString leaving = m_mgr.SavePerspective();
-  if (!m_fullScreenLayout.empty()) {
-    m_mgr.LoadPerspective(m_fullScreenLayout, false);
-  } else {
-    // First full screen: only the menu bar and the one-button bar stay.
+  LayoutNode leaving = CaptureLayout();
+  if (!m_fullScreenLayout.present || !m_fullScreenLayout.hasCommandBars ||
+      !ApplyLayout(m_fullScreenLayout)) {
+    // No stored arrangement: only the menu bar and the one-button bar stay,
+    // and every pane closes.
     for (wxAuiToolBar* bar : m_toolbars)
       m_mgr.GetPane(bar).Show(bar->GetName() == U("全屏"));
-    for (PaneGroup& group : m_groups) m_mgr.GetPane(group.notebook).Hide();
+    for (PaneGroup& group : m_groups) {
+      group.autoHidden = false;
+      group.flyout = false;
+      m_mgr.GetPane(group.notebook).Hide();
+      m_mgr.GetPane(group.edge).Hide();
+    }
   }
   m_fullScreenLayout = leaving;
   if (m_bFullScreen) {
@@ -864,8 +889,11 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case 142: OnSearch(); return;
     case 156: OnViewFullScreen(); return;
     case 32786: case 32787: case 32788: case 32789:
-      m_nThemeCmd = id;
+      OnSwitchTheme(id);
       return;
+    case 143: OnExportNotes(this); return;
+    case 144: OnImportNotes(this); return;
+    case 57604: OnSaveAs(); return;
     case 57680: case 57681: {
       // Next and previous pane: cycle the focus through the shown panes.
       std::vector<int> shown;
@@ -930,7 +958,12 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     return;
   }
   m_closing = true;
-  if (m_bFullScreen) OnViewFullScreen();
+  // Settings edited and not yet applied are not lost.
+  if (m_bSettingsActive) {
+    m_bSettingsActive = false;
+    if (CCfgPane* cfg = cfgPane()) cfg->ApplySettings();
+  }
+  SaveLayout();
   wxRect r = NormalRect();
   if (r.IsEmpty()) r = GetRect();
   WriteWindowPlacementValue("LEFT", r.GetLeft());
@@ -949,4 +982,161 @@ void SendReconfigureToFrame(wxWindow* window) {
       return;
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// The layout file and the themes.
+
+CCfgPane* CMainFrame::cfgPane() const { return dynamic_cast<CCfgPane*>(PaneContent(205)); }
+
+LayoutNode CMainFrame::CaptureLayout() {
+  LayoutNode layout;
+  layout.present = true;
+  layout.hasCommandBars = true;
+  for (const wxString& part : PerspectiveParts(m_mgr.SavePerspective())) {
+    wxString name = part.StartsWith("name=") ? part.Mid(5).BeforeFirst(';') : wxString();
+    (toolbar(name) ? layout.commandBars : layout.dockingPane) += part + "|";
+  }
+  for (PaneGroup& group : m_groups) {
+    LayoutGroupState state;
+    state.name = group.name;
+    state.autoHidden = group.autoHidden;
+    state.flyout = group.flyout;
+    wxWindow* page = group.notebook->GetCurrentPage();
+    state.selected = page ? page->GetId() : 0;
+    layout.groups.push_back(state);
+  }
+  return layout;
+}
+
+bool CMainFrame::ApplyLayout(const LayoutNode& layout) {
+  wxString before = m_mgr.SavePerspective();
+  if (!m_mgr.LoadPerspective(JoinPerspective(layout.commandBars, layout.dockingPane), false)) {
+    m_mgr.LoadPerspective(before, false);
+    return false;
+  }
+  // The page area always stays.
+  m_mgr.GetPane(GetClientWindow()).Show();
+  for (PaneGroup& group : m_groups) {
+    group.flyout = false;
+    for (const LayoutGroupState& state : layout.groups) {
+      if (state.name != group.name) continue;
+      auto it = m_panes.find(state.selected);
+      if (it != m_panes.end() && it->second.group == &group - &m_groups[0]) {
+        int page = group.notebook->GetPageIndex(it->second.holder);
+        if (page != wxNOT_FOUND) group.notebook->ChangeSelection(page);
+      }
+      group.autoHidden = state.autoHidden;
+      group.flyout = state.autoHidden && state.flyout;
+    }
+    wxAuiPaneInfo& info = m_mgr.GetPane(group.notebook);
+    if (group.autoHidden && !group.flyout) info.Hide();
+    m_mgr.GetPane(group.edge).Show(group.autoHidden);
+    if (wxWindow* page = group.notebook->GetCurrentPage()) {
+      auto it = m_panes.find(page->GetId());
+      if (it != m_panes.end()) {
+        info.Caption(it->second.title);
+        if (info.IsShown()) EnsurePaneWindow(page->GetId());
+      }
+    }
+  }
+  m_mgr.Update();
+  return true;
+}
+
+void CMainFrame::LoadLayout() {
+  std::string text;
+  LayoutFile file;
+  if (!ReadLayoutFile(m_strLayoutFile, &text) || !ParseLayoutFile(text, &file)) return;
+  if (!ApplyLayout(file.normal)) return;
+  if (file.fullScreen.present && file.fullScreen.hasCommandBars) m_fullScreenLayout = file.fullScreen;
+}
+
+void CMainFrame::SaveLayout() {
+  // Back to windowed mode first, so that the normal layout is the windowed one.
+  if (m_bFullScreen) OnViewFullScreen();
+  LayoutFile file;
+  file.normal = CaptureLayout();
+  file.fullScreen = m_fullScreenLayout;
+  WriteFileAtomically(m_strLayoutFile, SerializeLayoutFile(file));
+}
+
+int CMainFrame::theme(int command) const {
+  switch (command) {
+    case 32786: return m_nBarTheme;
+    case 32787: return m_nPaneTheme;
+    case 32788: return m_nTaskPanelTheme;
+    case 32789: return m_nGridTheme;
+    default: return -1;
+  }
+}
+
+int NextBarTheme(int theme) {
+  theme = (theme + 1) % 8;
+  return theme == 5 || theme == 6 ? 7 : theme;
+}
+
+int NextPaneTheme(int theme) {
+  theme = (theme + 1) % 18;
+  return theme >= 10 && theme <= 12 ? 13 : theme;
+}
+
+void CMainFrame::OnSwitchTheme(int command) {
+  m_nThemeCmd = command;
+  switch (command) {
+    case 32786: {
+      // Command bars: a plain or a shaded background.
+      m_nBarTheme = NextBarTheme(m_nBarTheme);
+      for (wxAuiToolBar* bar : m_toolbars) {
+        long style = bar->GetWindowStyleFlag() & ~wxAUI_TB_PLAIN_BACKGROUND;
+        if (m_nBarTheme % 2) style |= wxAUI_TB_PLAIN_BACKGROUND;
+        bar->SetWindowStyleFlag(style);
+        bar->Refresh();
+      }
+      break;
+    }
+    case 32787: {
+      // Docking panes: the caption shading and the tab look.
+      m_nPaneTheme = NextPaneTheme(m_nPaneTheme);
+      static const int kGradients[] = {wxAUI_GRADIENT_NONE, wxAUI_GRADIENT_VERTICAL,
+                                       wxAUI_GRADIENT_HORIZONTAL};
+      m_mgr.GetArtProvider()->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, kGradients[m_nPaneTheme % 3]);
+      for (PaneGroup& group : m_groups) {
+        if (m_nPaneTheme % 2)
+          group.notebook->SetArtProvider(new wxAuiSimpleTabArt);
+        else
+          group.notebook->SetArtProvider(new wxAuiGenericTabArt);
+        group.notebook->Refresh();
+      }
+      m_mgr.Update();
+      break;
+    }
+    case 32788: m_nTaskPanelTheme = (m_nTaskPanelTheme + 1) % 14; break;
+    case 32789:
+      m_nGridTheme = (m_nGridTheme + 1) % 8;
+      if (CCfgPane* cfg = cfgPane()) cfg->SetGridTheme(m_nGridTheme);
+      break;
+  }
+  Refresh();
+}
+
+// Save as: the page document holds no data of its own, so the chosen file is
+// written empty and the page window takes its name, as a document would.
+void CMainFrame::OnSaveAs() {
+  CChildFrame* child = ActivePage();
+  if (!child) return;
+  wxString path;
+  bool ok = false;
+  if (!TestChooseFile(&path, &ok)) {
+    wxFileDialog dialog(this, wxString(), wxString(), child->documentTitle(), "*.*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    ok = dialog.ShowModal() == wxID_OK;
+    path = dialog.GetPath();
+  }
+  if (!ok || path.empty()) return;
+  std::ofstream out(path.utf8_string(), std::ios::binary | std::ios::trunc);
+  if (!out) return;
+  out.close();
+  fileHistory().AddFileToHistory(path);
+  child->SetDocumentTitle(wxFileName(path).GetFullName());
 }

@@ -3,13 +3,15 @@
 // seven docking panes around them.
 #pragma once
 #include <wx/aui/aui.h>
-#include <wx/aui/aui.h>
 #include <wx/combobox.h>
 #include <wx/filehistory.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "cfg_pane.h"
+#include "layout_file.h"
 
 class CChildFrame;
 class CMainFrame;
@@ -98,6 +100,15 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // The window's restored rectangle (left, top, right, bottom).
   wxRect NormalRect() const;
 
+  // The layout of the bars and panes as the layout file keeps it.
+  LayoutNode CaptureLayout();
+  bool ApplyLayout(const LayoutNode& layout);
+  const std::string& layoutFile() const { return m_strLayoutFile; }
+  bool hasFullScreenLayout() const { return m_fullScreenLayout.present; }
+  CCfgPane* cfgPane() const;
+  // Theme numbers: command bars, docking panes, task panel, property grid.
+  int theme(int command) const;
+
  private:
   void CreateMenuBar();
   void CreateToolbars();
@@ -126,6 +137,10 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnSearchWordsEnter();
   void OnAutoHideAll();
   void OnViewFullScreen();
+  void OnSwitchTheme(int command);
+  void LoadLayout();
+  void SaveLayout();
+  void OnSaveAs();
   void OnWindowList();
   void OnAbout();
   void OnCloseAllDocuments();
@@ -144,10 +159,19 @@ class CMainFrame : public wxAuiMDIParentFrame {
   int m_nSearchRangeSel = 0;
   int m_nThemeCmd = 32787;
   int m_nPageNumber = 0;
+  int m_nBarTheme = 2;
+  int m_nPaneTheme = 1;
+  int m_nTaskPanelTheme = 2;
+  int m_nGridTheme = 2;
   bool m_bFullScreen = false;
   // The layout that is not on screen: the stored full-screen one while
-  // windowed, the windowed one while in full screen ("" when none yet).
-  wxString m_fullScreenLayout;
+  // windowed, the windowed one while in full screen (absent when none yet).
+  LayoutNode m_fullScreenLayout;
+  std::string m_strLayoutFile;
+  // The settings the settings pane shows, read when the frame is built.
+  CfgValues m_cfgValues;
+  // The focus is in the settings pane: leaving it applies the settings.
+  bool m_bSettingsActive = false;
   wxString m_strSearch;
   wxString m_pageCaption;  // the caption a page set, until the title changes
   wxRect m_rcNormal;
@@ -158,3 +182,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
 // window (through the owner of a floating pane); nothing when there is none.
 // The frame routes it to the active page view.
 void SendReconfigureToFrame(wxWindow* window);
+
+// The next theme number of the command bars and of the docking panes (the
+// numbers the two theme commands skip are passed over).
+int NextBarTheme(int theme);
+int NextPaneTheme(int theme);

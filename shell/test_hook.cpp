@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <wx/msgdlg.h>
+#include <wx/propgrid/propgrid.h>
+
+#include "cfg_pane.h"
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
@@ -26,6 +30,19 @@
 namespace {
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
+
+// Answers queued by the script, and the messages shown.
+bool g_testRunning = false;
+std::vector<std::pair<bool, wxString>> g_fileAnswers;
+std::vector<int> g_messageAnswers;
+std::vector<std::string> g_messages;
+
+std::string OneLine(const wxString& text) {
+  std::string s = Utf8(text);
+  for (char& c : s)
+    if (c == '\n' || c == '|') c = ' ';
+  return s;
+}
 
 wxTreeItemId FindRecord(wxTreeCtrl* tree, const wxTreeItemId& parent, int record) {
   wxTreeItemIdValue cookie;
@@ -146,6 +163,26 @@ void Dump(CMainFrame* frame, const std::string& file) {
       << "\n";
   out << "fullscreen=" << (frame->fullScreen() ? 1 : 0) << "\n";
   out << "webviews=" << (PageViewsAvailable() ? 1 : 0) << "\n";
+  out << "messages=";
+  for (const std::string& m : g_messages) out << m << "|";
+  out << "\n";
+  out << "layoutfile=" << frame->layoutFile() << "\n";
+  out << "fulllayout=" << (frame->hasFullScreenLayout() ? 1 : 0) << "\n";
+  out << "themes=" << frame->theme(32786) << "," << frame->theme(32787) << ","
+      << frame->theme(32788) << "," << frame->theme(32789) << "\n";
+  if (CCfgPane* cfg = frame->cfgPane()) {
+    wxPropertyGrid* grid = cfg->grid();
+    std::vector<wxPGProperty*> items;
+    for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+      if (!(*it)->GetParent() || (*it)->GetParent()->IsCategory() || (*it)->GetParent()->IsRoot())
+        items.push_back(*it);  // not the parts of the font
+    items.insert(items.end(), cfg->plugins().begin(), cfg->plugins().end());
+    for (wxPGProperty* p : items) {
+      out << "cfg." << Utf8(p->GetBaseName()) << "=" << OneLine(p->GetValueAsString()) << ";"
+          << (p->IsCategory() ? "category" : "") << (p->HasFlag(wxPG_PROP_HIDDEN) ? "hidden" : "")
+          << ";" << OneLine(p->GetLabel()) << "\n";
+    }
+  }
   std::ofstream(file) << out.str();
 }
 
@@ -304,6 +341,35 @@ class TestDriver : public wxTimer {
       m_frame->Close();
       return true;
     }
+    if (verb == "choose") {
+      g_fileAnswers.emplace_back(true, wxString::FromUTF8(arg.c_str()));
+      return true;
+    }
+    if (verb == "choose-cancel") {
+      g_fileAnswers.emplace_back(false, wxString());
+      return true;
+    }
+    if (verb == "answer") {
+      g_messageAnswers.push_back(arg == "cancel" ? wxCANCEL : wxOK);
+      return true;
+    }
+    if (verb == "setprop") {
+      CCfgPane* cfg = m_frame->cfgPane();
+      if (!cfg) return false;
+      std::string name = arg.substr(0, arg.find(' '));
+      std::string value = arg.size() > name.size() ? arg.substr(name.size() + 1) : std::string();
+      wxPGProperty* p = cfg->grid()->GetPropertyByName(wxString::FromUTF8(name.c_str()));
+      if (p) cfg->grid()->ChangePropertyValue(p, p->GetValue().GetType() == "bool"
+                                                     ? wxVariant(value == "1" || value == "True")
+                                                     : wxVariant(wxString::FromUTF8(value.c_str())));
+      if (p && p->GetValue().GetType() == "long")
+        cfg->grid()->ChangePropertyValue(p, wxVariant(atol(value.c_str())));
+      return true;
+    }
+    if (verb == "focus-page") {
+      if (active) active->view()->SetFocus();
+      return true;
+    }
     return true;  // blank lines and comments
   }
 
@@ -318,9 +384,34 @@ class TestDriver : public wxTimer {
 
 }  // namespace
 
+bool TestChooseFile(wxString* path, bool* ok) {
+  if (!g_testRunning) return false;
+  if (g_fileAnswers.empty()) {
+    *ok = false;
+  } else {
+    *ok = g_fileAnswers.front().first;
+    *path = g_fileAnswers.front().second;
+    g_fileAnswers.erase(g_fileAnswers.begin());
+  }
+  return true;
+}
+
+bool TestAnswerMessage(const wxString& text, const wxString& caption, long, int* answer) {
+  if (!g_testRunning) return false;
+  g_messages.push_back(OneLine(caption) + ":" + OneLine(text));
+  if (g_messageAnswers.empty()) {
+    *answer = wxOK;
+  } else {
+    *answer = g_messageAnswers.front();
+    g_messageAnswers.erase(g_messageAnswers.begin());
+  }
+  return true;
+}
+
 void StartTestDriver(CMainFrame* frame) {
   const char* script = getenv("PENDRIK_TEST_SCRIPT");
   if (!script || !*script) return;
+  g_testRunning = true;
   std::ifstream in(script);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -13,6 +13,13 @@
 //   key KEYS             press keys (xdotool names) in the active page view
 //   wait-address TEXT    until the active view's address contains TEXT
 //   panemenu PANE CMD    run a command of the pane's context menu
+//   choose PATH          the next file dialog is answered with PATH
+//   choose-cancel        the next file dialog is cancelled
+//   answer ok|cancel     the next message box is answered so (every message
+//                        box shown while the script runs is recorded and
+//                        answered OK unless told otherwise)
+//   setprop NAME VALUE   change a settings item as the user would
+//   focus-page           give the focus to the active page window
 //   close                close the main frame
 // A wait that lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60)
 // ends the program with exit status 3.
@@ -21,3 +28,9 @@
 class CMainFrame;
 
 void StartTestDriver(CMainFrame* frame);
+
+// The dialogs a running test answers. Each returns false when no test
+// script runs (the dialog is then shown to the user).
+class wxString;
+bool TestChooseFile(wxString* path, bool* ok);
+bool TestAnswerMessage(const wxString& text, const wxString& caption, long style, int* answer);

@@ -8,7 +8,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "cfg_pane.h"
+#include "layout_file.h"
+#include "main_frame.h"
+#include "notes_transfer.h"
 #include "page_resources.h"
 #include "page_tables.h"
 #include "page_view.h"
@@ -220,4 +225,130 @@ TEST_F(IniTest, WritesChangeOnlyTheirValue) {
   EXPECT_NE(text.find("HOB=256"), std::string::npos);
   EXPECT_EQ(ReadIniInt("WINDOWPLACEMENT", "RIGHT"), 640);
   EXPECT_EQ(ReadIniInt("WINDOWPLACEMENT", "LEFT"), 5);
+}
+
+// ---------------------------------------------------------------------------
+// Settings pane values, the layout file and the notes paths.
+
+TEST(CfgValues, ColourListsReadAndWrittenInTheirForm) {
+  uint32_t colours[8];
+  ParseColourList("0#FFFFF0,1#F0F8FF,2#123456,3#abcdef,4#000000,5#FFFFFF,6#FFFFCC,7#E0E0E0", colours);
+  EXPECT_EQ(colours[0], 0xF0FFFFu) << "RRGGBB becomes R | G << 8 | B << 16";
+  EXPECT_EQ(colours[2], 0x563412u);
+  EXPECT_EQ(colours[3], 0xEFCDABu) << "lower-case digits";
+  EXPECT_EQ(FormatColourList(colours),
+            "0#FFFFF0,1#F0F8FF,2#123456,3#ABCDEF,4#000000,5#FFFFFF,6#FFFFCC,7#E0E0E0");
+  // A short list leaves the missing colours black.
+  ParseColourList("0#FF0000", colours);
+  EXPECT_EQ(colours[0], 0x0000FFu);
+  for (int i = 1; i < 8; ++i) EXPECT_EQ(colours[i], 0u);
+}
+
+TEST(CfgValues, ColumnWidthsAreStoredLastFirst) {
+  struct Case {
+    const char* text;
+    int widths[6];
+  } cases[] = {
+      {"='6',='5',='4',='3',='2',='1'", {1, 2, 3, 4, 5, 6}},
+      {"20,25,30,35,40,30", {30, 40, 35, 30, 25, 20}},
+      {"", {0, 0, 0, 0, 0, 0}},
+      {"='7'", {0, 0, 0, 0, 0, 7}},
+  };
+  for (const Case& c : cases) {
+    int widths[6];
+    ParseWidthList(c.text, widths);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(widths[i], c.widths[i]) << c.text << " item " << i;
+  }
+  EXPECT_EQ(FormatWidthList({"1", "2", "3", "4", "5", "6"}), "='6',='5',='4',='3',='2',='1'");
+}
+
+TEST(CfgValues, PercentPluginTagAndTitle) {
+  EXPECT_EQ(FormatPercent(60), "0.60");
+  EXPECT_EQ(FormatPercent(5), "0.05");
+  EXPECT_EQ(FormatPercent(100), "1.00");
+  EXPECT_EQ(PluginTag("kjv.txt"), "\\kjv");
+  EXPECT_EQ(PluginTag("a.b.txt"), "\\a.b") << "the tag names the file again";
+  EXPECT_EQ(PluginTitle("NAME=King James\r\nmore"), "King James");
+  EXPECT_EQ(PluginTitle("no equals sign"), "");
+  EXPECT_EQ(PluginTitle("x=cut at the end"), "cut at the end");
+}
+
+TEST(Themes, CommandsSkipTheThemesWeDoNotOffer) {
+  std::vector<int> bars, panes;
+  for (int t = 2, i = 0; i < 6; ++i) bars.push_back(t = NextBarTheme(t));
+  EXPECT_EQ(bars, (std::vector<int>{3, 4, 7, 0, 1, 2}));
+  for (int t = 1, i = 0; i < 15; ++i) panes.push_back(t = NextPaneTheme(t));
+  EXPECT_EQ(panes, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 17, 0, 1}));
+}
+
+TEST(LayoutFile, RoundTripOfBothLayouts) {
+  LayoutFile file;
+  file.normal.present = file.normal.hasCommandBars = true;
+  file.normal.commandBars = "name=bar;caption=a\\|b;state=2106096;dir=1|";
+  file.normal.dockingPane = "name=left;caption=x;state=1;dir=4|dock_size(4,0,0)=202|";
+  file.normal.groups = {{"left", false, 201}, {"right", true, 205}};
+  LayoutFile back;
+  ASSERT_TRUE(ParseLayoutFile(SerializeLayoutFile(file), &back));
+  EXPECT_EQ(back.normal.commandBars, file.normal.commandBars);
+  EXPECT_EQ(back.normal.dockingPane, file.normal.dockingPane);
+  ASSERT_EQ(back.normal.groups.size(), 2u);
+  EXPECT_TRUE(back.normal.groups[1].autoHidden);
+  EXPECT_EQ(back.normal.groups[1].selected, 205);
+  EXPECT_FALSE(back.fullScreen.present) << "no full-screen layout was used";
+  file.fullScreen = file.normal;
+  ASSERT_TRUE(ParseLayoutFile(SerializeLayoutFile(file), &back));
+  EXPECT_TRUE(back.fullScreen.present);
+  EXPECT_EQ(JoinPerspective(file.normal.commandBars, file.normal.dockingPane),
+            "layout2|name=bar;caption=a\\|b;state=2106096;dir=1|name=left;caption=x;state=1;dir=4|"
+            "dock_size(4,0,0)=202|");
+  EXPECT_EQ(PerspectiveParts("layout2|a|b\\|c|").size(), 2u);
+}
+
+TEST(LayoutFile, BrokenFilesAreRefused) {
+  const char* cases[] = {
+      "",
+      "not xml at all",
+      "<Settings><NormalLayout>",
+      "<Other><NormalLayout><CommandBars/></NormalLayout></Other>",
+      "<Settings><TaskPanel/></Settings>",
+      "<Settings><NormalLayout><CommandBars><Perspective>junk|</Perspective></CommandBars>"
+      "</NormalLayout></Settings>",
+      "<Settings><NormalLayout><CommandBars><Perspective>name=a;state=x1|</Perspective>"
+      "</CommandBars></NormalLayout></Settings>",
+      "<Settings><NormalLayout><CommandBars/><DockingPane><Perspective>dock_size(1,0,0)=-5|"
+      "</Perspective></DockingPane></NormalLayout></Settings>",
+  };
+  for (const char* text : cases) {
+    LayoutFile file;
+    EXPECT_FALSE(ParseLayoutFile(text, &file)) << text;
+  }
+}
+
+TEST(LayoutFile, PathAndAtomicWrite) {
+  EXPECT_EQ(LayoutFilePath("/opt/a.b/pendrik"), "/opt/a.b/pendrik.xml")
+      << "a dot in a folder name is no extension";
+  EXPECT_EQ(LayoutFilePath("/opt/pendrik.exe"), "/opt/pendrik.xml");
+  fs::path dir = fs::temp_directory_path() / ("layout_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string path = (dir / "pendrik.xml").string();
+  ASSERT_TRUE(WriteFileAtomically(path, "one"));
+  ASSERT_TRUE(WriteFileAtomically(path, "two"));
+  std::string text;
+  ASSERT_TRUE(ReadLayoutFile(path, &text));
+  EXPECT_EQ(text, "two");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+      << "no temporary file stays";
+  EXPECT_FALSE(ReadLayoutFile(dir.string(), &text)) << "a folder is no layout file";
+  fs::remove_all(dir);
+}
+
+TEST(NotesPaths, OnlyPlainUserNamesNameTheNotes) {
+  NotesPaths paths;
+  ASSERT_TRUE(BuildNotesPaths("/home/u/my.nte", "demo", &paths));
+  EXPECT_EQ(paths.live, "/home/u/my.nte/pendrik/demo.nte");
+  EXPECT_EQ(paths.backup, "/home/u/my.nte/pendrik/demo.bak") << "only the file's own extension";
+  EXPECT_EQ(paths.index, "/home/u/my.nte/pendrik/demo.inx");
+  EXPECT_EQ(paths.proposed, "/home/u/my.nte/demo.nte");
+  for (const char* bad : {"", "../x", "a/b", "..", "/etc/passwd", "a\\b", "C:x"})
+    EXPECT_FALSE(BuildNotesPaths("/home/u/Documents", bad, &paths)) << bad;
 }

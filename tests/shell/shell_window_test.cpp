@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "layout_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -79,15 +81,21 @@ class ReaderTree : public ::testing::Test {
     std::ofstream script(root_ / "script.txt");
     for (const std::string& step : steps) script << step << "\n";
     script.close();
+    // The program runs from the tree, so that its layout file (named after
+    // the program) belongs to the test.
+    std::error_code ec;
+    if (!fs::exists(Program())) fs::copy_file(PENDRIK_BIN, Program(), ec);
+    fs::create_directories(root_ / "home", ec);
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(root_.c_str()) != 0) _exit(126);
       setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
       setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+      setenv("HOME", (root_ / "home").c_str(), 1);
       setenv("PENDRIK_WEBEXT_DIR", (fs::path(DEMO_CFG_DIR) / "webext").c_str(), 1);
       setenv("PENDRIK_TEST_SCRIPT", (root_ / "script.txt").c_str(), 1);
       setenv("PENDRIK_TEST_TIMEOUT", "60", 1);
-      execl(PENDRIK_BIN, PENDRIK_BIN, static_cast<char*>(nullptr));
+      execl(Program().c_str(), Program().c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     auto start = std::chrono::steady_clock::now();
@@ -122,6 +130,12 @@ class ReaderTree : public ::testing::Test {
     return values;
   }
   std::string DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }
+  fs::path Program() const { return root_ / "pendrik"; }
+  fs::path Documents() const { return root_ / "home" / "Documents"; }
+  void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
 
   fs::path root_;
 };
@@ -466,4 +480,154 @@ TEST_F(ReaderTree, TraditionalToggleReloadsTheChapter) {
             0);
   EXPECT_NE(Dump("d.txt")["page0.tab"].find("創"), std::string::npos);
   EXPECT_NE(Ini().find("USEGBK=1\r\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Layout file, notes export and import, the settings pane.
+
+TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
+  WriteIni(BaseIni());
+  // Collapse the left group, show the results tab, use full screen once.
+  ASSERT_EQ(Run({"wait-loads 1", "panemenu 201 32782", "cmd 206", "wait-pane 206", "cmd 156",
+                 "cmd 156", DumpStep("d1.txt"), "close"}),
+            0);
+  std::string xml = ReadFile(root_ / "pendrik.xml");
+  ASSERT_NE(xml.find("<NormalLayout>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<FullScreenLayout>"), std::string::npos) << "full screen was used";
+  EXPECT_EQ(Dump("d1.txt")["layoutfile"], (root_ / "pendrik.xml").string());
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d2.txt"), "cmd 156", DumpStep("full.txt"), "close"}), 0);
+  auto d2 = Dump("d2.txt");
+  EXPECT_EQ(d2["pane201"].substr(0, 1), "0") << "the left group is still collapsed";
+  EXPECT_EQ(d2["pane201"].substr(4, 1), "1");
+  EXPECT_EQ(d2["pane201.edge"], "1");
+  EXPECT_EQ(d2["pane206"].substr(0, 5), "1,1,0") << "the results tab is shown again";
+  EXPECT_EQ(d2["pane205"].substr(0, 5), "0,0,1");
+  EXPECT_EQ(d2["fulllayout"], "1");
+  EXPECT_EQ(d2["fullscreen"], "0");
+  // The stored full-screen arrangement: only the one-button bar.
+  auto full = Dump("full.txt");
+  EXPECT_EQ(full["toolbar.全屏"], "1:156,");
+  EXPECT_EQ(full["toolbar.标准栏"].substr(0, 2), "0:");
+  // Closing in full screen wrote the windowed layout.
+  LayoutFile file;
+  ASSERT_TRUE(ParseLayoutFile(ReadFile(root_ / "pendrik.xml"), &file));
+  EXPECT_NE(file.normal.commandBars.find("name=标准栏"), wxString::npos);
+}
+
+TEST_F(ReaderTree, BrokenLayoutFileIsIgnored) {
+  WriteIni(BaseIni());
+  const std::string broken[] = {
+      "garbage",
+      "<Settings><NormalLayout><CommandBars><Perspective>name=标准栏;state=zz|</Perspective>"
+      "</CommandBars></NormalLayout></Settings>",
+      "<Settings><NormalLayout><CommandBars><Perspective></Perspective></CommandBars>"
+      "<DockingPane><Perspective>name=left;state=0;dir=99;layer=-7;row=5000|dock_size(1,0,0)=1|"
+      "</Perspective><Group name=\"left\" autohide=\"1\" selected=\"999\"/></DockingPane>"
+      "</NormalLayout></Settings>",
+  };
+  for (const std::string& text : broken) {
+    WriteFile(root_ / "pendrik.xml", text);
+    ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0) << text;
+    auto d = Dump("d.txt");
+    EXPECT_EQ(d["pages"], "1") << text;
+    EXPECT_EQ(d["page0.size"] == "0x0", false) << text;
+  }
+  // A folder in the file's place.
+  fs::remove(root_ / "pendrik.xml");
+  fs::create_directory(root_ / "pendrik.xml");
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["pane201"].substr(0, 5), "1,1,0") << "the built layout";
+  EXPECT_EQ(d["pane205"].substr(0, 5), "0,0,1");
+}
+
+TEST_F(ReaderTree, NotesExportAndImport) {
+  WriteIni(BaseIni("WRITER=demo\r\n"));
+  fs::path notes = Documents() / "pendrik";
+  WriteFile(notes / "demo.nte", "LIVE");
+  WriteFile(notes / "demo.inx", "INDEX");
+  WriteFile(root_ / "in.nte", "NEW");
+  fs::path out = root_ / "out.nte";
+  ASSERT_EQ(Run({"wait-loads 1",
+                 // export to a new name, then to the same name and cancel
+                 "choose " + out.string(), "cmd 143", DumpStep("e1.txt"),
+                 "choose " + out.string(), "answer cancel", "cmd 143", DumpStep("e2.txt"),
+                 // import: cancel, then OK; a cancelled dialog does nothing
+                 "choose " + (root_ / "in.nte").string(), "answer cancel", "cmd 144",
+                 DumpStep("i1.txt"), "choose " + (root_ / "in.nte").string(), "cmd 144",
+                 DumpStep("i2.txt"), "choose-cancel", "cmd 143", DumpStep("none.txt"), "close"}),
+            0);
+  EXPECT_EQ(ReadFile(out), "LIVE");
+  EXPECT_EQ(Dump("e1.txt")["messages"], "导出笔记:导出成功！|");
+  EXPECT_EQ(Dump("e2.txt")["messages"],
+            "导出笔记:导出成功！|导出操作:文件已经存在，是否覆盖？|导出笔记:您放弃了导出操作！|");
+  std::string i1 = Dump("i1.txt")["messages"];
+  EXPECT_NE(i1.find("特别提醒:十分抱歉"), std::string::npos) << i1;
+  EXPECT_NE(i1.find("导入笔记:您放弃了导入操作！|"), std::string::npos) << i1;
+  EXPECT_NE(Dump("i2.txt")["messages"].find("导入笔记:导入成功！|"), std::string::npos);
+  EXPECT_EQ(Dump("none.txt")["messages"], Dump("i2.txt")["messages"]) << "no message on cancel";
+  EXPECT_EQ(ReadFile(notes / "demo.nte"), "NEW");
+  EXPECT_EQ(ReadFile(notes / "demo.bak"), "LIVE");
+  EXPECT_FALSE(fs::exists(notes / "demo.inx")) << "the index is built again by the component";
+}
+
+TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {
+  for (const char* writer : {"../x", "a/b", ""}) {
+    WriteIni(BaseIni(std::string("WRITER=") + writer + "\r\n"));
+    WriteFile(Documents() / "x.nte", "OUTSIDE");
+    WriteFile(root_ / "in.nte", "NEW");
+    ASSERT_EQ(Run({"wait-loads 1", "choose " + (root_ / "in.nte").string(), "cmd 144",
+                   "choose " + (root_ / "out.nte").string(), "cmd 143", DumpStep("d.txt"),
+                   "close"}),
+              0);
+    EXPECT_EQ(ReadFile(Documents() / "x.nte"), "OUTSIDE") << writer;
+    EXPECT_FALSE(fs::exists(root_ / "out.nte")) << writer;
+    std::string messages = Dump("d.txt")["messages"];
+    EXPECT_EQ(messages.find("成功"), std::string::npos) << writer << ": " << messages;
+    EXPECT_NE(messages.find("使用者"), std::string::npos) << writer << ": " << messages;
+  }
+}
+
+TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
+  // The demo settings with a value longer than 127 bytes.
+  const std::string song(200, '7');
+  ASSERT_TRUE(WriteDemoIni({"DELVESONG=" + song, "DEFAULT=0"}));
+  fs::create_directories(root_ / "cfg" / "usr");
+  WriteFile(root_ / "cfg" / "usr" / "kjv.txt", "NAME=King James\r\n01001:=\r\n");
+  WriteFile(root_ / "cfg" / "usr" / "plain.txt", "no title here\r\n");
+  const std::string before = Ini();
+  fs::path shot = fs::path(SHELL_TEST_OUT) / "settings_pane.png";
+  fs::remove(shot);
+  ASSERT_EQ(Run({"wait-loads 1", "cmd 205", "wait-pane 205", "settle 5", DumpStep("d1.txt"),
+                 "shot " + shot.string(), "setprop 滚屏速度 75", "focus-page", "settle 10",
+                 DumpStep("d2.txt"), "close"}),
+            0);
+  auto d1 = Dump("d1.txt");
+  EXPECT_EQ(d1["cfg.滚屏速度"], "60;;滚屏速度");
+  EXPECT_EQ(d1["cfg.唱诗midi代码"], song + ";;唱诗midi代码") << "long values come whole";
+  EXPECT_EQ(d1["cfg.使用者"], "demo;;使用者");
+  EXPECT_EQ(d1["cfg.cat:查经笔记"], ";category;笔记");
+  EXPECT_EQ(d1["cfg.最大字体"], "30;hidden;最大字体") << "the widths are stored last first";
+  EXPECT_EQ(d1["cfg.标准栏宽"], "20;;标准栏宽");
+  EXPECT_EQ(d1["cfg.展开内容"], "仅展经文;;展开内容");
+  EXPECT_EQ(d1["cfg.阅读经文模式"], "书版自然段式;;阅读经文模式");
+  EXPECT_EQ(d1["cfg.经文插件"], "False;hidden;经文插件") << "hidden outside the parallel mode";
+  EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;hidden;King James");
+  EXPECT_EQ(d1.count("cfg.plugin:\\plain"), 0u) << "a text without a title gets no item";
+  EXPECT_EQ(d1["cfg.版本号"], "3.0.8955 β;;版本号");
+  EXPECT_EQ(d1["cfg.bg.1"].substr(0, 14), "(240,248,255);");
+  // Only the edited value changed in the file.
+  std::string expected = before;
+  size_t at = expected.find("SCROLLSPEED=60\r\n");
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, 16, "SCROLLSPEED=75\r\n");
+  std::string after = Ini();
+  // Closing adds the window rectangle.
+  if (before.find("[WINDOWPLACEMENT]") == std::string::npos)
+    after = after.substr(0, after.find("[WINDOWPLACEMENT]"));
+  EXPECT_EQ(after, expected);
+  // The active page was asked to reload its configuration.
+  std::string scripts = Dump("d2.txt")["page0.scripts"];
+  EXPECT_NE(scripts.find("Recfg();"), std::string::npos) << scripts;
+  EXPECT_TRUE(fs::exists(shot));
 }

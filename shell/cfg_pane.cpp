@@ -1,0 +1,598 @@
+#include "cfg_pane.h"
+
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "images.h"
+#include "main_frame.h"
+#include "platform/text/gbk.h"
+#include "platform/text/paths.h"
+#include "shell_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString U(const std::string& utf8) { return wxString::FromUTF8(utf8.c_str()); }
+std::string Gbk(const wxString& s) { return Utf8ToGbk(s.utf8_string()); }
+std::string Utf8Of(const std::string& gbk) { return GbkToUtf8(gbk); }
+
+const char* const kInfoKinds[8] = {"查阅经节", "查经诗歌", "地名资料", "人名资料",
+                                   "隐藏吗哪", "圣经正文", "阅读经节", "概要"};
+const char* const kColumnCaptions[6] = {"最大字体", "较大字体", "一般字体",
+                                        "较小字体", "最小字体", "标准栏宽"};
+const char* const kNoteModes[4] = {"均不展开", "仅展经文", "经文人地名", "展开所有"};
+const char* const kReadModes[3] = {"书版自然段式", "每节单行模式", "多语对照模式"};
+
+const int kSortCategorized = 32771;
+const int kSortAlphabetical = 32772;
+const int kPropertyPages = 32773;
+
+int Int(const char* key) { return ReadIniInt("config", key); }
+int Ppt(const char* key) { return ReadIniInt("PPTMODE", key); }
+std::string Str(const char* section, const char* key) {
+  return Utf8Of(ReadIniString(section, key));
+}
+
+wxColour ColourOf(uint32_t ref) { return wxColour(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
+uint32_t RefOf(const wxColour& c) { return c.Red() | (c.Green() << 8) | (c.Blue() << 16); }
+
+wxString BgName(int i) { return wxString::Format("bg.%d", i); }
+wxString FgName(int i) { return wxString::Format("fg.%d", i); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Values and their text forms.
+
+void ParseColourList(const std::string& text, uint32_t colours[8]) {
+  size_t at = 0;
+  for (int i = 0; i < 8; ++i) {
+    colours[i] = 0;
+    size_t hash = text.find('#', at);
+    if (hash == std::string::npos) {
+      at = text.size();
+      continue;
+    }
+    unsigned long rgb = 0;
+    size_t p = hash + 1;
+    int digits = 0;
+    while (p < text.size() && isxdigit(static_cast<unsigned char>(text[p])) && digits < 8) {
+      char c = text[p];
+      rgb = rgb * 16 + (isdigit(static_cast<unsigned char>(c)) ? c - '0' : (tolower(c) - 'a' + 10));
+      ++p;
+      ++digits;
+    }
+    colours[i] = static_cast<uint32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    at = p;
+  }
+}
+
+std::string FormatColourList(const uint32_t colours[8]) {
+  std::string text;
+  for (int i = 0; i < 8; ++i) {
+    char item[16];
+    uint32_t c = colours[i];
+    snprintf(item, sizeof item, "%1d#%02X%02X%02X,", i, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    text += item;
+  }
+  text.pop_back();
+  return text;
+}
+
+void ParseWidthList(const std::string& text, int widths[6]) {
+  for (int i = 0; i < 6; ++i) widths[i] = 0;
+  std::vector<int> numbers;
+  if (text.find('\'') != std::string::npos) {
+    // "='w5',='w4',...": the number after each opening quote.
+    size_t at = text.empty() ? 0 : 1;
+    while (numbers.size() < 6) {
+      size_t quote = text.find('\'', at);
+      if (quote == std::string::npos) break;
+      numbers.push_back(atoi(text.c_str() + quote + 1));
+      size_t close = text.find('\'', quote + 1);
+      if (close == std::string::npos) break;
+      at = close + 1;
+    }
+  } else {
+    // A plain list of numbers separated by ",", in the same order.
+    size_t at = 0;
+    while (numbers.size() < 6 && at < text.size()) {
+      numbers.push_back(atoi(text.c_str() + at));
+      size_t comma = text.find(',', at);
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+  }
+  for (size_t i = 0; i < numbers.size(); ++i) widths[5 - i] = numbers[i];
+}
+
+std::string FormatWidthList(const std::vector<std::string>& values) {
+  std::string text;
+  for (size_t i = values.size(); i-- > 0;) text += "='" + values[i] + "',";
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+std::string FormatPercent(int percent) {
+  char text[32];
+  snprintf(text, sizeof text, "%d.%02d", percent / 100, percent % 100);
+  return text;
+}
+
+std::string PluginTag(const std::string& fileName) {
+  // The name without its ".txt" (a name with further dots keeps them, so
+  // that the tag names the file again).
+  std::string name = fileName;
+  if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".txt") == 0)
+    name.erase(name.size() - 4);
+  return "\\" + name;
+}
+
+std::string PluginTitle(const std::string& bytes) {
+  size_t eq = bytes.find('=');
+  if (eq == std::string::npos) return std::string();
+  size_t end = bytes.find('\r', eq + 1);
+  return bytes.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
+}
+
+CfgValues ReadCfgValues() {
+  CfgValues v;
+  ParseColourList(ReadIniString("config", "CSSBGCOLOR"), v.bgColors);
+  ParseColourList(ReadIniString("config", "CSSCOLOR"), v.textColors);
+  ParseWidthList(ReadIniString("config", "TABLETDWIDTH"), v.widths);
+  v.delveSong = Str("config", "DELVESONG");
+  v.scrollSpeed = Int("SCROLLSPEED");
+  v.openDelay = Int("OPENDELAYTIME");
+  v.closeDelay = Int("CLOSEDELAYTIME");
+  v.percent = ReadInfoWindowPercent();
+  v.fixHight = Int("FIXHIGHT");
+  v.songWidth = Int("SONGWIDTH");
+  v.substitute = Int("SUBSTITUTE");
+  v.extendNote = Int("EXTENDNOTE");
+  v.readModel = Int("READMODEL");
+  v.lnkor = Int("LNKOR");
+  v.writer = Str("config", "WRITER");
+  v.equateFile = Str("config", "EQUATEFILE");
+  g_bMsgMode = Int("MSGMODE");
+  v.pptFamily = Str("PPTMODE", "PPTFAMILY");
+  v.pptBgc = static_cast<uint32_t>(Ppt("PPTBGC"));
+  v.pptFwc = static_cast<uint32_t>(Ppt("PPTFWC"));
+  v.pptAdd = Ppt("PPTADD");
+  v.pptSub = Ppt("PPTSUB");
+  v.pptMin = Ppt("PPTMIN");
+  v.pptMax = Ppt("PPTMAX");
+  v.pptLnHgt = Ppt("PPTLNHGT");
+  v.pptFtSize = Ppt("PPTFTSIZE");
+  v.pptLeft = Ppt("PPTLEFT");
+  v.pptTop = Ppt("PPTTOP");
+  v.pptWidth = Ppt("PPTWIDTH");
+  v.pptHeight = Ppt("PPTHEIGHT");
+  return v;
+}
+
+// ---------------------------------------------------------------------------
+// The pane.
+
+CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
+    : wxPanel(parent, wxID_ANY), m_values(values), m_reconfigure(this) {
+  m_toolbar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+  m_toolbar->SetToolBitmapSize(wxSize(16, 16));
+  m_toolbar->AddRadioTool(kSortCategorized, U("按分类"), CommandIcon(kSortCategorized),
+                          wxNullBitmap, U("按分类排序"));
+  m_toolbar->AddRadioTool(kSortAlphabetical, U("按字母"), CommandIcon(kSortAlphabetical),
+                          wxNullBitmap, U("按字母排序"));
+  m_toolbar->AddSeparator();
+  m_toolbar->AddTool(kPropertyPages, U("属性页"), CommandIcon(kPropertyPages), U("属性页"));
+  m_toolbar->Realize();
+
+  m_grid = new wxPropertyGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxPG_DEFAULT_STYLE | wxPG_BOLD_MODIFIED | wxPG_TOOLTIPS);
+  m_grid->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(m_toolbar, 0, wxEXPAND);
+  sizer->Add(m_grid, 1, wxEXPAND);
+  SetSizer(sizer);
+  BuildGrid();
+  SetGridTheme(6);
+  // The captions are short: the values get the rest of the narrow pane.
+  m_grid->SetSplitterLeft(true);
+
+  m_toolbar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
+    if (e.GetId() == kSortCategorized) {
+      m_grid->EnableCategories(true);
+    } else if (e.GetId() == kSortAlphabetical) {
+      m_grid->EnableCategories(false);
+      m_grid->Sort();
+    }
+  });
+  m_grid->Bind(wxEVT_PG_CHANGED, &CCfgPane::OnGridChanged, this);
+  Bind(wxEVT_TIMER, &CCfgPane::OnReconfigureTimer, this);
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) {
+    RefreshSwitches();
+    m_grid->SetFocus();
+  });
+}
+
+void CCfgPane::BuildGrid() {
+  wxPropertyGrid* g = m_grid;
+  CfgValues& v = m_values;
+  auto category = [g](const char* label, const char* help = nullptr) {
+    wxPGProperty* c = g->Append(new wxPropertyCategory(U(label), U("cat:") + U(label)));
+    if (help) c->SetHelpString(U(help));
+    return c;
+  };
+  auto number = [g](const char* caption, int value, const wxString& name = wxString()) {
+    return g->Append(new wxIntProperty(U(caption), name.empty() ? U(caption) : name, value));
+  };
+  auto boolean = [g](const char* caption, int value, const char* help = nullptr) {
+    wxPGProperty* p = g->Append(new wxBoolProperty(U(caption), U(caption), value != 0));
+    p->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
+    if (help) p->SetHelpString(U(help));
+    return p;
+  };
+  auto colour = [g](const char* caption, const wxString& name, uint32_t value) {
+    return g->Append(new wxColourProperty(U(caption), name, ColourOf(value)));
+  };
+
+  category("信息窗体背景色", "自定义阅读窗口背景色");
+  for (int i = 0; i < 8; ++i) colour(kInfoKinds[i], BgName(i), v.bgColors[i]);
+  category("信息窗体字体色", "自定义阅读窗口字体色");
+  for (int i = 0; i < 8; ++i) colour(kInfoKinds[i], FgName(i), v.textColors[i]);
+
+  category("查经窗体");
+  number("打开迟延时间(ms)", v.openDelay);
+  number("关闭迟延时间(ms)", v.closeDelay);
+  number("滚屏速度", v.scrollSpeed);
+  number("信息窗百分比(%)", v.percent);
+  number("信息窗高度修正", v.fixHight);
+  boolean("浮窗显示", g_bMsgMode,
+          "圣经阅读页面中，加入Orvith讲解资料：寓经故事所寓解每卷纲要、讲经集纲要及每章要点。");
+
+  category("幻灯模式",
+           "幻灯模式参数设调完之后，只有在浮动窗格模式显示相关经文等信息时，并打开幻灯模式下，"
+           "即可以看到本单元参数产生的效果。");
+  colour("背景色", U("背景色"), v.pptBgc);
+  colour("前景色", U("前景色"), v.pptFwc);
+  number("左边距", v.pptLeft);
+  number("上边距", v.pptTop);
+  number("宽度", v.pptWidth);
+  number("高度", v.pptHeight);
+  number("放大级数", v.pptAdd);
+  number("缩小级数", v.pptSub);
+  number("字号最小px", v.pptMin);
+  number("字号最大px", v.pptMax);
+  number("行高百分比%", v.pptLnHgt);
+  wxFont font(wxFontInfo(v.pptFtSize > 0 ? v.pptFtSize : 12).FaceName(U(v.pptFamily)));
+  g->Append(new wxFontProperty(U("默认字体"), U("默认字体"), font));
+  g->Collapse(U("默认字体"));
+  boolean("幻灯片模式", g_bSlideMode);
+
+  wxPGProperty* notes = category("查经笔记", "圣经对照查经笔记窗体经节占用宽度");
+  notes->SetLabel(U("笔记"));
+  for (int i = 0; i < 6; ++i) {
+    wxPGProperty* p = number(kColumnCaptions[i], v.widths[i]);
+    if (i == 0) g->HideProperty(p, true);
+  }
+
+  category("唱诗窗体");
+  g->Append(new wxStringProperty(U("唱诗midi代码"), U("唱诗midi代码"), U(v.delveSong)));
+  number("唱诗窗体宽度", v.songWidth);
+
+  category("信息模式");
+  boolean("繁体", g_bUseGbk);
+  boolean("使用代用字", v.substitute, "显示【基路伯】【木敦】等字");
+  boolean("Veltari新版式", g_bClassic);
+  boolean("首页书签", g_bDefaultPage, "首页圣经打开进入最后一次所阅读的卷章。");
+  boolean("每卷书签", g_bBookDefault, "圣经每卷进入最后一次所阅读章号。");
+  boolean("Orvith资料", v.lnkor,
+          "圣经阅读页面中，加入Orvith讲解资料：寓经故事所寓解每卷纲要、讲经集纲要及每章要点。");
+  wxPGChoices noteModes, readModes;
+  for (const char* m : kNoteModes) noteModes.Add(U(m));
+  for (const char* m : kReadModes) readModes.Add(U(m));
+  auto listValue = [](const wxPGChoices& choices, int index) {
+    return index >= 0 && index < static_cast<int>(choices.GetCount()) ? choices.GetLabel(index)
+                                                                       : wxString();
+  };
+  g->Append(new wxEditEnumProperty(U("展开内容"), U("展开内容"), noteModes,
+                                   listValue(noteModes, v.extendNote)));
+  g->Append(new wxEditEnumProperty(U("阅读经文模式"), U("阅读经文模式"), readModes,
+                                   listValue(readModes, v.readModel)));
+
+  category("插件模块");
+  m_bPluginsOn = v.readModel == 2;
+  wxPGProperty* plugins = boolean("经文插件", m_bPluginsOn);
+  AddPlugins(plugins);
+  if (!m_bPluginsOn) g->HideProperty(plugins, true);
+  else g->Expand(plugins);
+
+  category("版本信息");
+  wxPGProperty* version = g->Append(new wxStringProperty(
+      U("版本号"), U("版本号"), wxString::Format(U("%d.%d.%d β"), 3, 0, 8955)));
+  version->ChangeFlag(wxPG_PROP_READONLY, true);
+  wxPGChoices languages;
+  g->Append(new wxEditEnumProperty(U("语言"), U("语言"), languages, U("简体中文")));
+  g->Append(new wxStringProperty(U("使用者"), U("使用者"), U(v.writer)))
+      ->SetHelpString(U("请随时备份，免造成笔记丢失。在“Veltari目录下cfg\\sys\\使用者名.txt”是您"
+                        "自己写的查经笔记。以备系统出错或重装，这是重要信息。"));
+  g->Expand(U("cat:版本信息"));
+
+  // Each item's default is its value as built.
+  for (wxPropertyGridIterator it = g->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
+    wxPGProperty* p = *it;
+    if (!p->IsCategory()) { wxVariant value = p->GetValue(); p->SetDefaultValue(value); }
+  }
+}
+
+void CCfgPane::AddPlugins(wxPGProperty* parent) {
+  std::error_code ec;
+  fs::path usr = fs::path(NativePath(Utf8ToGbk(g_pszCfgDir)) ) / "usr";
+  if (!fs::is_directory(usr, ec)) return;
+  for (const auto& entry : fs::directory_iterator(usr, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".txt") != 0) continue;
+    if (!entry.is_regular_file(ec)) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    if (!in) continue;  // a text that cannot be read gets no item
+    char head[80];
+    in.read(head, sizeof head);
+    std::string bytes(head, static_cast<size_t>(in.gcount()));
+    std::string title = PluginTitle(bytes);
+    if (bytes.find('=') == std::string::npos) continue;
+    std::string tag = PluginTag(name);
+    bool checked = m_values.equateFile.find(tag) != std::string::npos;
+    auto* item = new wxBoolProperty(U(Utf8Of(title)), U("plugin:") + U(tag), checked);
+    m_grid->AppendIn(parent, item);
+    item->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
+    item->SetClientData(nullptr);
+    m_plugins.push_back(item);
+  }
+}
+
+wxPGProperty* CCfgPane::Item(const wxString& caption) const {
+  return m_grid->GetPropertyByName(caption);
+}
+
+bool CCfgPane::Differs(wxPGProperty* item) const {
+  return item && item->GetValue() != item->GetDefaultValue();
+}
+
+int CCfgPane::IntOf(const wxString& caption) const {
+  wxPGProperty* p = Item(caption);
+  if (!p) return 0;
+  wxVariant v = p->GetValue();
+  return v.GetType() == "bool" ? (v.GetBool() ? 1 : 0) : static_cast<int>(v.GetLong());
+}
+
+void CCfgPane::RefreshSwitches() {
+  if (Item(U("繁体"))) m_grid->SetPropertyValue(U("繁体"), g_bUseGbk != 0);
+  if (Item(U("Veltari新版式"))) m_grid->SetPropertyValue(U("Veltari新版式"), g_bClassic != 0);
+  if (Item(U("浮窗显示"))) m_grid->SetPropertyValue(U("浮窗显示"), g_bMsgMode != 0);
+}
+
+void CCfgPane::OnGridChanged(wxPropertyGridEvent& event) {
+  wxPGProperty* p = event.GetProperty();
+  if (!p) return;
+  const wxString name = p->GetName();
+  // The switches bound to the shell's globals follow the grid at once.
+  struct Bound {
+    const char* caption;
+    int* target;
+  };
+  const Bound bound[] = {{"繁体", &g_bUseGbk},       {"Veltari新版式", &g_bClassic},
+                         {"首页书签", &g_bDefaultPage}, {"每卷书签", &g_bBookDefault},
+                         {"幻灯片模式", &g_bSlideMode}, {"浮窗显示", &g_bMsgMode}};
+  for (const Bound& b : bound)
+    if (name == U(b.caption)) *b.target = p->GetValue().GetBool() ? 1 : 0;
+
+  if (name == U("阅读经文模式")) {
+    // The parallel texts are offered only in the parallel reading mode.
+    bool parallel = p->GetValueAsString() == U(kReadModes[2]);
+    m_grid->HideProperty(U("经文插件"), !parallel);
+    wxBell();
+  } else if (name == U("经文插件")) {
+    bool on = p->GetValue().GetBool();
+    m_bPluginsOn = on;
+    for (wxPGProperty* plugin : m_plugins) m_grid->HideProperty(plugin, !on);
+    m_grid->Expand(p);
+  }
+  // Changed values are drawn in bold.
+  p->SetModifiedStatus(Differs(p));
+  m_grid->RefreshProperty(p);
+}
+
+int CCfgPane::WriteIntItem(const wxString& caption, const char* section, const char* key,
+                           int value) {
+  wxPGProperty* p = Item(caption);
+  if (!Differs(p)) return 0;
+  { wxVariant value = p->GetValue(); p->SetDefaultValue(value); }
+  p->SetModifiedStatus(false);
+  g_bSettingsChanged = 1;
+  return WriteIniInt(section, key, value) ? 1 : 0;
+}
+
+int CCfgPane::WriteStringItem(const wxString& caption, const char* section, const char* key,
+                              const std::string& textUtf8, bool force) {
+  wxPGProperty* p = Item(caption);
+  if (!force && !Differs(p)) return 0;
+  g_bSettingsChanged = 1;
+  return WriteIniString(section, key, Utf8ToGbk(textUtf8)) ? 1 : 0;
+}
+
+void CCfgPane::WriteInfoWindowPercent(int percent) {
+  wxPGProperty* p = Item(U("信息窗百分比(%)"));
+  if (!Differs(p)) return;
+  { wxVariant value = p->GetValue(); p->SetDefaultValue(value); }
+  p->SetModifiedStatus(false);
+  g_bSettingsChanged = 1;
+  WriteIniString("config", "MAXWINDOWWIDTH", FormatPercent(percent));
+}
+
+uint32_t CCfgPane::ItemColour(const wxString& name) const {
+  wxPGProperty* p = Item(name);
+  if (!p) return 0;
+  wxColour c;
+  c << p->GetValue();
+  return RefOf(c);
+}
+
+void CCfgPane::ApplySettings() {
+  m_grid->CommitChangesFromEditor();
+  struct IntItem {
+    const char* caption;
+    const char* section;
+    const char* key;
+  };
+  const IntItem first[] = {{"打开迟延时间(ms)", "config", "OPENDELAYTIME"},
+                           {"关闭迟延时间(ms)", "config", "CLOSEDELAYTIME"},
+                           {"滚屏速度", "config", "SCROLLSPEED"}};
+  for (const IntItem& i : first) WriteIntItem(U(i.caption), i.section, i.key, IntOf(U(i.caption)));
+  WriteInfoWindowPercent(IntOf(U("信息窗百分比(%)")));
+  WriteIntItem(U("信息窗高度修正"), "config", "FIXHIGHT", IntOf(U("信息窗高度修正")));
+  WriteIntItem(U("浮窗显示"), "config", "MSGMODE", g_bMsgMode);
+  m_values.delveSong = Item(U("唱诗midi代码"))->GetValueAsString().utf8_string();
+  WriteStringItem(U("唱诗midi代码"), "config", "DELVESONG", m_values.delveSong, false);
+  const IntItem rest[] = {{"唱诗窗体宽度", "config", "SONGWIDTH"},
+                          {"繁体", "config", "USEGBK"},
+                          {"使用代用字", "config", "SUBSTITUTE"},
+                          {"Veltari新版式", "config", "CLASSIC"},
+                          {"首页书签", "config", "DEFAULT"},
+                          {"每卷书签", "config", "BOOKDEFAULT"},
+                          {"Orvith资料", "config", "LNKOR"},
+                          {"左边距", "PPTMODE", "PPTLEFT"},
+                          {"上边距", "PPTMODE", "PPTTOP"},
+                          {"宽度", "PPTMODE", "PPTWIDTH"},
+                          {"高度", "PPTMODE", "PPTHEIGHT"},
+                          {"放大级数", "PPTMODE", "PPTADD"},
+                          {"缩小级数", "PPTMODE", "PPTSUB"},
+                          {"字号最小px", "PPTMODE", "PPTMIN"},
+                          {"字号最大px", "PPTMODE", "PPTMAX"},
+                          {"行高百分比%", "PPTMODE", "PPTLNHGT"},
+                          {"幻灯片模式", "PPTMODE", "MODE"}};
+  WriteIntItem(U("背景色"), "PPTMODE", "PPTBGC", static_cast<int>(ItemColour(U("背景色"))));
+  WriteIntItem(U("前景色"), "PPTMODE", "PPTFWC", static_cast<int>(ItemColour(U("前景色"))));
+  for (const IntItem& i : rest) WriteIntItem(U(i.caption), i.section, i.key, IntOf(U(i.caption)));
+
+  // The two lists: the index of the entry shown (a text that is no entry
+  // keeps the stored value).
+  auto listIndex = [this](const char* caption, const char* const* modes, int count) {
+    wxString text = Item(U(caption))->GetValueAsString();
+    for (int i = 0; i < count; ++i)
+      if (text == U(modes[i])) return i;
+    return -1;
+  };
+  int note = listIndex("展开内容", kNoteModes, 4);
+  if (note >= 0) {
+    m_values.extendNote = note;
+    WriteIntItem(U("展开内容"), "config", "EXTENDNOTE", note);
+  }
+  int read = listIndex("阅读经文模式", kReadModes, 3);
+  if (read >= 0) {
+    m_values.readModel = read;
+    WriteIntItem(U("阅读经文模式"), "config", "READMODEL", read);
+  }
+
+  // The slide font: its face name when changed, its size always.
+  wxFont font;
+  font << Item(U("默认字体"))->GetValue();
+  if (font.IsOk()) {
+    m_values.pptFtSize = font.GetPointSize();
+    m_values.pptFamily = font.GetFaceName().utf8_string();
+  }
+  WriteStringItem(U("默认字体"), "PPTMODE", "PPTFAMILY", m_values.pptFamily, false);
+  WriteIniInt("PPTMODE", "PPTFTSIZE", m_values.pptFtSize);
+
+  // The user name: the user's own text in sys follows it.
+  wxPGProperty* user = Item(U("使用者"));
+  if (Differs(user)) {
+    std::string newName = Gbk(user->GetValueAsString());
+    std::string oldName = ReadIniString("config", "WRITER");
+    if (IsPlainName(newName.c_str())) {
+      if (IsPlainName(oldName.c_str())) {
+        std::string from = NativePath(Utf8ToGbk(g_pszCfgDir) + "sys/" + oldName + ".txt");
+        std::string to = NativePath(Utf8ToGbk(g_pszCfgDir) + "sys/" + newName + ".txt");
+        std::error_code ec;
+        // As on Windows, an existing file is not replaced.
+        if (fs::exists(from, ec) && !fs::exists(to, ec)) fs::rename(from, to, ec);
+      }
+      m_values.writer = user->GetValueAsString().utf8_string();
+      WriteStringItem(U("使用者"), "config", "WRITER", m_values.writer, false);
+      { wxVariant value = user->GetValue(); user->SetDefaultValue(value); }
+    }
+  }
+
+  // The colour lists, always.
+  for (int i = 0; i < 8; ++i) {
+    m_values.bgColors[i] = ItemColour(BgName(i));
+    m_values.textColors[i] = ItemColour(FgName(i));
+  }
+  WriteStringItem(BgName(0), "config", "CSSBGCOLOR", FormatColourList(m_values.bgColors), true);
+  WriteStringItem(FgName(0), "config", "CSSCOLOR", FormatColourList(m_values.textColors), true);
+
+  // The column widths, when any changed.
+  std::vector<std::string> widths;
+  bool widthChanged = false;
+  for (const char* caption : kColumnCaptions) {
+    wxPGProperty* p = Item(U(caption));
+    widths.push_back(p->GetValueAsString().utf8_string());
+    widthChanged = widthChanged || Differs(p);
+  }
+  if (widthChanged)
+    WriteStringItem(U(kColumnCaptions[0]), "config", "TABLETDWIDTH", FormatWidthList(widths), true);
+
+  // The parallel texts.
+  bool listChanged = false;
+  std::string equate;
+  for (wxPGProperty* plugin : m_plugins) {
+    if (Differs(plugin)) {
+      listChanged = true;
+      { wxVariant value = plugin->GetValue(); plugin->SetDefaultValue(value); }
+      plugin->SetModifiedStatus(false);
+    }
+    if (plugin->GetValue().GetBool())
+      equate += "usr" + plugin->GetBaseName().Mid(7).utf8_string() + ",";
+  }
+  if (!equate.empty()) equate.pop_back();
+  WriteStringItem(U("经文插件"), "config", "EQUATEFILE", equate, listChanged);
+  m_values.equateFile = equate;
+
+  m_grid->Refresh();
+  m_reconfigure.StartOnce(500);
+}
+
+void CCfgPane::OnReconfigureTimer(wxTimerEvent&) { SendReconfigureToFrame(this); }
+
+void CCfgPane::SetGridTheme(int theme) {
+  // The grid's look by theme number: the default colours, or one of a few
+  // colour schemes of our own.
+  static const unsigned long kSchemes[8][3] = {
+      {0, 0, 0},                            // default
+      {0xECE9D8, 0xD4D0C8, 0x000000},       // native
+      {0xC3DAF9, 0x9EBEF5, 0x00156E},       // blue
+      {0xE0E8F0, 0xC0D0E0, 0x203040},       // cool
+      {0xFFFFFF, 0xF0F0F0, 0x000000},       // simple
+      {0xF7F3E9, 0xE4DCC8, 0x403010},       // warm
+      {0xF0F0F0, 0xD8D8D8, 0x000000},       // the pane's start look
+      {0xE8E8E8, 0xC0C0C0, 0x000080}};      // office
+  theme = ((theme % 8) + 8) % 8;
+  if (theme == 0) {
+    m_grid->ResetColours();
+  } else {
+    auto rgb = [](unsigned long v) { return wxColour((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); };
+    m_grid->SetMarginColour(rgb(kSchemes[theme][0]));
+    m_grid->SetCaptionBackgroundColour(rgb(kSchemes[theme][1]));
+    m_grid->SetCaptionTextColour(rgb(kSchemes[theme][2]));
+    m_grid->SetLineColour(rgb(kSchemes[theme][1]));
+  }
+  m_grid->Refresh();
+}

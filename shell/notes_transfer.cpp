@@ -1,0 +1,146 @@
+#include "notes_transfer.h"
+
+#include <unistd.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include <filesystem>
+
+#include "platform/text/gbk.h"
+#include "platform/text/paths.h"
+#include "shell_state.h"
+#include "test_hook.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+const char* const kImportWarning =
+    "十分抱歉，因时间关系，目前有许多功能还未完善或完\n成，本功能即是一项，现在只是简单恢复您备份的心得\n"
+    "笔记，请谨慎操作，否则造成您辛苦记录的笔记丢失，\n连小弟也无法恢复。原则上您在重装本系统前先导出，\n"
+    "重装后再导入，这样笔记损失最小。并且强烈建议您保\n持定期导出的习惯，以保护您的笔记资料。所以特此提\n"
+    "醒您，恢复以前所备份的资料吗？";
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+// Copies a file over another through a temporary file beside the target, so
+// that the target is either the old or the whole new file.
+bool CopyOver(const std::string& from, const std::string& to) {
+  if (!IsFile(from)) return false;
+  if (SameFile(from, to)) return true;
+  std::error_code ec;
+  std::string temp = to + ".tmp" + std::to_string(getpid());
+  if (!fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec)) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  fs::rename(temp, to, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+int Message(wxWindow* parent, const char* text, const char* caption, long style) {
+  int answer = 0;
+  if (TestAnswerMessage(U(text), U(caption), style, &answer)) return answer;
+  return wxMessageBox(U(text), U(caption), style, parent);
+}
+
+// Asks for the file to export to or import from; false when the user cancels
+// or the user name cannot name a file.
+bool ChooseNotesFile(wxWindow* frame, NotesPaths* paths, std::string* chosen) {
+  std::string user = ReadIniString("config", "WRITER");
+  if (!BuildNotesPaths(GetDocumentsFolder(), user, paths)) {
+    Message(frame, "使用者名称不能作为文件名，请在配置中修改“使用者”。", "笔记", wxOK | wxICON_ERROR);
+    return false;
+  }
+  wxString name = wxString::FromUTF8(paths->user.c_str());
+  wxString filter = U("笔记文件(") + name + "*.nte)|" + name + "*.nte";
+  wxString path;
+  bool ok = false;
+  if (!TestChooseFile(&path, &ok)) {
+    fs::path proposed(paths->proposed);
+    wxFileDialog dialog(frame, wxString(), wxString::FromUTF8(proposed.parent_path().c_str()),
+                        wxString::FromUTF8(proposed.filename().c_str()), filter, wxFD_OPEN);
+    ok = dialog.ShowModal() == wxID_OK;
+    path = dialog.GetPath();
+  }
+  if (!ok || path.empty()) return false;
+  *chosen = path.utf8_string();
+  return true;
+}
+
+}  // namespace
+
+bool BuildNotesPaths(const std::string& documents, const std::string& userGbk, NotesPaths* out) {
+  if (!IsPlainName(userGbk.c_str())) return false;
+  std::string user = GbkToUtf8(userGbk);
+  std::string folder = documents + "/pendrik/" + user;
+  out->user = user;
+  out->live = folder + ".nte";
+  // Only the file name's extension changes (a ".nte" in a folder name stays).
+  out->backup = folder + ".bak";
+  out->index = folder + ".inx";
+  out->proposed = documents + "/" + user + ".nte";
+  return true;
+}
+
+void OnExportNotes(wxWindow* frame) {
+  NotesPaths paths;
+  std::string chosen;
+  if (!ChooseNotesFile(frame, &paths, &chosen)) return;
+  if (IsFile(chosen) &&
+      Message(frame, "文件已经存在，是否覆盖？", "导出操作", wxOK | wxCANCEL) != wxOK) {
+    Message(frame, "您放弃了导出操作！", "导出笔记", wxOK);
+    return;
+  }
+  if (!IsFile(paths.live)) {
+    Message(frame, "导出失败：还没有笔记文件。", "导出笔记", wxOK | wxICON_ERROR);
+    return;
+  }
+  if (!CopyOver(paths.live, chosen)) {
+    Message(frame, "导出失败！", "导出笔记", wxOK | wxICON_ERROR);
+    return;
+  }
+  Message(frame, "导出成功！", "导出笔记", wxOK);
+}
+
+void OnImportNotes(wxWindow* frame) {
+  NotesPaths paths;
+  std::string chosen;
+  if (!ChooseNotesFile(frame, &paths, &chosen)) return;
+  bool hasLive = IsFile(paths.live);
+  if (hasLive && Message(frame, kImportWarning, "特别提醒", wxOK | wxCANCEL) != wxOK) {
+    Message(frame, "您放弃了导入操作！", "导入笔记", wxOK);
+    return;
+  }
+  if (!IsFile(chosen)) {
+    Message(frame, "导入失败：所选文件不存在。", "导入笔记", wxOK | wxICON_ERROR);
+    return;
+  }
+  if (SameFile(chosen, paths.live)) {
+    Message(frame, "导入成功！", "导入笔记", wxOK);
+    return;
+  }
+  std::error_code ec;
+  fs::create_directories(fs::path(paths.live).parent_path(), ec);
+  // The notes in use are replaced only once their copy is safe.
+  if ((hasLive && !CopyOver(paths.live, paths.backup)) || !CopyOver(chosen, paths.live)) {
+    Message(frame, "导入失败！", "导入笔记", wxOK | wxICON_ERROR);
+    return;
+  }
+  fs::remove(paths.index, ec);
+  Message(frame, "导入成功！", "导入笔记", wxOK);
+}
