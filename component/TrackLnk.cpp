@@ -76,27 +76,35 @@ WndTrackLnk::~WndTrackLnk() {
   }
 }
 
-WndTrackLnk* WndTrackLnk::SelectWindow(dom::Window* window, WndTrackLnk* firstList) {
-  if (!firstList) return nullptr;
+WndTrackLnk* WndTrackLnk::SelectWindow(dom::Window* window, WndTrackLnk* firstList, dom::Browser* view,
+                                       const std::u16string& address) {
+  if (!firstList || !window) return nullptr;
   WndTrackLnk* last = firstList;
-  WndTrackLnk* unclaimed = nullptr;
+  WndTrackLnk* left = nullptr;       // left by a gone page of this view and address
+  WndTrackLnk* unclaimed = nullptr;  // free for any page
   for (WndTrackLnk* list = firstList; list; list = list->nextList) {
-    if (list->window == window && window) return list;
-    if (!list->window && !unclaimed) unclaimed = list;
+    if (list->window == window) return list;
+    if (!list->window) {
+      if (!list->view && !unclaimed) unclaimed = list;
+      if (view && list->view == view && list->address == address && !left) left = list;
+    }
     last = list;
   }
-  if (!unclaimed) {
-    unclaimed = new (std::nothrow) WndTrackLnk;
-    if (!unclaimed) return nullptr;
-    if (!unclaimed->first) {
-      delete unclaimed;
+  WndTrackLnk* found = left ? left : unclaimed;
+  if (!found) {
+    found = new (std::nothrow) WndTrackLnk;
+    if (!found) return nullptr;
+    if (!found->first) {
+      delete found;
       return nullptr;
     }
-    unclaimed->previousList = last;
-    last->nextList = unclaimed;
+    found->previousList = last;
+    last->nextList = found;
   }
-  unclaimed->window = window;
-  return unclaimed;
+  found->window = window;
+  found->view = view;
+  found->address = address;
+  return found;
 }
 
 bool WndTrackLnk::Visit(const TextString& key, const TextString& text, TrackLnkBuf& pool,
@@ -151,7 +159,7 @@ void WndTrackLnk::Unlink(TrackLnkEntry* entry, TrackLnkBuf& pool, TrackLnkBuf*& 
 
 void WndTrackLnk::Forget(TrackLnkBuf& pool, TrackLnkBuf*& currentBlock) {
   window = nullptr;
-  if (!first) return;
+  if (view || !first) return;
   while (first->next) Unlink(first->next, pool, currentBlock);
   TrackLnkBuf::Release(pool, currentBlock, first->key);
   TrackLnkBuf::Release(pool, currentBlock, first->text);
@@ -175,7 +183,15 @@ int Forzvq::TrackLink(TextString& key, dom::Window* window, WndTrackLnk* firstLi
 }
 
 bool Forzvq::SelectWindow(dom::Window* window, WndTrackLnk* firstList) {
-  WndTrackLnk* list = WndTrackLnk::SelectWindow(window, firstList);
+  // The frame the page is shown in: its view and its address.
+  dom::Browser* view = window ? PageViewOf(window) : nullptr;
+  std::u16string address;
+  if (dom::Document* document = view ? window->GetDocument() : nullptr) {
+    address = document->Url();
+    size_t end = address.find_first_of(u"?#");
+    if (end != std::u16string::npos) address.resize(end);
+  }
+  WndTrackLnk* list = WndTrackLnk::SelectWindow(window, firstList, view, address);
   if (!list) return false;
   currentHistory = list;
   SaveScroll(1);

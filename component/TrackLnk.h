@@ -2,18 +2,26 @@
 // window, each a chain of TrackLnkEntry, and the string pool TrackLnkBuf
 // whose blocks hold the entries' keys and texts.
 //
+// A page window is the frame that shows a page: a page loaded again in the
+// same view (the reader loads its page anew for every book) takes the
+// history its predecessor left there, as a browser's window keeps its
+// history across the documents it shows.
+//
 // Growth is bounded: a history keeps at most kMaxEntries entries (the
 // oldest one that is not current makes room), the history of a page that
-// has gone is emptied and taken by the next new page window, and a pool
-// block whose strings are all released goes back (the embedded first block
-// stays, the current one is reused from its start).
+// has gone without a view to come back to is emptied and taken by the next
+// new page window, and a pool block whose strings are all released goes
+// back (the embedded first block stays, the current one is reused from its
+// start).
 #pragma once
 #include <cstdint>
+#include <string>
 
 class TextString;
 
 namespace dom {
 class Window;
+class Browser;
 }
 
 // One visited page. Key and text point into the string pool.
@@ -78,24 +86,32 @@ class WndTrackLnk {
   WndTrackLnk& operator=(const WndTrackLnk&) = delete;
 
   // The history of window in the chain that begins at firstList: the one
-  // whose window it is; else the last one when no window has claimed it
-  // (or the page it belonged to has gone); else a new one chained after the
-  // last. The history found gets the window. Null only when a new history
-  // could not be allocated.
-  static WndTrackLnk* SelectWindow(dom::Window* window, WndTrackLnk* firstList);
+  // whose window it is; else the one a gone page of the same view and
+  // address left; else one that no page has claimed (or whose page has gone
+  // for good); else a new one chained after the last. The history found
+  // gets the window, view and address. Null for a null window, and when a
+  // new history could not be allocated.
+  static WndTrackLnk* SelectWindow(dom::Window* window, WndTrackLnk* firstList, dom::Browser* view = nullptr,
+                                   const std::u16string& address = std::u16string());
   // Makes the entry with this key and text current, or stores them in the
   // empty entry of a new history, or inserts a new entry after the current
   // one. False when nothing could be stored (out of memory).
   bool Visit(const TextString& key, const TextString& text, TrackLnkBuf& pool, TrackLnkBuf*& current);
-  // The page of this history has gone: every entry but an empty first one
-  // goes (their strings back to the pool) and the history waits for the
-  // next new page window.
+  // The page of this history has gone: with a view, the history waits for
+  // the next page of that view and address; without one, every entry but an
+  // empty first one goes (their strings back to the pool) and the history
+  // waits for the next new page window.
   void Forget(TrackLnkBuf& pool, TrackLnkBuf*& current);
   int CountEntries() const { return entries; }
 
   // The page window the history belongs to (borrowed); null until claimed
   // and after its page has gone.
   dom::Window* window = nullptr;
+  // The view that showed the page (only compared: views live as long as
+  // the process) and the page's address without query or anchor; null and
+  // empty for a page without a view of its own.
+  dom::Browser* view = nullptr;
+  std::u16string address;
   WndTrackLnk* nextList = nullptr;
   WndTrackLnk* previousList = nullptr;
   TrackLnkEntry* first;

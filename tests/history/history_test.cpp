@@ -75,6 +75,7 @@ TEST_F(History, MovesThroughOneWindow) {
       std::string now = Opened(window);
       if (*s.reopened) {
         EXPECT_EQ(now, s.reopened);
+        EXPECT_EQ(window.document.bodyWrites, 0);  // shown in the pop-up
       } else {
         EXPECT_EQ(window.scrollY, 0);  // back to the top
       }
@@ -114,13 +115,16 @@ TEST_F(History, KeysAreLowerCasedAndCutAtTheirLastSlash) {
       {"/", 1, "/"},
       {"ABC癆/DEF", 1, "def"},
       {"癆A", 1, "癆a"},  // B0 41: the second byte of a character stays
+      {"LAYOUT", 0, "LAYOUT"},
+      {"layout5", 1, "layout5"},  // only the upper-case prefix is left alone
+      {"x\xB0", 1, "x\xB0"},   // a lead byte without its second byte
   };
   for (const Row& row : rows) {
     TextString key(row.key), text("t");
     EXPECT_EQ(engine().TrackLink(key, &window, &engine().history, text), row.result) << row.key;
     EXPECT_EQ(Str(key), row.stored) << row.key;
   }
-  EXPECT_EQ(Order(engine().currentHistory), "page.htm,abc/,/,def,*癆a");
+  EXPECT_EQ(Order(engine().currentHistory), "page.htm,abc/,/,def,癆a,layout5,*x\xB0");
 }
 
 TEST_F(History, EmptyKeyAndTextOnlySelectTheWindow) {
@@ -202,6 +206,7 @@ TEST_F(History, ReopenedChapterReturnsToWhereItWasLeft) {
   Go(-1);
   EXPECT_EQ(Opened(window), "01001");
   EXPECT_EQ(Str(engine().lastKey), "01001");
+  EXPECT_EQ(window.document.bodyWrites, 1);  // "ISNOPAD": into the page
   EXPECT_EQ(window.scrollY, 350);
   // The verse entry stored -1: not scrolled by the history.
   ScrollPage(window, 77);
@@ -276,9 +281,13 @@ TEST_F(History, GrowthIsBounded) {
 }
 
 TEST_F(History, PageThatGoesLeavesNoPointerBehind) {
+  // A page without a view of its own: its history is emptied and taken by
+  // the next new page window.
   auto* second = new dom::FakeWindow;
-  dom::FakeBrowser secondView;
-  Czvq* page = Site(*second, secondView);
+  Czvq* page = new Czvq;
+  auto* site = new dom::FakePageSite(second, nullptr);
+  page->SetSite(site);
+  site->Release();
   Visit("01001");
   Visit("01002", "t", second);
   Visit("01003", "t", second);
@@ -291,13 +300,50 @@ TEST_F(History, PageThatGoesLeavesNoPointerBehind) {
   EXPECT_EQ(Order(list), "*-");
   EXPECT_LE(TrackLnkBuf::CountBlocks(engine().stringPool), blocks);
   delete second;
-  // The next new page window takes that history; the others keep theirs.
   dom::FakeWindow third;
   Visit("01004", "t", &third);
   EXPECT_EQ(ListOf(third), list);
   EXPECT_EQ(Order(list), "*01004");
   EXPECT_EQ(Order(ListOf(window)), "*01001");
   EXPECT_EQ(list->nextList, nullptr);
+}
+
+TEST_F(History, PageLoadedAgainInItsViewKeepsTheHistory) {
+  dom::FakeBrowser readerView;
+  auto load = [&](dom::FakeWindow& w, const char16_t* url) {
+    w.document.url = url;
+    return Site(w, readerView);
+  };
+  auto* before = new dom::FakeWindow;
+  Czvq* page = load(*before, u"res:///p/pendrik.htm");
+  Visit("01001", "t", before);
+  Visit("02001", "t", before);
+  WndTrackLnk* list = ListOf(*before);
+  page->Release();
+  delete before;
+  EXPECT_EQ(list->window, nullptr);
+  EXPECT_EQ(Order(list), "01001,*02001");
+  // Another page of that view, and a page of another view: histories of
+  // their own.
+  dom::FakeWindow other, elsewhere;
+  dom::FakeBrowser otherView;
+  Czvq* otherPage = load(other, u"res:///p/chaord.htm");
+  Visit("x", "t", &other);
+  Czvq* elsewherePage = Site(elsewhere, otherView);
+  elsewhere.document.url = u"res:///p/pendrik.htm";
+  Visit("y", "t", &elsewhere);
+  EXPECT_NE(ListOf(other), list);
+  EXPECT_NE(ListOf(elsewhere), list);
+  // The reader page loaded again there (with a query) goes on where its
+  // predecessor stopped.
+  dom::FakeWindow after;
+  Czvq* again = load(after, u"res:///p/pendrik.htm?03001");
+  Visit("03001", "t", &after);
+  EXPECT_EQ(ListOf(after), list);
+  EXPECT_EQ(Order(list), "01001,02001,*03001");
+  Go(-1, &after);
+  EXPECT_EQ(Opened(after), "02001");
+  for (Czvq* p : {otherPage, elsewherePage, again}) p->Release();
 }
 
 TEST_F(History, OpenchahtmRecordsItsKey) {

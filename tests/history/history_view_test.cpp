@@ -140,6 +140,17 @@ TEST_F(HistoryInView, WebLinksAndLinksWithoutNoPadOpenNothingInThePage) {
   host.CloseView(view);
 }
 
+TEST_F(HistoryInView, PageLoadedAgainInItsViewGoesBackToWhatItsPredecessorShowed) {
+  WebKitWebView* view = OpenView();
+  Run(view, "fso.openchahtm('01001', -2, 'Veltari圣经'); 0");
+  ASSERT_TRUE(host.LoadPage(view, "reader.htm"));
+  Run(view, "fso.openchahtm('19119', -2, 'Veltari圣经'); 0");
+  EXPECT_EQ("176,0,0", State(view));
+  Run(view, "fso.GoFunc(-1); 0");
+  EXPECT_EQ("31,1,0", State(view));
+  host.CloseView(view);
+}
+
 TEST_F(HistoryInView, TwoViewsKeepTheirOwnHistories) {
   WebKitWebView* first = OpenView();
   WebKitWebView* second = OpenView();
