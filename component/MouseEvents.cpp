@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "common/TextString.h"
-#include "component/Czvq.h"
 #include "component/Forzvq.h"
 #include "component/PopupView.h"
 #include "platform/dom/dom.h"
@@ -95,8 +94,9 @@ bool Forzvq::DecideClick(HRESULT& result) {
 }
 
 HRESULT Forzvq::FollowClickedLink() {
-  TextString& key = MemberScratch();
-  key.Assign(element.href);
+  // A key of its own: scripts that the opened page runs may call members
+  // that use the shared scratch string.
+  TextString key(element.href);
   key.KeepLastPathPart();
   // Links the component leaves alone (and every link without a key).
   const char* ignored = messages.GetCount() > 79 ? Message(79) : nullptr;
