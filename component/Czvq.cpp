@@ -83,6 +83,7 @@ void Forzvq::ReleasePage(dom::Window* window, dom::Browser* view) {
   if (view && browser == view) browser = nullptr;
   if (view && notesBrowser == view) notesBrowser = nullptr;
   if (!window) return;
+  ForgetPopupsOf(window);
   ForgetHistory(window);
   PageStateEntry* node = FindPageState(window);
   if (node && node != pageStates) UnlinkPageState(node);

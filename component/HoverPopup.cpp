@@ -1,11 +1,13 @@
 // The pop-up's side of the hover delays: making a page object's pop-up,
 // the preview the open delay ends in and the closing the close delay ends
-// in. Until the pop-up window and the preview builder are in, a pop-up is
-// its state alone and nothing is shown or closed.
+// in.
 #include "component/Forzvq.h"
+#include "component/PopupView.h"
 
-view* Forzvq::MakeHoverPopup() { return new view(); }
+view* Forzvq::MakeHoverPopup() { return new view(0); }
 
-void Forzvq::ShowHoverPreview() {}
+void Forzvq::ShowHoverPreview() { ShowPreview(); }
 
-void Forzvq::CloseHoverPopup(view* popup) { (void)popup; }
+void Forzvq::CloseHoverPopup(view* popup) {
+  if (popup && IsWindow(popup->window)) popup->OnClose();
+}

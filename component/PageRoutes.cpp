@@ -4,8 +4,10 @@
 // until each builder is in, its page stays empty and nothing is linked.
 #include "component/Forzvq.h"
 
-// The pop-up takes the page buffer as it is.
-void Forzvq::ShowInPopup(TextString& html) { (void)html; }
+// The music behind a hymn table in the pop-up; silent until the player is in.
+void Forzvq::PlayPopupMusic() {}
+
+void Forzvq::StopPopupMusic() {}
 
 void Forzvq::LinkRenderedReferences(TextString& text, const TextString& target) {
   (void)text;

@@ -4,11 +4,23 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/base/window.h"
+
 namespace webhost {
 namespace {
 
+struct Popup {
+  WebKitWebView* view = nullptr;
+  GtkWidget* toplevel = nullptr;
+  WebKitWebView* owner = nullptr;  // the view that asked for it
+  bool visible = false;
+  bool captureWheel = false;
+};
+
 struct State {
   Config config;
+  std::map<uint64_t, Popup> popupWindows;  // by window id
+  MessageBoxHandler messageBoxHandler;
   WebKitWebContext* context = nullptr;
   WebKitWebView* root = nullptr;
   std::map<uint64_t, WebKitWebView*> views;  // by page id
@@ -28,13 +40,276 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The size of the screen the views show on (the first monitor's).
+void ScreenSize(int* width, int* height) {
+  *width = 1280;
+  *height = 1024;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  if (area.width > 0 && area.height > 0) {
+    *width = area.width;
+    *height = area.height;
+  }
+}
+
 GVariant* InitData() {
   const Config& c = St().config;
   GVariantBuilder popups;
   g_variant_builder_init(&popups, G_VARIANT_TYPE("at"));
   for (uint64_t id : St().popups) g_variant_builder_add(&popups, "t", static_cast<guint64>(id));
+  int width, height;
+  ScreenSize(&width, &height);
   return g_variant_new(webproto::kInitFormat, static_cast<guint64>(c.activeWindow),
-                       c.activeCaption.c_str(), c.registryPath.c_str(), &popups);
+                       c.activeCaption.c_str(), c.registryPath.c_str(), &popups, width, height);
+}
+
+void SendToPages(const char* name, GVariant* parameters) {
+  if (St().context)
+    webkit_web_context_send_message_to_all_extensions(St().context,
+                                                       webkit_user_message_new(name, parameters));
+}
+
+// --- Pop-ups -----------------------------------------------------------------------
+
+void ReportPopup(uint64_t window, UINT message, int64_t wParam, int64_t lParam) {
+  SendToPages(webproto::kPopupEvent, g_variant_new(webproto::kPopupEventFormat, static_cast<guint64>(window),
+                                                   message, static_cast<gint64>(wParam),
+                                                   static_cast<gint64>(lParam)));
+}
+
+uint64_t PopupIdOf(gpointer data) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)); }
+gpointer PopupData(uint64_t id) { return reinterpret_cast<gpointer>(static_cast<uintptr_t>(id)); }
+
+gboolean OnPopupFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
+  ReportPopup(PopupIdOf(data), WM_NCACTIVATE, 1, 0);
+  return FALSE;
+}
+
+gboolean OnPopupFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
+  ReportPopup(PopupIdOf(data), WM_NCACTIVATE, 0, 0);
+  return FALSE;
+}
+
+// Closing the window (the window manager, Escape) asks the component, which
+// hides it; the window itself stays for the next preview.
+gboolean OnPopupDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  ReportPopup(PopupIdOf(data), WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+gboolean OnPopupKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+  if (event->keyval != GDK_KEY_Escape) return FALSE;
+  ReportPopup(PopupIdOf(data), WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+gboolean OnPopupScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  auto it = St().popupWindows.find(PopupIdOf(data));
+  if (it == St().popupWindows.end() || !it->second.captureWheel) return FALSE;
+  int delta = 0;
+  if (event->direction == GDK_SCROLL_UP) delta = 120;
+  else if (event->direction == GDK_SCROLL_DOWN) delta = -120;
+  else if (event->direction == GDK_SCROLL_SMOOTH) delta = event->delta_y < 0 ? 120 : event->delta_y > 0 ? -120 : 0;
+  if (delta) ReportPopup(it->first, WM_MOUSEWHEEL, static_cast<int64_t>(static_cast<uint16_t>(delta)) << 16, 0);
+  return TRUE;
+}
+
+void DestroyPopup(uint64_t id) {
+  State& s = St();
+  auto it = s.popupWindows.find(id);
+  if (it == s.popupWindows.end()) return;
+  GtkWidget* toplevel = it->second.toplevel;
+  s.popupWindows.erase(it);
+  if (toplevel) gtk_widget_destroy(toplevel);
+}
+
+// The address the pop-up's document gets: that of the requesting view's page,
+// so that it is one of our pages and its relative addresses resolve as there.
+std::string PopupAddress(WebKitWebView* owner) {
+  const gchar* uri = owner ? webkit_web_view_get_uri(owner) : nullptr;
+  if (uri && g_ascii_strncasecmp(uri, "res:", 4) == 0) return uri;
+  return "res:///popup.htm";
+}
+
+void CreatePopup(WebKitUserMessage* raw, WebKitWebView* sender) {
+  GVariant* p = webkit_user_message_get_parameters(raw);
+  if (!p || !g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kPopupCreateFormat))) return;
+  guint64 id, owner;
+  gint32 x, y, width, height;
+  g_variant_get(p, webproto::kPopupCreateFormat, &id, &owner, &x, &y, &width, &height);
+  State& s = St();
+  if (s.popupWindows.count(id)) return;
+  WebKitWebView* view = CreateView(ViewKind::Popup);
+  GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(toplevel);
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_keep_above(window, TRUE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_window_set_skip_pager_hint(window, TRUE);
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  if (sender) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(sender));
+    if (top && GTK_IS_WINDOW(top)) gtk_window_set_transient_for(window, GTK_WINDOW(top));
+  }
+  gtk_window_move(window, x, y);
+  gtk_window_set_default_size(window, width > 0 ? width : 1, height > 0 ? height : 1);
+  gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  Popup& popup = s.popupWindows[id];
+  popup.view = view;
+  popup.toplevel = toplevel;
+  popup.owner = sender;
+  gpointer data = PopupData(id);
+  g_signal_connect(toplevel, "focus-in-event", G_CALLBACK(OnPopupFocusIn), data);
+  g_signal_connect(toplevel, "focus-out-event", G_CALLBACK(OnPopupFocusOut), data);
+  g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnPopupDelete), data);
+  g_signal_connect(toplevel, "key-press-event", G_CALLBACK(OnPopupKey), data);
+  g_signal_connect(view, "scroll-event", G_CALLBACK(OnPopupScroll), data);
+  SendToPages(webproto::kPopupCreated,
+              g_variant_new(webproto::kPopupCreatedFormat, id, static_cast<guint64>(ViewId(view))));
+  webkit_web_view_load_html(view, "<html><body></body></html>", PopupAddress(sender).c_str());
+}
+
+int AskMessageBox(const std::string& text, const std::string& caption, uint32_t type,
+                  WebKitWebView* sender) {
+  if (St().messageBoxHandler) return St().messageBoxHandler(text, caption, type);
+  GtkWindow* parent = nullptr;
+  if (sender) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(sender));
+    if (top && GTK_IS_WINDOW(top)) parent = GTK_WINDOW(top);
+  }
+  GtkMessageType icon = GTK_MESSAGE_INFO;
+  switch (type & 0xF0) {
+    case MB_ICONERROR: icon = GTK_MESSAGE_ERROR; break;
+    case MB_ICONQUESTION: icon = GTK_MESSAGE_QUESTION; break;
+    case MB_ICONWARNING: icon = GTK_MESSAGE_WARNING; break;
+    default: break;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, icon, GTK_BUTTONS_NONE, "%s",
+                                             text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+  switch (type & 0xF) {
+    case MB_OKCANCEL:
+      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_OK", IDOK, "_Cancel", IDCANCEL, nullptr);
+      break;
+    case MB_YESNOCANCEL:
+      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Yes", IDYES, "_No", IDNO, "_Cancel", IDCANCEL, nullptr);
+      break;
+    case MB_YESNO:
+      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Yes", IDYES, "_No", IDNO, nullptr);
+      break;
+    default:
+      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_OK", IDOK, nullptr);
+      break;
+  }
+  int answer = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  if (answer < 0) answer = (type & 0xF) == MB_YESNO ? IDNO : (type & 0xF) == MB_OK ? IDOK : IDCANCEL;
+  return answer;
+}
+
+// The messages webhost answers itself; false for every other.
+bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
+  State& s = St();
+  const char* name = webkit_user_message_get_name(raw);
+  GVariant* p = webkit_user_message_get_parameters(raw);
+  auto is = [&](const char* n, const char* format) {
+    return g_strcmp0(name, n) == 0 && (!format || (p && g_variant_is_of_type(p, G_VARIANT_TYPE(format))));
+  };
+  if (g_strcmp0(name, webproto::kPopupCreate) == 0) {
+    CreatePopup(raw, sender);
+    return true;
+  }
+  auto popupOf = [&](guint64 id) -> Popup* {
+    auto it = s.popupWindows.find(id);
+    return it == s.popupWindows.end() ? nullptr : &it->second;
+  };
+  if (is(webproto::kPopupMove, webproto::kPopupMoveFormat)) {
+    guint64 id;
+    gint32 x, y, width, height;
+    gboolean repaint;
+    g_variant_get(p, webproto::kPopupMoveFormat, &id, &x, &y, &width, &height, &repaint);
+    if (Popup* popup = popupOf(id)) {
+      gtk_window_move(GTK_WINDOW(popup->toplevel), x, y);
+      gtk_window_resize(GTK_WINDOW(popup->toplevel), width > 0 ? width : 1, height > 0 ? height : 1);
+      if (repaint) gtk_widget_queue_draw(popup->toplevel);
+    }
+    return true;
+  }
+  if (is(webproto::kPopupShow, webproto::kPopupShowFormat)) {
+    guint64 id;
+    gint32 command;
+    g_variant_get(p, webproto::kPopupShowFormat, &id, &command);
+    if (Popup* popup = popupOf(id)) {
+      popup->visible = command != SW_HIDE;
+      if (popup->visible) gtk_widget_show(popup->toplevel);
+      else gtk_widget_hide(popup->toplevel);
+    }
+    return true;
+  }
+  if (is(webproto::kPopupFocus, webproto::kPopupFocusFormat)) {
+    guint64 id;
+    g_variant_get(p, webproto::kPopupFocusFormat, &id);
+    Popup* popup = popupOf(id);
+    if (popup && popup->visible) gtk_window_present(GTK_WINDOW(popup->toplevel));
+    return true;
+  }
+  if (is(webproto::kPopupWheel, webproto::kPopupWheelFormat)) {
+    guint64 id;
+    gboolean capture;
+    g_variant_get(p, webproto::kPopupWheelFormat, &id, &capture);
+    if (Popup* popup = popupOf(id)) popup->captureWheel = capture;
+    return true;
+  }
+  if (is(webproto::kPopupDestroy, webproto::kPopupDestroyFormat)) {
+    guint64 id;
+    g_variant_get(p, webproto::kPopupDestroyFormat, &id);
+    DestroyPopup(id);
+    return true;
+  }
+  if (is(webproto::kSetWindowText, webproto::kSetWindowTextFormat)) {
+    guint64 id;
+    const gchar* text;
+    g_variant_get(p, "(t&s)", &id, &text);
+    if (Popup* popup = popupOf(id)) {
+      gtk_window_set_title(GTK_WINDOW(popup->toplevel), text);
+      return true;
+    }
+    return false;
+  }
+  if (is(webproto::kMessageBox, webproto::kMessageBoxFormat)) {
+    guint64 owner;
+    const gchar *text, *caption;
+    guint32 type;
+    g_variant_get(p, "(t&s&su)", &owner, &text, &caption, &type);
+    std::string textCopy = text, captionCopy = caption;
+    g_object_ref(raw);
+    int answer = AskMessageBox(textCopy, captionCopy, type, sender);
+    webkit_user_message_send_reply(
+        raw, webkit_user_message_new(webproto::kMessageBox,
+                                     g_variant_new(webproto::kMessageBoxReplyFormat, answer)));
+    g_object_unref(raw);
+    return true;
+  }
+  if (is(webproto::kClipboardSet, webproto::kClipboardSetFormat)) {
+    const gchar* text;
+    g_variant_get(p, "(&s)", &text);
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text, -1);
+    return true;
+  }
+  if (is(webproto::kClipboardGet, nullptr)) {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    webkit_user_message_send_reply(
+        raw, webkit_user_message_new(webproto::kClipboardGet,
+                                     g_variant_new(webproto::kClipboardGetReplyFormat, text ? text : "")));
+    g_free(text);
+    return true;
+  }
+  return false;
 }
 
 void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
@@ -105,6 +380,7 @@ PageMessage Decode(WebKitUserMessage* raw, WebKitWebView* view) {
 // came from (messages without a window), else to the window handler.
 void Dispatch(WebKitUserMessage* raw, WebKitWebView* sender) {
   State& s = St();
+  if (HandleOwnMessage(raw, sender)) return;
   PageMessage m = Decode(raw, sender);
   WebKitWebView* target = sender;
   if (m.window) {
@@ -138,6 +414,24 @@ void OnViewDestroyed(gpointer, GObject* gone) {
   for (auto it = s.views.begin(); it != s.views.end();)
     it = it->second == view ? s.views.erase(it) : std::next(it);
   if (s.root == view) s.root = nullptr;
+  // The pop-ups of a view go with it; a pop-up's own view going takes its
+  // window out of the list.
+  std::vector<uint64_t> orphans;
+  for (auto& [id, popup] : s.popupWindows) {
+    if (popup.owner == view) orphans.push_back(id);
+    if (popup.view == view) popup.view = nullptr;
+  }
+  for (uint64_t id : orphans) {
+    s.popupWindows[id].owner = nullptr;
+    GtkWidget* toplevel = s.popupWindows[id].toplevel;
+    s.popupWindows.erase(id);
+    if (toplevel)
+      g_idle_add([](gpointer w) {
+        gtk_widget_destroy(GTK_WIDGET(w));
+        g_object_unref(w);
+        return G_SOURCE_REMOVE;
+      }, g_object_ref(toplevel));
+  }
 }
 
 }  // namespace
@@ -187,6 +481,15 @@ WebKitWebView* CreateView(ViewKind kind) {
 }
 
 uint64_t ViewId(WebKitWebView* view) { return webkit_web_view_get_page_id(view); }
+
+void SetMessageBoxHandler(MessageBoxHandler handler) { St().messageBoxHandler = std::move(handler); }
+
+std::vector<PopupInfo> Popups() {
+  std::vector<PopupInfo> list;
+  for (auto& [id, popup] : St().popupWindows)
+    list.push_back(PopupInfo{id, popup.view, popup.toplevel, popup.visible});
+  return list;
+}
 
 void SetMessageHandler(WebKitWebView* view, MessageHandler handler) {
   St().handlers[view] = std::move(handler);

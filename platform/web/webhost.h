@@ -24,6 +24,13 @@
 //   });
 //   webkit_web_view_load_uri(view, webhost::ResUri("/root/pendrik", "pendrik.htm").c_str());
 //
+// Pop-ups: the component asks for its preview pop-ups through user messages
+// and webhost answers them itself: each is a top-level window without
+// decorations holding a related view (ViewKind::Popup) whose document the
+// component writes. A pop-up goes with the view that asked for it. Message
+// boxes and the clipboard are answered here too (SetMessageBoxHandler lets a
+// host answer message boxes its own way).
+//
 // Page messages addressed to a view's own window (its id, ViewId) reach that
 // view's handler; messages for the reader's other windows (captions of the
 // main frame) reach the handler given to SetWindowHandler. Every handler runs
@@ -36,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/web/protocol.h"
 
@@ -91,6 +99,24 @@ uint64_t ViewId(WebKitWebView* view);
 void SetMessageHandler(WebKitWebView* view, MessageHandler handler);
 void SetWindowHandler(MessageHandler handler);
 void SetWindowState(uint64_t window, const std::string& caption, bool active);
+
+// Message boxes the pages ask for: text and caption UTF-8, the type's
+// button set (MB_OK, MB_OKCANCEL, MB_YESNOCANCEL, MB_YESNO) and icon bits;
+// returns IDOK, IDCANCEL, IDYES or IDNO. Without a handler a modal GTK
+// dialog asks the user.
+using MessageBoxHandler =
+    std::function<int(const std::string& text, const std::string& caption, uint32_t type)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The pop-ups that exist now, by their window id, and where each shows:
+// its view, its top-level window and whether that is shown.
+struct PopupInfo {
+  uint64_t window = 0;
+  WebKitWebView* view = nullptr;
+  GtkWidget* toplevel = nullptr;
+  bool visible = false;
+};
+std::vector<PopupInfo> Popups();
 
 // What the web process of a view's page tells about itself: its process id
 // and the count of objects its pages hold. False when it does not answer.

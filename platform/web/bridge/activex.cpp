@@ -43,6 +43,8 @@ struct Sited {
   Sited& operator=(const Sited&) = delete;
 
   uint64_t id;
+  // The page whose document holds it.
+  uint64_t pageId = 0;
   ComPtr<IDispatch> dispatch;
   // The frame document that created it, for page objects passed to it.
   JsFramePtr js;
@@ -158,6 +160,8 @@ std::vector<std::unique_ptr<JsWindow>> g_windows;             // every window ha
 std::map<std::string, void*> g_libraries;                     // loaded servers, by path
 uint64_t g_generation = 0;
 std::set<uint64_t> g_popupPages;
+// The page whose object the scripts created or called last.
+uint64_t g_callerPage = 0;
 
 // Where ActiveXObject of one document was defined.
 struct CtorData {
@@ -229,6 +233,7 @@ JSCValue* FromVariant(JSCContext* context, const Sited& caller, const VARIANT& v
         sited->dispatch = ComPtr<IDispatch>(v.pdispVal);
         sited->js = caller.js;
         sited->window = caller.window;
+        sited->pageId = caller.pageId;
         for (auto& [id, doc] : g_frames)
           if (doc.js && doc.js == caller.js) doc.objects.push_back(sited);
         return WrapObject(context, sited);
@@ -250,6 +255,7 @@ std::string HexCode(HRESULT hr) {
 JSCValue* Call(JSCContext* context, const SitedPtr& sited, DISPID id, const std::string& name,
                WORD flags, GPtrArray* args) {
   ComPtr<IDispatch> target = sited->dispatch;  // keeps it alive during the call
+  g_callerPage = sited->pageId;
   if (!target) {
     jsc_context_throw(context, ("The object's page has gone; \"" + name + "\" cannot be called").c_str());
     return nullptr;
@@ -319,6 +325,7 @@ JSCValue* GetProperty(JSCClass*, JSCContext* context, gpointer instance, const c
     return nullptr;
   }
   ComPtr<IDispatch> target = sited->dispatch;
+  g_callerPage = sited->pageId;
   Variant result;
   HRESULT hr = target->Invoke(id, DISPATCH_PROPERTYGET, DispArgs{}, &result);
   if (SUCCEEDED(hr)) return FromVariant(context, *sited, result);
@@ -442,34 +449,76 @@ void OnPageHide(GPtrArray*, gpointer data) {
   }
 }
 
+// Gives a frame document its window and site (once): the window the
+// component works on, and the site its objects are given.
+void EnsureSite(JSCContext* context, FrameDoc& doc, const CtorData& ctor) {
+  if (doc.site) return;
+  auto window = std::make_unique<JsWindow>(doc.js);
+  doc.window = window.get();
+  g_windows.push_back(std::move(window));
+  auto& browser = g_browsers[doc.pageId];
+  if (!browser) browser = std::make_unique<PageBrowser>(doc.pageId);
+  dom::Browser* view = g_popupPages.count(doc.pageId) ? nullptr : browser.get();
+  doc.site = ComPtr<PageSite>::Adopt(new PageSite(doc.window, view));
+  // Leaving the document releases its objects at once.
+  JSCValue* hide = jsc_value_new_function_variadic(
+      context, "pendrikPageHide", G_CALLBACK(OnPageHide), new CtorData(ctor),
+      [](gpointer d) { delete static_cast<CtorData*>(d); }, G_TYPE_NONE);
+  JSCValue* global = jsc_context_get_global_object(context);
+  JSCValue* name = jsc_value_new_string(context, "pagehide");
+  JSCValue* r = jsc_value_object_invoke_method(global, "addEventListener", JSC_TYPE_VALUE, name,
+                                               JSC_TYPE_VALUE, hide, G_TYPE_NONE);
+  if (r) g_object_unref(r);
+  g_object_unref(name);
+  g_object_unref(global);
+  g_object_unref(hide);
+}
+
 // The objects of the frame document that `ctor` belongs to, made on the first
 // object; null when that document is no longer the frame's.
 FrameDoc* DocFor(JSCContext* context, const CtorData& ctor) {
   auto it = g_frames.find(ctor.frameId);
   if (it == g_frames.end() || it->second.generation != ctor.generation) return nullptr;
-  FrameDoc& doc = it->second;
-  if (!doc.site) {
-    auto window = std::make_unique<JsWindow>(doc.js);
-    doc.window = window.get();
-    g_windows.push_back(std::move(window));
-    auto& browser = g_browsers[doc.pageId];
-    if (!browser) browser = std::make_unique<PageBrowser>(doc.pageId);
-    dom::Browser* view = g_popupPages.count(doc.pageId) ? nullptr : browser.get();
-    doc.site = ComPtr<PageSite>::Adopt(new PageSite(doc.window, view));
-    // Leaving the document releases its objects at once.
-    JSCValue* hide = jsc_value_new_function_variadic(
-        context, "pendrikPageHide", G_CALLBACK(OnPageHide), new CtorData(ctor),
-        [](gpointer d) { delete static_cast<CtorData*>(d); }, G_TYPE_NONE);
-    JSCValue* global = jsc_context_get_global_object(context);
-    JSCValue* name = jsc_value_new_string(context, "pagehide");
+  EnsureSite(context, it->second, ctor);
+  return &it->second;
+}
+
+// Where the mouse was last seen over one of our documents, in screen pixels.
+int g_cursorX = 0;
+int g_cursorY = 0;
+int NumberProperty(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  int n = value && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
+  if (value) g_object_unref(value);
+  return n;
+}
+
+void OnPointer(GPtrArray* args, gpointer) {
+  if (!args || args->len < 1) return;
+  auto* event = static_cast<JSCValue*>(g_ptr_array_index(args, 0));
+  if (!jsc_value_is_object(event)) return;
+  g_cursorX = NumberProperty(event, "screenX");
+  g_cursorY = NumberProperty(event, "screenY");
+}
+
+// Follows the mouse in a document of ours (capturing, so that no page
+// handler can hide it).
+void TrackPointer(JSCContext* context) {
+  JSCValue* global = jsc_context_get_global_object(context);
+  for (const char* type : {"mousemove", "mouseover"}) {
+    JSCValue* handler = jsc_value_new_function_variadic(context, "pendrikPointer", G_CALLBACK(OnPointer),
+                                                        nullptr, nullptr, G_TYPE_NONE);
+    JSCValue* name = jsc_value_new_string(context, type);
+    JSCValue* capture = jsc_value_new_boolean(context, TRUE);
     JSCValue* r = jsc_value_object_invoke_method(global, "addEventListener", JSC_TYPE_VALUE, name,
-                                                 JSC_TYPE_VALUE, hide, G_TYPE_NONE);
+                                                 JSC_TYPE_VALUE, handler, JSC_TYPE_VALUE, capture,
+                                                 G_TYPE_NONE);
     if (r) g_object_unref(r);
+    g_object_unref(capture);
     g_object_unref(name);
-    g_object_unref(global);
-    g_object_unref(hide);
+    g_object_unref(handler);
   }
-  return &doc;
+  g_object_unref(global);
 }
 
 gpointer Construct(GPtrArray* args, gpointer data) {
@@ -488,6 +537,7 @@ gpointer Construct(GPtrArray* args, gpointer data) {
     return nullptr;
   }
   std::string error;
+  g_callerPage = doc->pageId;
   ComPtr<IDispatch> object = CreateObject(progid, &error);
   if (!object) {
     jsc_context_throw(context, ("ActiveXObject: " + error).c_str());
@@ -499,6 +549,7 @@ gpointer Construct(GPtrArray* args, gpointer data) {
   sited->dispatch = object;
   sited->js = doc->js;
   sited->window = doc->window;
+  sited->pageId = doc->pageId;
   doc->objects.push_back(sited);
   g_sitedById[sited->id] = sited;
   return new SitedPtr(sited);
@@ -536,10 +587,29 @@ void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame) {
       [](gpointer d) { delete static_cast<CtorData*>(d); }, G_TYPE_POINTER);
   jsc_context_set_value(context, "ActiveXObject", constructor);
   g_object_unref(constructor);
+  TrackPointer(context);
   g_object_unref(context);
 }
 
 void MarkPopupPage(uint64_t pageId) { g_popupPages.insert(pageId); }
+
+dom::Window* MainDocumentWindow(WebKitWebPage* page) {
+  if (!page) return nullptr;
+  WebKitFrame* frame = webkit_web_page_get_main_frame(page);
+  if (!frame) return nullptr;
+  uint64_t frameId = webkit_frame_get_id(frame);
+  auto it = g_frames.find(frameId);
+  if (it == g_frames.end() || !it->second.js || !it->second.js->alive()) return nullptr;
+  EnsureSite(it->second.js->context, it->second, CtorData{frameId, it->second.generation});
+  return it->second.window;
+}
+
+uint64_t CallerPageId() { return g_callerPage; }
+
+void CursorPosition(int* x, int* y) {
+  *x = g_cursorX;
+  *y = g_cursorY;
+}
 
 void ReleasePage(uint64_t pageId) {
   for (auto it = g_frames.begin(); it != g_frames.end();) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/dom/dom.h"
+
 namespace bridge {
 
 // True for the schemes of our own pages, the only ones that get ActiveXObject.
@@ -18,6 +20,17 @@ void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame);
 // The view of page `pageId` is a preview pop-up: its pages give their
 // objects no browser.
 void MarkPopupPage(uint64_t pageId);
+
+// The window of the page's main document when it is one of ours and alive;
+// kept for the life of the process (it reads as empty once the document has
+// gone). Null otherwise.
+dom::Window* MainDocumentWindow(WebKitWebPage* page);
+
+// The page whose object the scripts created or called last (0: none yet).
+uint64_t CallerPageId();
+
+// Where the mouse was last seen over one of our documents, in screen pixels.
+void CursorPosition(int* x, int* y);
 
 // The view of page `pageId` has gone: release every object of its frames.
 void ReleasePage(uint64_t pageId);

@@ -40,8 +40,13 @@ void OnPageGone(gpointer data, GObject*) {
   bridge::ReleasePage(GPOINTER_TO_SIZE(data));
 }
 
+void OnDocumentLoaded(WebKitWebPage* page, gpointer) {
+  if (g_host) g_host->OnDocumentLoaded(webkit_web_page_get_id(page));
+}
+
 void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(OnPageMessage), nullptr);
+  g_signal_connect(page, "document-loaded", G_CALLBACK(OnDocumentLoaded), nullptr);
   g_object_weak_ref(G_OBJECT(page), OnPageGone,
                     GSIZE_TO_POINTER(static_cast<gsize>(webkit_web_page_get_id(page))));
 }
@@ -54,6 +59,33 @@ gboolean OnExtensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpo
       guint64 page;
       g_variant_get(p, webproto::kPopupViewFormat, &page);
       bridge::MarkPopupPage(page);
+    }
+    return TRUE;
+  }
+  if (g_strcmp0(name, webproto::kPopupCreated) == 0) {
+    if (p && g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kPopupCreatedFormat))) {
+      guint64 window, page;
+      g_variant_get(p, webproto::kPopupCreatedFormat, &window, &page);
+      bridge::MarkPopupPage(page);
+      g_host->OnPopupCreated(window, page);
+    }
+    return TRUE;
+  }
+  if (g_strcmp0(name, webproto::kPopupEvent) == 0) {
+    if (p && g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kPopupEventFormat))) {
+      guint64 window;
+      guint32 message;
+      gint64 wParam, lParam;
+      g_variant_get(p, webproto::kPopupEventFormat, &window, &message, &wParam, &lParam);
+      g_host->OnPopupEvent(window, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+    }
+    return TRUE;
+  }
+  if (g_strcmp0(name, webproto::kScreenSize) == 0) {
+    if (p && g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kScreenSizeFormat))) {
+      gint32 width, height;
+      g_variant_get(p, webproto::kScreenSizeFormat, &width, &height);
+      g_host->OnScreenSize(width, height);
     }
     return TRUE;
   }
@@ -80,8 +112,10 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   const gchar* caption = "";
   const gchar* registry = "";
   GVariantIter* popups = nullptr;
+  gint32 screenWidth = 0, screenHeight = 0;
   if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(webproto::kInitFormat)))
-    g_variant_get(data, "(t&s&sat)", &active, &caption, &registry, &popups);
+    g_variant_get(data, "(t&s&satii)", &active, &caption, &registry, &popups, &screenWidth,
+                  &screenHeight);
   if (popups) {
     guint64 page;
     while (g_variant_iter_next(popups, "t", &page)) bridge::MarkPopupPage(page);
@@ -89,6 +123,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   }
   if (registry && *registry) setenv("PENDRIK_REGISTRY", registry, 1);
   g_host = std::make_unique<bridge::BridgeWindowHost>(extension, active, caption ? caption : "");
+  g_host->OnScreenSize(screenWidth, screenHeight);
   SetWindowHost(g_host.get());
 
   g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);

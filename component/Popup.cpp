@@ -1,0 +1,387 @@
+// The preview pop-up: where it goes on the screen, how its content is
+// finished, and the window's own behaviour (activation, closing, hiding and
+// the slide style).
+#include <cstdio>
+
+#include "component/Forzvq.h"
+#include "component/PopupView.h"
+#include "platform/base/bstr.h"
+#include "platform/dom/dom.h"
+#include "platform/text/gbk.h"
+#include "platform/timer/timer.h"
+
+namespace {
+
+std::u16string Wide(TextString& text, BSTR& scratch) {
+  text.ToBstr(scratch);
+  return scratch ? std::u16string(scratch, SysStringLen(scratch)) : std::u16string();
+}
+
+std::u16string WideOf(const char* gbk) { return GbkToUtf16(gbk ? gbk : ""); }
+
+// A COLORREF (0x00BBGGRR) as six hexadecimal digits red, green, blue.
+void AppendColour(TextString& out, int colour) {
+  char digits[16];
+  unsigned rgb = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+  std::snprintf(digits, sizeof digits, "%06x", rgb);
+  out.Append(digits);
+}
+
+// Deletes every piece from `open` to the next `close` (inclusive), left to
+// right; stops at a piece at position 0 or one that is not closed.
+void DeletePieces(TextString& text, const char* open, const char* close) {
+  int closeLength = static_cast<int>(std::char_traits<char>::length(close));
+  for (int p = text.Find(open); p > 0; p = text.Find(open, p)) {
+    int end = text.Find(close, p);
+    if (end < 0) break;
+    text.Delete(p, end + closeLength - p);
+  }
+}
+
+}  // namespace
+
+// --- Placement ---------------------------------------------------------------------
+
+int Forzvq::PopupScreenWidth() const {
+  return element.screenWidth > 0 ? element.screenWidth : GetSystemMetrics(SM_CXSCREEN);
+}
+
+int Forzvq::PopupScreenHeight() const {
+  return element.screenHeight > 0 ? element.screenHeight : GetSystemMetrics(SM_CYSCREEN);
+}
+
+void Forzvq::LayoutPopup(TextString& text) {
+  lineHeight = 16;
+  POINT cursor;
+  GetCursorPos(&cursor);
+  cursorX = cursor.x;
+  cursorY = cursor.y;
+  const int screenWidth = element.screenWidth;
+  const int screenHeight = element.screenHeight;
+  popupRect[0] = (screenWidth - maxPopupWidth) / 2;
+  popupRect[1] = cursorY;
+  popupRect[3] = 1;
+  const int halfWidth = screenWidth / 2;
+  const int halfHeight = screenHeight / 2;
+  if (halfWidth == 0) return;
+  if (element.layoutFlag == 1) {
+    popupRect[2] = maxPopupWidth;
+    if (cursorX < halfWidth && cursorY < halfHeight) {
+      popupRect[3] = 1;
+      popupRect[1] = cursorY + 16;
+    } else if (cursorX > halfWidth && cursorY < halfHeight) {
+      popupRect[3] = 2;
+      popupRect[1] = cursorY + 16;
+    } else if (cursorX < halfWidth && cursorY > halfHeight) {
+      popupRect[3] = 3;
+      popupRect[1] = cursorY - 16;
+    } else {
+      popupRect[3] = 4;
+      popupRect[1] = cursorY - 16;
+    }
+    return;
+  }
+  // A dated table: the date stands from the text's fifth byte on.
+  previewKind = 1;
+  today.Parse(text.GetLength() > 4 ? text.GetBuffer() + 4 : "");
+  BuildDatedTable();
+  popupRect[2] = songWidth * lineHeight;
+  popupRect[0] = (screenWidth - popupRect[2]) / 2;
+  if (cursorY > halfHeight) {
+    popupRect[3] = 4;
+    popupRect[1] = cursorY - 24;
+  } else {
+    popupRect[3] = 1;
+    popupRect[1] = cursorY + 16;
+  }
+}
+
+void Forzvq::ForgetPopupsOf(dom::Window* window) {
+  if (!window) return;
+  if (enginePopup && enginePopup->ownerPage == window) {
+    if (popupView == enginePopup.get()) popupView = nullptr;
+    enginePopup.reset();
+  }
+  if (popupView && popupView->ownerPage == window) popupView->ownerPage = nullptr;
+}
+
+// --- Showing ---------------------------------------------------------------------------
+
+void Forzvq::ShowPopup(int mode) {
+  if (!popupView) {
+    enginePopup = std::make_unique<view>(mode);
+    popupView = enginePopup.get();
+  }
+  pageHtml.Append("</body></html>");
+  if (slideMode) {
+    // Projection shows the text only: no links, pictures or reference marks.
+    pageHtml.Replace("</a>", "");
+    DeletePieces(pageHtml, "<a", ">");
+    DeletePieces(pageHtml, "<img ", ">");
+    DeletePieces(pageHtml, "<sup ", "</sup>");
+    pageHtml.Replace("</sup>", "");
+  }
+  pageHtml.Insert(0, styleText);
+  if (messageMode == 0 && browser != notesBrowser) {
+    ShowInNotesView();
+    return;
+  }
+  // The title: the heading of a reference, else the preview's own title,
+  // else the element's text.
+  TextString title(256);
+  int open = pageHtml.Find("【<tt>");
+  int close = open > 0 ? pageHtml.Find("</tt>】", open) : -1;
+  if (open > 0 && close > open) {
+    title.Mid(pageHtml, open + 6, close - open - 6);
+  } else if (previewTitle.GetLength() >= 2) {
+    previewTitle.Delete(previewTitle.GetLength() - 1, 1);
+    previewTitle.Delete(0, 1);
+    title.Assign(previewTitle);
+  } else {
+    title.Assign(element.innerText);
+  }
+  title.ToBstr(popupTitle);
+  SetWindowTextA(popupView->window, Utf16ToGbk(Wide(title, popupTitle)).c_str());
+  popupView->ShowPage(pageHtml, mode);
+}
+
+// --- The window ------------------------------------------------------------------------
+
+view::view(int mode) : pendingHtml(256) {
+  creationStyle = mode == 1 ? kPictureStyle : kTextStyle;
+  PlaceAtCursor(mode);
+  Forzvq& engine = Forzvq::Instance();
+  ownerPage = engine.pageWindow;
+  PopupWindowSpec spec;
+  spec.owner = GetActiveWindow();
+  spec.rect = ScreenRect();
+  spec.style = static_cast<DWORD>(creationStyle);
+  spec.exStyle = kExStyle;
+  spec.proc = Procedure;
+  spec.context = this;
+  window = CreatePopupWindow(spec);
+  firstShow = 1;
+}
+
+view::~view() {
+  KillCloseTimer();
+  if (window) DestroyWindow(window);
+  window = nullptr;
+}
+
+LRESULT view::Procedure(void* context, HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  return context ? static_cast<view*>(context)->ProcessWindowMessage(message, wParam, lParam) : 0;
+}
+
+void view::PlaceAtCursor(int mode) {
+  Forzvq& engine = Forzvq::Instance();
+  displayMode = static_cast<uint8_t>(mode);
+  POINT cursor;
+  GetCursorPos(&cursor);
+  left = engine.popupRect[0] < 0 ? 0 : engine.popupRect[0];
+  int width = engine.popupRect[2] <= 0 ? 640 : engine.popupRect[2];
+  right = left + width;
+  top = engine.popupRect[1];
+  if (engine.popupRect[3] >= 3) bottom = cursor.y - 24;
+  if (engine.slideMode) {
+    left = engine.pptLeft;
+    top = engine.pptTop;
+    right = engine.pptLeft + engine.pptWidth;
+    bottom = engine.pptTop + engine.pptHeight;
+  }
+}
+
+RECT view::ScreenRect() const {
+  const Forzvq& engine = Forzvq::Instance();
+  const int screenWidth = engine.PopupScreenWidth();
+  const int screenHeight = engine.PopupScreenHeight();
+  RECT r;
+  r.left = left;
+  r.top = top;
+  r.right = right;
+  r.bottom = bottom;
+  // A window too small to hold anything gets a usable height.
+  if (r.bottom <= r.top) r.bottom = r.top + 48;
+  if (screenWidth <= 0 || screenHeight <= 0) return r;
+  auto fit = [](LONG& low, LONG& high, int limit) {
+    if (high - low > limit) high = low + limit;
+    if (high > limit) {
+      low -= high - limit;
+      high = limit;
+    }
+    if (low < 0) {
+      high -= low;
+      low = 0;
+    }
+  };
+  fit(r.left, r.right, screenWidth);
+  fit(r.top, r.bottom, screenHeight);
+  return r;
+}
+
+void view::Move(bool repaint) { MoveWindow(window, ScreenRect(), repaint); }
+
+HRESULT view::GetDocument(dom::Window** out) {
+  if (!out) return E_POINTER;
+  *out = WindowDocument(window);
+  return *out && (*out)->GetDocument() ? S_OK : E_FAIL;
+}
+
+void view::KillCloseTimer() {
+  if (closeTimer) KillTimer(nullptr, static_cast<UINT_PTR>(closeTimer));
+  closeTimer = 0;
+}
+
+void view::Hide() {
+  bool wasVisible = visible;
+  visible = false;
+  ShowWindow(window, SW_HIDE);
+  // Hiding a shown window tells it so.
+  if (wasVisible) ProcessWindowMessage(WM_SHOWWINDOW, 0, 0);
+}
+
+void view::ShowPage(TextString& html, int mode) {
+  Forzvq& engine = Forzvq::Instance();
+  state = 1;
+  Hide();
+  PlaceAtCursor(mode);
+  dom::Window* page = nullptr;
+  dom::Document* document = nullptr;
+  if (SUCCEEDED(GetDocument(&page))) document = page->GetDocument();
+  if (!document) {
+    // The reader is still making the window's document: show it when ready.
+    pendingHtml.Assign(html);
+    pendingMode = mode;
+  } else {
+    pendingMode = -1;
+    pendingHtml.Empty();
+    if (engine.language)
+      document->SetCharset(std::u16string(engine.language, SysStringLen(engine.language)));
+    html.Replace("\x04\x04", "&#");
+    document->SetBodyHtml(Wide(html, engine.popupTitle));
+    if (mode == 0) {
+      int kind = engine.previewKind;
+      if (const char* colour = engine.bgColors.ItemText(kind)) document->SetBgColor(WideOf(colour));
+      if (const char* colour = engine.textColors.ItemText(kind)) document->SetFgColor(WideOf(colour));
+      Move(false);
+      int height = 0;
+      if (dom::ElementPtr body = document->Body()) {
+        body->SetScrollTop(0);
+        height = body->ScrollHeight();
+      }
+      height += engine.fixHeight + 52;
+      if (!engine.slideMode) {
+        if (engine.popupRect[3] < 3) {
+          bottom = top + height;
+          int limit = engine.PopupScreenHeight() - 40;
+          if (bottom > limit) bottom = limit;
+        } else {
+          top = bottom - height;
+          if (top < 16) top = 16;
+        }
+      }
+      Move(true);
+      page->ScrollTo(0, 0);
+      if (firstShow) {
+        // The pop-up's document answers the mouse and the keys like a page.
+        if (engine.pageScript)
+          page->ExecScript(std::u16string(engine.pageScript, SysStringLen(engine.pageScript)));
+        firstShow = 0;
+      }
+    }
+  }
+  if (engine.previewKind == 1) engine.PlayPopupMusic();
+  if (engine.slideMode == 1) OnMouseWheel(0);
+  // In slide mode the wheel sizes the type instead of scrolling.
+  CaptureWheel(window, engine.slideMode != 0);
+  visible = true;
+  ShowWindow(window, SW_SHOWNORMAL);
+  SetFocus(window);
+  if (engine.messageMode == 0) {
+    rememberedMessageMode = 0;
+    engine.messageMode = 1;
+  }
+  KillCloseTimer();
+}
+
+LRESULT view::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_NCACTIVATE:
+      if (displayMode == 1 || state == 2) return 1;
+      OnNcActivate();
+      return 0;
+    case WM_CLOSE:
+      OnClose();
+      return 1;
+    case WM_SHOWWINDOW:
+      if (wParam) return 0;
+      OnShowWindow();
+      return 1;
+    case WM_MOUSEWHEEL: {
+      if (wParam == 0) return 0;
+      auto delta = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
+      OnMouseWheel(delta < 0 ? 1 : -1);
+      return 0;
+    }
+    case WM_DOCUMENTREADY:
+      // Content that came before the document: show it now, unless the
+      // pop-up was closed meanwhile.
+      if (pendingMode >= 0 && state != 0) {
+        TextString html(pendingHtml);
+        ShowPage(html, pendingMode);
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void view::OnNcActivate() {
+  if (!savedStyle) {
+    savedStyle = creationStyle;
+    framedStyle = kFramedStyle;
+  }
+  Move(true);
+  // The user has taken the pop-up: it stays.
+  KillCloseTimer();
+  state = 2;
+}
+
+void view::OnClose() {
+  state = 0;
+  if (rememberedMessageMode != -1) Forzvq::Instance().messageMode = rememberedMessageMode;
+  Hide();
+}
+
+void view::OnShowWindow() {
+  Move(false);
+  // The music ends with the pop-up.
+  Forzvq::Instance().StopPopupMusic();
+}
+
+void view::OnMouseWheel(int step) {
+  Forzvq& engine = Forzvq::Instance();
+  if (!engine.slideMode) return;
+  if (step)
+    fontSize += engine.pptSub * step;
+  else
+    fontSize = engine.pptFtSize;
+  if (fontSize < engine.pptMin) fontSize = engine.pptMin;
+  if (fontSize > engine.pptMax) fontSize = engine.pptMax;
+  TextString script(512);
+  script.Assign("fns=");
+  script.AppendNumber(fontSize, true);
+  script.Append(";lh=\"");
+  script.AppendNumber(engine.pptLnHgt, true);
+  script.Append(
+      "%\";oj=document.styleSheets[0].rules;for(i=0;i<oj.length;i++){o=oj[i].style;"
+      "o.fontWeitght=900;o.fontSize=fns;o.color=\"#");
+  AppendColour(script, engine.pptFwc);
+  script.Append("\";o.backgroundColor=\"#");
+  AppendColour(script, engine.pptBgc);
+  script.Append("\";o.fontFamily=\"");
+  script.Append(engine.slideFont);
+  script.Append("\";if(o.lineHeight!=\"\"){o.lineHeight=lh;}}");
+  dom::Window* page = nullptr;
+  if (SUCCEEDED(GetDocument(&page))) page->ExecScript(GbkToUtf16(script.GetBuffer()));
+}

@@ -1,0 +1,181 @@
+// The pop-up in real views: the component shows a chapter in a pop-up view
+// of the reader, the user closes it, the page that made it takes it along;
+// message boxes and the clipboard go to the reader and back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/bridge/bridge_host.h"
+
+namespace {
+
+// A copy of the demo installation as the working directory, with its own
+// registry holding the component and the probe.
+class ViewEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/popup-view-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    ASSERT_EQ(0, std::system(("cp -r " + std::string(DEMO_CFG_DIR) + " " + dir_ + "/cfg").c_str()));
+    ASSERT_EQ(0, chdir(dir_.c_str()));
+    setenv("PENDRIK_REGISTRY", (dir_ + "/registry").c_str(), 1);
+    for (std::string library : {dir_ + "/cfg/zendorix.so", std::string(PROBE_PATH)}) {
+      std::string command = std::string(REGSVR32_PATH) + " /s " + library;
+      ASSERT_EQ(0, std::system(command.c_str())) << command;
+    }
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+ private:
+  std::string dir_;
+};
+
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ViewEnvironment);
+
+const char kPage[] =
+    "<html><body>page</body><script>var fso = new ActiveXObject('zendorix.zvq');"
+    "var probe = new ActiveXObject('pendrik.popupprobe');</script></html>";
+
+// Puts the pointer in the screen's corner, away from every window, so that
+// no real mouse event interferes with the test's own.
+void ParkPointer() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  gdk_device_warp(pointer, gdk_display_get_default_screen(display), 1279, 1023);
+  gdk_display_flush(display);
+}
+
+// The first pop-up on the screen (the pop-up's own document may make
+// another when the pointer rests on it), or an empty entry.
+webhost::PopupInfo ShownPopup() {
+  for (const webhost::PopupInfo& popup : webhost::Popups())
+    if (popup.visible) return popup;
+  return webhost::PopupInfo{};
+}
+
+TEST(PopupViewTest, ChapterOpenedFromALinkShowsInThePopupAndClosesWithIt) {
+  BridgeHost& host = BridgeHost::Get();
+  ParkPointer();
+  host.AddPage("pendrik.htm", kPage);
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "pendrik.htm"));
+  // A link value other than -2 opens the chapter in the pop-up.
+  ScriptResult r = host.RunScript(view, "fso.openchahtm('01001', 0, ''); document.body.innerText");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ("page", r.value);
+
+  std::string text;
+  ASSERT_TRUE(host.RunUntil([&] {
+    webhost::PopupInfo popup = ShownPopup();
+    if (!popup.view) return false;
+    ScriptResult body = host.RunScript(popup.view, "document.body ? document.body.innerText : ''");
+    text = body.value;
+    return body.ok && text.find("\u8d77\u521d") != std::string::npos;  // "起初"
+  })) << text;
+  webhost::PopupInfo popup = ShownPopup();
+  EXPECT_TRUE(gtk_widget_get_visible(popup.toplevel));
+  // The pop-up's document carries the style sheet and the page script.
+  ScriptResult styled = host.RunScript(popup.view, "document.getElementsByTagName('style').length");
+  EXPECT_EQ("1", styled.value);
+  ScriptResult script = host.RunScript(popup.view, "typeof fso");
+  EXPECT_EQ("object", script.value);
+
+  // The user closes it: it hides and stays for the next preview.
+  gtk_window_close(GTK_WINDOW(popup.toplevel));
+  auto state = [&](bool* visible) {
+    for (const webhost::PopupInfo& p : webhost::Popups())
+      if (p.window == popup.window) return *visible = p.visible, true;
+    return false;
+  };
+  bool visible = true;
+  ASSERT_TRUE(host.RunUntil([&] { return state(&visible) && !visible; }));
+  EXPECT_FALSE(gtk_widget_get_visible(popup.toplevel));
+
+  // The next chapter shows in the same pop-up.
+  r = host.RunScript(view, "fso.openchahtm('01002', 0, ''); 1");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(host.RunUntil([&] { return state(&visible) && visible; }));
+
+  // Closing the page takes its pop-up along.
+  host.CloseView(view);
+  ASSERT_TRUE(host.RunUntil([&] { return webhost::Popups().empty(); }));
+}
+
+TEST(PopupViewTest, HoveringAReferenceShowsItsVersesAfterTheOpenDelay) {
+  BridgeHost& host = BridgeHost::Get();
+  ParkPointer();
+  host.AddPage("hover.htm",
+               "<html><body><p>see <a href=\"01001\">\xb4\xb4" "1:3</a></p></body><script>"
+               "var fso = new ActiveXObject('zendorix.zvq');"
+               "document.onmouseover = function () { fso.MouseOver(); };"
+               "document.onmouseout = function () { fso.MouseOut(); };</script></html>");
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "hover.htm"));
+  ScriptResult r = host.RunScript(
+      view, "document.getElementsByTagName('a')[0].dispatchEvent(new MouseEvent('mouseover', "
+            "{bubbles: true, screenX: 200, screenY: 150})); 1");
+  ASSERT_TRUE(r.ok) << r.error;
+  std::string text;
+  ASSERT_TRUE(host.RunUntil([&] {
+    webhost::PopupInfo popup = ShownPopup();
+    if (!popup.view || !popup.visible) return false;
+    ScriptResult body = host.RunScript(popup.view, "document.body ? document.body.innerText : ''");
+    text = body.value;
+    return body.ok && text.find("\u795e\u8bf4") != std::string::npos;  // "神说" (verse 3)
+  })) << text;
+  // Titled with the reference; the verses of the link only.
+  EXPECT_NE(std::string::npos, text.find("\u521b1:3")) << text;
+  EXPECT_EQ(std::string::npos, text.find("\u8d77\u521d")) << text;  // not verse 1
+  EXPECT_STREQ("\u521b1:3", gtk_window_get_title(GTK_WINDOW(ShownPopup().toplevel)));
+  host.CloseView(view);
+  ASSERT_TRUE(host.RunUntil([&] { return webhost::Popups().empty(); }));
+}
+
+TEST(PopupViewTest, MessageBoxAsksTheReaderAndReturnsTheAnswer) {
+  BridgeHost& host = BridgeHost::Get();
+  host.AddPage("probe.htm", kPage);
+  std::string asked, caption;
+  uint32_t type = 0;
+  webhost::SetMessageBoxHandler([&](const std::string& t, const std::string& c, uint32_t k) {
+    asked = t;
+    caption = c;
+    type = k;
+    return 6;  // Yes
+  });
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "probe.htm"));
+  ScriptResult r = host.RunScript(view, "probe.Ask('\u5220\u9664\u5417', 36)");  // "删除吗"
+  webhost::SetMessageBoxHandler(nullptr);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ("6", r.value);
+  EXPECT_EQ("\u5220\u9664\u5417", asked);
+  EXPECT_EQ("\u63a2\u9488", caption);  // "探针"
+  EXPECT_EQ(36u, type);
+  host.CloseView(view);
+}
+
+TEST(PopupViewTest, ClipboardTextGoesToTheReaderAndComesBack) {
+  BridgeHost& host = BridgeHost::Get();
+  host.AddPage("clip.htm", kPage);
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "clip.htm"));
+  ScriptResult r = host.RunScript(view, "probe.SetClip('\u8d77\u521d\u795e\u521b\u9020\u5929\u5730'); 1");
+  ASSERT_TRUE(r.ok) << r.error;
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  std::string seen;
+  ASSERT_TRUE(host.RunUntil([&] {
+    gchar* text = gtk_clipboard_wait_for_text(clipboard);
+    seen = text ? text : "";
+    g_free(text);
+    return seen == "\u8d77\u521d\u795e\u521b\u9020\u5929\u5730";
+  })) << seen;
+  gtk_clipboard_set_text(clipboard, "\u8981\u6709\u5149", -1);  // "要有光"
+  r = host.RunScript(view, "probe.GetClip()");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ("\u8981\u6709\u5149", r.value);
+  host.CloseView(view);
+}
+
+}  // namespace
