@@ -4,11 +4,6 @@
 // until each builder is in, its page stays empty and nothing is linked.
 #include "component/Forzvq.h"
 
-// The music behind a hymn table in the pop-up; silent until the player is in.
-void Forzvq::PlayPopupMusic() {}
-
-void Forzvq::StopPopupMusic() {}
-
 void Forzvq::LinkRenderedReferences(TextString& text, const TextString& target) {
   (void)text;
   (void)target;

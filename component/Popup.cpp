@@ -84,7 +84,7 @@ void Forzvq::LayoutPopup(TextString& text) {
   // A dated table: the date stands from the text's fifth byte on.
   previewKind = 1;
   today.Parse(text.GetLength() > 4 ? text.GetBuffer() + 4 : "");
-  BuildDatedTable();
+  BuildLiveWheelTable(today);
   popupRect[2] = songWidth * lineHeight;
   popupRect[0] = (screenWidth - popupRect[2]) / 2;
   if (cursorY > halfHeight) {
@@ -123,7 +123,7 @@ void Forzvq::ShowPopup(int mode) {
   }
   pageHtml.Insert(0, styleText);
   if (messageMode == 0 && browser != notesBrowser) {
-    ShowInNotesView();
+    OpenNotes(pageHtml, 0);
     return;
   }
   // The title: the heading of a reference, else the preview's own title,
@@ -290,7 +290,7 @@ void view::ShowPage(TextString& html, int mode) {
       }
     }
   }
-  if (engine.previewKind == 1) engine.PlayPopupMusic();
+  if (engine.previewKind == 1) engine.PlayPopupHymn();
   if (engine.slideMode == 1) OnMouseWheel(0);
   // In slide mode the wheel sizes the type instead of scrolling.
   CaptureWheel(window, engine.slideMode != 0);
@@ -356,7 +356,7 @@ void view::OnClose() {
 void view::OnShowWindow() {
   Move(false);
   // The music ends with the pop-up.
-  Forzvq::Instance().StopPopupMusic();
+  Forzvq::Instance().StopPopupHymn();
 }
 
 void view::OnMouseWheel(int step) {

@@ -37,23 +37,14 @@ void Forzvq::ShowPreview() {
     PreviewElement();
 }
 
-void Forzvq::ReadPictureList(const TextString& map, TextString& out) {
-  TextString key(16);
-  key.Assign("TU");
-  key.Append(map);
-  key.Append("=");
-  LoadIniText(iniText, iniPath);
-  GetIniValue(key.GetBuffer(), out);
-}
-
 void Forzvq::PreviewLink() {
   TextString href(element.href);
   if (href.Find("tu") >= 0) {
     // A map tile: the picture at its own size beside the cursor.
-    TextString tile(16), map(16), list(256);
+    TextString tile(16), list(256);
     tile.Right(href, 4);
-    map.Mid(href, href.Find("tu") + 2, 2);
-    ReadPictureList(map, list);
+    list.Mid(href, href.Find("tu") + 2, 2);
+    GetPictureList(list);
     int p = list.Find(tile.GetBuffer());
     if (p < 0) return;
     TextString width(8), height(8);
@@ -158,7 +149,7 @@ void Forzvq::PreviewElement() {
     pageHtml.Append("</u>");
   }
   if (element.innerText.GetLength() == 0 || extendNote < 2) return;
-  BuildNameNote();
+  BuildBiblefixText(pageHtml);
   ShowInPopup(pageHtml);
 }
 
@@ -195,11 +186,3 @@ int Forzvq::GetIEFontSize() {
   if (!tree.QueryValue(reg::Hive::CurrentUser, kKey, "IEFontSize", &value)) return 0;
   return std::atoi(value.c_str());
 }
-
-// --- Builders of the other concerns -------------------------------------------------
-
-void Forzvq::ShowInNotesView() {}
-
-void Forzvq::BuildDatedTable() { pageHtml.Empty(); }
-
-void Forzvq::BuildNameNote() { pageHtml.Empty(); }

@@ -111,7 +111,7 @@ TEST_F(PopupTest, NoteIconInSlideModeShowsTheNoteAfterItsHeader) {
 }
 
 TEST_F(PopupTest, DatedTitleMakesTheLayoutBuildATable) {
-  Install(kConfig);
+  Install(std::string(kConfig) + "SONGWIDTH=30\r\n");
   Hover("A", "", "", "", "tle=2009-10-31");
   TextString messages("0,1,2,3,4,5,6,7,8,<a id=today title=,10");
   engine->messages.Split(messages, ",", 5);
@@ -120,6 +120,25 @@ TEST_F(PopupTest, DatedTitleMakesTheLayoutBuildATable) {
   EXPECT_EQ(2009, engine->today.year);
   EXPECT_EQ(9, engine->today.month);
   EXPECT_EQ(31, engine->today.day);
+  // The day's table shows in the second colour pair, as wide as SONGWIDTH lines.
+  FakePopup& popup = reader.Only();
+  EXPECT_TRUE(popup.shown);
+  EXPECT_EQ(u"#111111", popup.document.document.bgColor);
+  EXPECT_EQ(30 * 16, popup.rect.right - popup.rect.left);
+}
+
+TEST_F(PopupTest, PlaceNameShowsItsNoteInThePlaceColours) {
+  Install("MAXWINDOWWIDTH=0.5\r\nEXTENDNOTE=2\r\n");
+  Hover("B", "", "", "耶路撒冷");
+  engine->ShowPreview();
+  FakePopup& popup = reader.Only();
+  EXPECT_TRUE(popup.shown);
+  EXPECT_EQ(2, engine->previewKind);
+  EXPECT_EQ(u"#222222", popup.document.document.bgColor);
+  EXPECT_EQ(u"#A22222", popup.document.document.fgColor);
+  // Without a note of its own the name shows the message for a missing note.
+  EXPECT_NE(std::string::npos, reader.Body().find("M0")) << reader.Body();
+  EXPECT_EQ("耶路撒冷", popup.title);
 }
 
 struct Compaction {
