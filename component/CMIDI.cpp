@@ -298,9 +298,11 @@ CMIDI::FillResult CMIDI::FillStreamBuffer(DWORD flags, StreamBuffer& buffer) {
     current = Event();
     scanTrack = chosenTrack = earliestTime = 0;
   }
+  if (flags & kFillRestart) rounds = 1;
   if (fillFlags & kAllEnded) {
-    if (!playedOnce) return kFillEnd;
+    if (!playedOnce || (roundLimit && rounds >= roundLimit)) return kFillEnd;
     // A played tune starts again.
+    ++rounds;
     fillFlags &= ~kAllEnded;
     if (!RewindTracks()) fillFlags |= kReadError;
   }
@@ -497,6 +499,11 @@ bool CMIDI::Stop(bool reopen) {
   std::lock_guard<std::mutex> g(fillLock_);
   if (!playedOnce && !RewindTracks()) return false;
   return OpenStream();
+}
+
+bool CMIDI::Sounding() {
+  std::lock_guard<std::mutex> g(fillLock_);
+  return playing && queuedBuffers > 0;
 }
 
 void CMIDI::StreamCallback(HMIDISTRM, UINT message, DWORD_PTR player, DWORD_PTR param1, DWORD_PTR) {

@@ -36,6 +36,12 @@ class CMIDI {
   bool Rewind();
 
   bool IsPlaying() const { return playing != 0; }
+  // True while playing and the stream still holds music (a player with a
+  // round limit falls silent after its last round).
+  bool Sounding();
+  // How many times the tune plays before it ends; 0 (the default) loops
+  // until stopped.
+  void SetRoundLimit(DWORD limit) { roundLimit = limit; }
 
   // The one player of the process.
   static CMIDI& Player();
@@ -118,6 +124,9 @@ class CMIDI {
   DWORD queuedBuffers = 0;
   // Channel messages written into buffers so far.
   DWORD notesWritten = 0;
+  // Rounds of the tune begun since the stream was filled, and the limit.
+  DWORD rounds = 0;
+  DWORD roundLimit = 0;
 
   static constexpr DWORD kRunning = 0, kStopRequested = 100, kStopped = 200;
   // The longest wait for the buffers to come back after a stop.

@@ -97,10 +97,13 @@ void ChooseFromEnvironmentLocked(Renderer& r) {
     r.chosen = true;
     return;
   }
+  const char* seconds = getenv("PENDRIK_MIDI_RENDER_SECONDS");
+  int limit = seconds ? atoi(seconds) : 0;
+  if (limit <= 0) limit = midi::kDefaultRenderSeconds;
   if (strcmp(env, "memory") == 0)
-    ChooseOutputLocked(r, midi::Output::Memory, std::string(), midi::kDefaultRenderSeconds);
+    ChooseOutputLocked(r, midi::Output::Memory, std::string(), limit);
   else
-    ChooseOutputLocked(r, midi::Output::File, env, midi::kDefaultRenderSeconds);
+    ChooseOutputLocked(r, midi::Output::File, env, limit);
 }
 
 void SilenceFluidLog() {

@@ -7,7 +7,8 @@
 // The environment variable PENDRIK_MIDI_RENDER chooses rendering for a
 // process that has not chosen by a call: "memory", or the path of a WAV file
 // (16-bit stereo at kRenderRate) that the process writes. The choice holds
-// for streams opened after it.
+// for streams opened after it. PENDRIK_MIDI_RENDER_SECONDS, when set, is
+// how many seconds are rendered at most (kDefaultRenderSeconds otherwise).
 #pragma once
 #include <cstdint>
 #include <string>
