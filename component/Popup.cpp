@@ -288,6 +288,10 @@ void view::ShowPage(TextString& html, int mode) {
           page->ExecScript(std::u16string(engine.pageScript, SysStringLen(engine.pageScript)));
         firstShow = 0;
       }
+    } else {
+      // A picture takes its own place and size beside the cursor.
+      bottom = top + engine.popupRect[3];
+      Move(true);
     }
   }
   if (engine.previewKind == 1) engine.PlayPopupHymn();

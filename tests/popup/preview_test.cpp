@@ -91,6 +91,11 @@ TEST_F(PopupTest, MapTileShowsThePictureBesideTheCursor) {
   EXPECT_EQ(160, engine->popupRect[1]);
   EXPECT_EQ(120, engine->popupRect[2]);
   EXPECT_EQ(89, engine->popupRect[3]);
+  // The window takes the picture's place and size.
+  EXPECT_EQ(210, popup.rect.left);
+  EXPECT_EQ(160, popup.rect.top);
+  EXPECT_EQ(330, popup.rect.right);
+  EXPECT_EQ(249, popup.rect.bottom);
   // The kind stays; picture mode sets no colours.
   EXPECT_EQ(3, engine->previewKind);
   EXPECT_EQ(u"", popup.document.document.bgColor);
