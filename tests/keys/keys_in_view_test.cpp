@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <gtk/gtk.h>
+
 #include "tests/bridge/bridge_host.h"
 
 namespace {
@@ -80,6 +82,17 @@ class KeysInView : public ::testing::Test {
                          ", bubbles: true, cancelable: true})) ? 'done' : 'cancelled'");
   }
 
+  // The reader's clipboard (UTF-8).
+  static std::string Clipboard() {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string value = text ? text : "";
+    g_free(text);
+    return value;
+  }
+  static void SetClipboard(const char* text) {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text, -1);
+  }
+
   // Lets the page's own clock run for ms milliseconds.
   void Pause(WebKitWebView* view, int ms) {
     Run(view, "window.paused = false; setTimeout(function () { window.paused = true; }, " + std::to_string(ms) +
@@ -109,14 +122,25 @@ TEST_F(KeysInView, AMapPageZoomsItsPicturesOnPlusAndMinus) {
   host.CloseView(view);
 }
 
-TEST_F(KeysInView, TheCopyCommandCopiesTheSelectionAsPlainText) {
+TEST_F(KeysInView, TheCopyCommandAndCtrlCCopyTheSelectionAsPlainText) {
   WebKitWebView* view = host.NewView();
   ASSERT_TRUE(host.LoadPage(view, "text.htm"));
+  SetClipboard("before");
   Run(view, "getSelection().selectAllChildren(document.getElementById('v')); 0");
   // Verse numbers stay behind; the line break becomes CR LF.
-  EXPECT_EQ("\xE8\xB5\xB7\xE5\x88\x9D\r\n\xE7\xA5\x9E", Run(view, "fso.FixResult('COPY()')"));
-  // Keys that the component leaves to the page are not cancelled.
+  const std::string copied = "\xE8\xB5\xB7\xE5\x88\x9D\r\n\xE7\xA5\x9E";  // 起初 CR LF 神
+  EXPECT_EQ(copied, Run(view, "fso.FixResult('COPY()')"));
+  // The reader's clipboard gives text with the line ends of the system.
+  const std::string pasted = "\xE8\xB5\xB7\xE5\x88\x9D\n\xE7\xA5\x9E";
+  EXPECT_TRUE(host.RunUntil([&] { return Clipboard() == pasted; })) << ::testing::PrintToString(Clipboard());
+
+  // Ctrl+C copies too, and the component leaves the key to the page.
+  SetClipboard("before");
+  Run(view,
+      "var r = document.createRange(); r.selectNode(document.getElementById('v').lastChild);"
+      "getSelection().removeAllRanges(); getSelection().addRange(r); 0");
   EXPECT_EQ("done", Press(view, "c", true));
+  EXPECT_TRUE(host.RunUntil([&] { return Clipboard() == "\xE7\xA5\x9E"; })) << ::testing::PrintToString(Clipboard());
   host.CloseView(view);
 }
 
