@@ -65,37 +65,32 @@ void Forzvq::BuildLiveWheelTable(otime date) {
     return f ? f : "";
   };
 
-  TextString& html = pageHtml;
-  html.Assign("<table class=tb><tr><td class=ttd1 width=68% colspan=2>");
-  html.Append(field(0));
-  html.Append("<br>(");
-  html.Append(field(2));
-  html.Append(Message(13));
-  html.Append(field(3));
-  html.Append(Message(14));
-  html.Append(field(4));
-  html.Append(Message(15));
-  html.Append(field(5));
-  html.Append("<td class=ttd2 width=32%>");
-  html.Append(field(1));
-  html.Append("<tr><td class=ttd1 width=68% colspan=2><big>");
-  html.Append(field(6));
-  html.Append("</big><br><ins>");
-  html.Append(field(8));
-  html.Append("</ins><td class=ttd6 width=32% rowspan=2><big>");
-  html.Append(field(7));
-  html.Append("</big><br><ins>");
-  html.Append(field(13));
-  html.Append("</ins><tr><td class=ttd1>");
-  html.Append(field(9));
-  html.Append("<td class=ttd1>");
-  html.Append(field(11));
-  html.Append("<tr><td class=ttd3 width=34%>");
-  html.Append(field(10));
-  html.Append("<td class=ttd3 width=34%>");
-  html.Append(field(12));
-  html.Append("<td class=ttd8 width=32%>");
-  html.Append(field(14));
-  html.Append("</td></table>");
+  // The table: each literal followed by a field (F) or a message (M).
+  struct Piece {
+    const char* text;
+    char kind;
+    int index;
+  };
+  static const Piece kTable[] = {
+      {"<table class=tb><tr><td class=ttd1 width=68% colspan=2>", 'F', 0},
+      {"<br>(", 'F', 2}, {"", 'M', 13}, {"", 'F', 3}, {"", 'M', 14}, {"", 'F', 4}, {"", 'M', 15}, {"", 'F', 5},
+      {"<td class=ttd2 width=32%>", 'F', 1},
+      {"<tr><td class=ttd1 width=68% colspan=2><big>", 'F', 6},
+      {"</big><br><ins>", 'F', 8},
+      {"</ins><td class=ttd6 width=32% rowspan=2><big>", 'F', 7},
+      {"</big><br><ins>", 'F', 13},
+      {"</ins><tr><td class=ttd1>", 'F', 9},
+      {"<td class=ttd1>", 'F', 11},
+      {"<tr><td class=ttd3 width=34%>", 'F', 10},
+      {"<td class=ttd3 width=34%>", 'F', 12},
+      {"<td class=ttd8 width=32%>", 'F', 14},
+      {"</td></table>", 0, 0},
+  };
+  pageHtml.Empty();
+  for (const Piece& piece : kTable) {
+    pageHtml.Append(piece.text);
+    if (piece.kind == 'F') pageHtml.Append(field(piece.index));
+    if (piece.kind == 'M') pageHtml.Append(Message(piece.index));
+  }
   previewTitle.Assign("@查经诗歌#");
 }

@@ -26,6 +26,19 @@ function setclose(o, i, j) {
   o.setAttribute("border", j);
 }
 
+// By the set of visible frames: the columns of lctrl (null: the saved
+// ones), the rows of cctrl (undefined: unchanged, null: the saved ones),
+// its columns, and the borders of lctrl and cctrl.
+var layouts = {
+  1: ["*,0", undefined, "", [0, 0], [0, 0]],
+  2: ["0,*", "*,0", "", [0, 0], [0, 0]],
+  3: [null, "*,0", "", [10, 4], [0, 0]],
+  4: ["0,*", "0,*", "", [0, 0], [0, 0]],
+  5: [null, "0,*", "", [10, 4], [0, 0]],
+  6: ["0,*", "", "50%,*", [10, 4], [0, 0]],
+  7: [null, null, "", [10, 4], [10, 4]]
+};
+
 function SwitchFrm(fmid) {
   if (fmid != 1 && fmid != 2 && fmid != 4) return;
   // The last visible frame stays.
@@ -34,50 +47,10 @@ function SwitchFrm(fmid) {
   var l = lctrl.cols, c = cctrl.rows;
   if (l != "0,*" && l != "*,0" && l != "") lcols = l;
   if (c != "0,*" && c != "*,0" && c != "") crows = c;
-  cctrl.cols = "";
-  switch (layout) {
-    case 1:
-      lctrl.cols = "*,0";
-      setclose(lctrl, 0, 0);
-      setclose(lctrl, 0, 0);
-      setclose(cctrl, 0, 0);
-      break;
-    case 2:
-      lctrl.cols = "0,*";
-      cctrl.rows = "*,0";
-      setclose(lctrl, 0, 0);
-      setclose(cctrl, 0, 0);
-      break;
-    case 3:
-      lctrl.cols = lcols;
-      cctrl.rows = "*,0";
-      setclose(lctrl, 10, 4);
-      setclose(cctrl, 0, 0);
-      break;
-    case 4:
-      lctrl.cols = "0,*";
-      cctrl.rows = "0,*";
-      setclose(lctrl, 0, 0);
-      setclose(cctrl, 0, 0);
-      break;
-    case 5:
-      lctrl.cols = lcols;
-      cctrl.rows = "0,*";
-      setclose(lctrl, 10, 4);
-      setclose(cctrl, 0, 0);
-      break;
-    case 6:
-      lctrl.cols = "0,*";
-      cctrl.cols = "50%,*";
-      cctrl.rows = "";
-      setclose(lctrl, 10, 4);
-      setclose(cctrl, 0, 0);
-      break;
-    case 7:
-      lctrl.cols = lcols;
-      cctrl.rows = crows;
-      setclose(lctrl, 10, 4);
-      setclose(cctrl, 10, 4);
-      break;
-  }
+  var set = layouts[layout];
+  cctrl.cols = set[2];
+  lctrl.cols = set[0] === null ? lcols : set[0];
+  if (set[1] !== undefined) cctrl.rows = set[1] === null ? crows : set[1];
+  setclose(lctrl, set[3][0], set[3][1]);
+  setclose(cctrl, set[4][0], set[4][1]);
 }
