@@ -342,11 +342,40 @@ void Run(MidiStreamHandle* stream) {
   }
 }
 
+// A synthesizer of a closed stream, kept with its sound font for the next
+// stream of the same output, since the player closes and opens its stream
+// whenever it stops.
+struct ParkedSynth {
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  bool render = false;
+};
+std::mutex g_parkLock;
+ParkedSynth g_parked;
+
+bool TakeParkedSynth(MidiStreamHandle* s) {
+  std::lock_guard<std::mutex> g(g_parkLock);
+  if (!g_parked.synth || g_parked.render != s->render) return false;
+  s->settings = g_parked.settings;
+  s->synth = g_parked.synth;
+  g_parked = ParkedSynth();
+  return true;
+}
+
 void DestroySynth(MidiStreamHandle* s) {
   if (s->driver) delete_fluid_audio_driver(s->driver);
+  s->driver = nullptr;
+  if (s->synth) {
+    std::lock_guard<std::mutex> g(g_parkLock);
+    if (!g_parked.synth) {
+      fluid_synth_system_reset(s->synth);
+      g_parked = {s->settings, s->synth, s->render};
+      s->synth = nullptr;
+      s->settings = nullptr;
+    }
+  }
   if (s->synth) delete_fluid_synth(s->synth);
   if (s->settings) delete_fluid_settings(s->settings);
-  s->driver = nullptr;
   s->synth = nullptr;
   s->settings = nullptr;
 }
@@ -390,21 +419,24 @@ MMRESULT midiStreamOpen(HMIDISTRM* stream, UINT* deviceId, DWORD cMidi, DWORD_PT
   s->render = output != midi::Output::Device;
   s->callback = flags == CALLBACK_FUNCTION ? reinterpret_cast<MidiStreamCallback>(callback) : nullptr;
   s->instance = instance;
-  s->settings = new_fluid_settings();
-  if (s->settings) {
-    if (s->render) fluid_settings_setnum(s->settings, "synth.sample-rate", midi::kRenderRate);
-    s->synth = new_fluid_synth(s->settings);
-  }
-  const char* font = getenv("PENDRIK_SOUNDFONT");
-  if (!s->synth || fluid_synth_sfload(s->synth, font && *font ? font : kSoundFont, 1) == FLUID_FAILED) {
-    DestroySynth(s);
-    delete s;
-    return MMSYSERR_NODRIVER;
+  if (!TakeParkedSynth(s)) {
+    s->settings = new_fluid_settings();
+    if (s->settings) {
+      if (s->render) fluid_settings_setnum(s->settings, "synth.sample-rate", midi::kRenderRate);
+      s->synth = new_fluid_synth(s->settings);
+    }
+    const char* font = getenv("PENDRIK_SOUNDFONT");
+    if (!s->synth || fluid_synth_sfload(s->synth, font && *font ? font : kSoundFont, 1) == FLUID_FAILED) {
+      if (s->synth) delete_fluid_synth(s->synth);
+      if (s->settings) delete_fluid_settings(s->settings);
+      delete s;
+      return MMSYSERR_NODRIVER;
+    }
   }
   if (!s->render) {
     s->driver = new_fluid_audio_driver(s->settings, s->synth);
     if (!s->driver) {
-      DestroySynth(s);
+      DestroySynth(s);  // the synthesizer waits for the next try
       delete s;
       return MMSYSERR_NODRIVER;
     }
