@@ -280,3 +280,20 @@ TEST(MidiPlay, TheDestructorStopsAPlayingPlayer) {
     ASSERT_TRUE(player.Play());
   }));
 }
+
+TEST(MidiPlay, ARoundLimitPlaysTheTuneThatOftenAndFallsSilent) {
+  Bytes file = SimpleTune();  // two notes a round
+  midi::ClearCapture();
+  TestPlayer player;
+  player.SetRoundLimit(3);
+  ASSERT_TRUE(player.Create(file.data(), static_cast<DWORD>(file.size())));
+  ASSERT_TRUE(player.Play());
+  bool silent = false;
+  for (int i = 0; i < 2000 && !silent; ++i) {
+    silent = !player.Sounding();
+    if (!silent) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(silent);
+  EXPECT_EQ(NoteOns(midi::TakeCapture()).size(), 6u);
+  EXPECT_TRUE(player.Stop(false));
+}
