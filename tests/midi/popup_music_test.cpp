@@ -43,8 +43,6 @@ class PopupMusicTest : public ::testing::Test {
     }
     return false;
   }
-  // The file's bytes stay with the process once loaded, so the test with
-  // the missing file comes first.
   static uint32_t FirstKey() {
     for (const auto& e : midi::TakeCapture().events)
       if (e.type == MEVT_SHORTMSG && (e.value & 0xF0) == 0x90) return (e.value >> 8) & 0x7F;
@@ -62,7 +60,8 @@ midifile::Bytes Tune() {
 
 }  // namespace
 
-TEST_F(PopupMusicTest, AMissingOrBrokenFileIsTriedAgainNextTime) {
+// One test: the file's bytes stay with the process once loaded.
+TEST_F(PopupMusicTest, AMissingFileIsTriedAgainAndEveryShowStartsFromTheBeginning) {
   Forzvq& engine = Forzvq::Instance();
   engine.StopPopupHymn();  // before any music: nothing happens
   engine.PlayPopupHymn();  // no file yet
@@ -70,14 +69,6 @@ TEST_F(PopupMusicTest, AMissingOrBrokenFileIsTriedAgainNextTime) {
   engine.PlayPopupHymn();
   EXPECT_FALSE(CMIDI::Player().IsPlaying());
   WriteHymn(Tune());
-  midi::ClearCapture();
-  engine.PlayPopupHymn();
-  EXPECT_TRUE(WaitForNotes(1));
-}
-
-TEST_F(PopupMusicTest, EveryShowStartsFromTheBeginningAndHidingStops) {
-  WriteHymn(Tune());
-  Forzvq& engine = Forzvq::Instance();
   for (int show = 0; show < 3; ++show) {
     midi::ClearCapture();
     engine.PlayPopupHymn();
