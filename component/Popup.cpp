@@ -2,6 +2,7 @@
 // finished, and the window's own behaviour (activation, closing, hiding and
 // the slide style).
 #include <cstdio>
+#include <string>
 
 #include "component/Forzvq.h"
 #include "component/PopupView.h"
@@ -16,6 +17,11 @@ std::u16string Wide(TextString& text, BSTR& scratch) {
   text.ToBstr(scratch);
   return scratch ? std::u16string(scratch, SysStringLen(scratch)) : std::u16string();
 }
+
+// The mark that ends the pop-up's content, and the margin below it.
+constexpr char16_t kEndMark[] = u"<div id=pendrikPopupEnd></div>";
+constexpr char16_t kEndMarkId[] = u"pendrikPopupEnd";
+constexpr int kBodyMargin = 8;
 
 std::u16string WideOf(const char* gbk) { return GbkToUtf16(gbk ? gbk : ""); }
 
@@ -258,7 +264,9 @@ void view::ShowPage(TextString& html, int mode) {
     if (engine.language)
       document->SetCharset(std::u16string(engine.language, SysStringLen(engine.language)));
     html.Replace("\x04\x04", "&#");
-    document->SetBodyHtml(Wide(html, engine.popupTitle));
+    // An empty block after the content marks where the content ends: the
+    // body's own scroll height is never less than the window it fills.
+    document->SetBodyHtml(Wide(html, engine.popupTitle) + kEndMark);
     if (mode == 0) {
       int kind = engine.previewKind;
       if (const char* colour = engine.bgColors.ItemText(kind)) document->SetBgColor(WideOf(colour));
@@ -268,6 +276,16 @@ void view::ShowPage(TextString& html, int mode) {
       if (dom::ElementPtr body = document->Body()) {
         body->SetScrollTop(0);
         height = body->ScrollHeight();
+        // The reader sizes the window after this call returns: the content
+        // is measured at the width it is about to get.
+        if (dom::ElementPtr end = document->ElementById(kEndMarkId)) {
+          RECT r = ScreenRect();
+          std::string width = std::to_string(r.right - r.left - 2 * kBodyMargin) + "px";
+          body->SetStyle(u"width", std::u16string(width.begin(), width.end()));
+          int content = end->OffsetTop() + kBodyMargin;
+          body->SetStyle(u"width", u"");
+          if (content > 0 && content < height) height = content;
+        }
       }
       height += engine.fixHeight + 52;
       if (!engine.slideMode) {

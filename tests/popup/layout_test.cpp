@@ -56,6 +56,20 @@ TEST_P(LayoutTest, TextPopupTakesItsPlace) {
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutTest, ::testing::ValuesIn(kPlacements),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PopupTest, HeightFollowsTheContentNotTheWindowItFills) {
+  Install("MAXWINDOWWIDTH=0.5\r\nFIXHIGHT=8\r\n");
+  reader.cursor = POINT{100, 100};
+  reader.contentHeight = 500;  // the body reports the window's height
+  reader.contentEnd = 40;      // where the content really ends
+  engine->maxPopupWidth = 640;
+  engine->pageHtml.Assign("<b>x</b>");
+  engine->ShowInPopup(engine->pageHtml);
+  FakePopup& popup = reader.Only();
+  EXPECT_EQ(116, popup.rect.top);
+  EXPECT_EQ(116 + 40 + 8 + 8 + 52, popup.rect.bottom);
+  EXPECT_NE(std::string::npos, reader.Body().find("<div id=pendrikPopupEnd></div>"));
+}
+
 TEST_F(PopupTest, SlideModeCoversTheSlideRectangleAndTakesTheWheel) {
   Install("MAXWINDOWWIDTH=0.5\r\n",
           "[PPTMODE]\r\nMODE=1\r\nPPTLEFT=10\r\nPPTTOP=20\r\nPPTWIDTH=400\r\nPPTHEIGHT=300\r\n"

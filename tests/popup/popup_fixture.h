@@ -32,6 +32,8 @@ class FakeReader : public WindowHost {
   bool documentsReady = true;
   // The height the pop-up's document reports for any content.
   int contentHeight = 100;
+  // Where the end mark of the content stands (none when negative).
+  int contentEnd = -1;
   std::map<HWND, FakePopup> popups;
   int destroyed = 0;
 
@@ -48,6 +50,7 @@ class FakeReader : public WindowHost {
     popups[window].spec = spec;
     popups[window].rect = spec.rect;
     popups[window].document.document.body->scrollHeight = contentHeight;
+    if (contentEnd >= 0) popups[window].document.document.Add(u"DIV", u"pendrikPopupEnd")->offsetTop = contentEnd;
     return window;
   }
   bool DestroyWindow(HWND window) override {

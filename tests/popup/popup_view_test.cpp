@@ -125,6 +125,15 @@ TEST(PopupViewTest, HoveringAReferenceShowsItsVersesAfterTheOpenDelay) {
     text = body.value;
     return body.ok && text.find("\u795e\u8bf4") != std::string::npos;  // "神说" (verse 3)
   })) << text;
+  // The window's height fits the content (the demo's FIXHIGHT is 8), not
+  // the window the body fills.
+  webhost::PopupInfo shown = ShownPopup();
+  ScriptResult end = host.RunScript(shown.view, "document.getElementById('pendrikPopupEnd').offsetTop");
+  ASSERT_TRUE(end.ok) << end.error;
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(shown.toplevel), &width, &height);
+  EXPECT_EQ(std::stoi(end.value) + 8 + 8 + 52, height);
+  EXPECT_EQ(640, width);
   // Titled with the reference; the verses of the link only.
   EXPECT_NE(std::string::npos, text.find("\u521b1:3")) << text;
   EXPECT_EQ(std::string::npos, text.find("\u8d77\u521d")) << text;  // not verse 1
