@@ -453,7 +453,13 @@ HRESULT Czvq::openchahtm(BSTR tKey, const VARIANT& NoLinkValue, const VARIANT& e
   return S_OK;
 }
 
-HRESULT Czvq::AddBibleLink() { return S_OK; }
+// Links the references of the current page's body, only while the Changed
+// word is 0 (a fresh page object); no wait and no hand-over of the window.
+HRESULT Czvq::AddBibleLink() {
+  Forzvq& engine = Forzvq::Instance();
+  if (engine.changedFlags == 0) engine.LinkBodyReferences();
+  return S_OK;
+}
 
 HRESULT Czvq::get_Changed(LONG* pVal) {
   if (!pVal) return E_POINTER;

@@ -4,11 +4,6 @@
 // until each builder is in, its page stays empty and nothing is linked.
 #include "component/Forzvq.h"
 
-void Forzvq::LinkRenderedReferences(TextString& text, const TextString& target) {
-  (void)text;
-  (void)target;
-}
-
 // Message boxes reach the reader once the window seam carries them; the
 // rendering goes on with the key as the label either way.
 void Forzvq::ReportVerseLabelError(const TextString& key) { (void)key; }

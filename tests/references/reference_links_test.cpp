@@ -276,6 +276,19 @@ TEST_F(Links, LoadedRecords) {
   }
 }
 
+// A rendered chapter links its bracketed references, the page's own
+// chapter for "本章", in the full and the compact layout.
+TEST_F(Links, RenderedChapters) {
+  for (int excerpt : {0, 1}) {
+    engine->changedFlags = 0;
+    TextString page;
+    engine->BuildChapterPage(page, static_cast<int16_t>(excerpt), TextString("01004"));
+    std::string html = Str(page);
+    EXPECT_NE(html.find(" <a href=01004>本章2:1</a> <a href=01002>创2:1</a>"), std::string::npos) << html;
+    EXPECT_EQ(engine->changedFlags, 1);
+  }
+}
+
 // Texts made of reference pieces in any order, cut anywhere (also inside a
 // character): no pass reads past a text's end (the sanitizer builds check
 // that) and every link made names a chapter of the Bible.
