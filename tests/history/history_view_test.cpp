@@ -1,7 +1,8 @@
-// Clicks and history moves in real views over a copy of the demo
-// installation: a chapter link clicked in a page opens the chapter there
-// (with "ISNOPAD" set) or leaves the page alone (without), and GoFunc goes
-// back and forward through what the page showed.
+// Clicks, history moves and the hover delays in real views over a copy of
+// the demo installation: a chapter link clicked in a page opens the chapter
+// there (with "ISNOPAD" set) or leaves the page alone (without), GoFunc goes
+// back and forward through what the page showed, and a hovered link's
+// preview comes after the open delay and goes after the close delay.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -148,6 +149,39 @@ TEST_F(HistoryInView, PageLoadedAgainInItsViewGoesBackToWhatItsPredecessorShowed
   EXPECT_EQ("176,0,0", State(view));
   Run(view, "fso.GoFunc(-1); 0");
   EXPECT_EQ("31,1,0", State(view));
+  host.CloseView(view);
+}
+
+// The first pop-up on the screen, or an empty entry.
+webhost::PopupInfo ShownPopup() {
+  for (const webhost::PopupInfo& popup : webhost::Popups())
+    if (popup.visible) return popup;
+  return webhost::PopupInfo{};
+}
+
+TEST_F(HistoryInView, HoverShowsThePreviewAfterItsDelayAndLeavingClosesIt) {
+  // The pointer out of the way, so that only the test's events count.
+  GdkDisplay* display = gdk_display_get_default();
+  gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)),
+                  gdk_display_get_default_screen(display), 1279, 1023);
+  gdk_display_flush(display);
+  WebKitWebView* view = OpenView();
+  Run(view,
+      "document.onmouseover = function () { fso.MouseOver(); };"
+      "document.onmouseout = function () { fso.MouseOut(); };"
+      "document.body.innerHTML = '<p><a href=\"01001\">x</a></p>'; 0");
+  Run(view,
+      "document.links[0].dispatchEvent(new MouseEvent('mouseover', {bubbles: true, screenX: 200,"
+      " screenY: 150})); 0");
+  // Showing activates the pop-up, and an activated pop-up stays: the mouse
+  // leaves the link once the component has heard of the activation.
+  ASSERT_TRUE(host.RunUntil([] {
+    webhost::PopupInfo popup = ShownPopup();
+    return popup.visible && gtk_window_is_active(GTK_WINDOW(popup.toplevel));
+  }));
+  host.RunScript(ShownPopup().view, "1");
+  Run(view, "document.links[0].dispatchEvent(new MouseEvent('mouseout', {bubbles: true})); 0");
+  ASSERT_TRUE(host.RunUntil([] { return !ShownPopup().visible; }));
   host.CloseView(view);
 }
 
