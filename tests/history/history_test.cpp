@@ -138,6 +138,19 @@ TEST_F(History, EmptyKeyAndTextOnlySelectTheWindow) {
   EXPECT_EQ(engine().currentHistory->previousList, &engine().history);
 }
 
+TEST_F(History, WithoutAPageWindowNothingIsRecordedOrMoved) {
+  Visit("01001");
+  TextString key("01002"), text("t");
+  EXPECT_EQ(engine().TrackLink(key, nullptr, &engine().history, text), 1);
+  EXPECT_EQ(Order(engine().currentHistory), "*01001");
+  EXPECT_EQ(engine().history.nextList, nullptr);
+  engine().pageWindow = nullptr;
+  EXPECT_EQ(engine().GoFunc(-1), S_OK);
+  EXPECT_EQ(engine().GoFunc(5), S_OK);
+  EXPECT_EQ(Order(engine().currentHistory), "*01001");
+  EXPECT_EQ(engine().busy, 0);
+}
+
 TEST_F(History, WindowsKeepTheirOwnHistories) {
   dom::FakeWindow second, third;
   Visit("01001");
