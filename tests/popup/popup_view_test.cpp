@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/bridge/bridge_host.h"
@@ -53,6 +55,37 @@ webhost::PopupInfo ShownPopup() {
   for (const webhost::PopupInfo& popup : webhost::Popups())
     if (popup.visible) return popup;
   return webhost::PopupInfo{};
+}
+
+// Sends a key press or a wheel turn to a widget as the window system would.
+gboolean SendKey(GtkWidget* widget, guint keyval) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+  event->key.keyval = keyval;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(widget, "key-press-event", event, &handled);
+  gdk_event_free(event);
+  return handled;
+}
+
+gboolean SendWheel(GtkWidget* widget, GdkScrollDirection direction) {
+  GdkEvent* event = gdk_event_new(GDK_SCROLL);
+  event->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+  event->scroll.direction = direction;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(widget, "scroll-event", event, &handled);
+  gdk_event_free(event);
+  return handled;
+}
+
+// Rewrites one line of the installation's settings.
+void SetSetting(const std::string& from, const std::string& to) {
+  std::ifstream in("cfg/bible.ini", std::ios::binary);
+  std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t p = ini.find(from);
+  ASSERT_NE(std::string::npos, p) << from;
+  ini.replace(p, from.size(), to);
+  std::ofstream("cfg/bible.ini", std::ios::binary) << ini;
 }
 
 TEST(PopupViewTest, ChapterOpenedFromALinkShowsInThePopupAndClosesWithIt) {
@@ -138,6 +171,46 @@ TEST(PopupViewTest, HoveringAReferenceShowsItsVersesAfterTheOpenDelay) {
   EXPECT_NE(std::string::npos, text.find("\u521b1:3")) << text;
   EXPECT_EQ(std::string::npos, text.find("\u8d77\u521d")) << text;  // not verse 1
   EXPECT_STREQ("\u521b1:3", gtk_window_get_title(GTK_WINDOW(ShownPopup().toplevel)));
+  host.CloseView(view);
+  ASSERT_TRUE(host.RunUntil([&] { return webhost::Popups().empty(); }));
+}
+
+TEST(PopupViewTest, EscapeClosesThePopupAndTheWheelSizesTheSlideType) {
+  BridgeHost& host = BridgeHost::Get();
+  ParkPointer();
+  host.AddPage("slide.htm", kPage);
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "slide.htm"));
+  ASSERT_TRUE(host.RunScript(view, "fso.openchahtm('01001', 0, ''); 1").ok);
+  ASSERT_TRUE(host.RunUntil([&] { return ShownPopup().view != nullptr; }));
+  webhost::PopupInfo popup = ShownPopup();
+  // Escape closes it.
+  EXPECT_TRUE(SendKey(popup.toplevel, GDK_KEY_Escape));
+  ASSERT_TRUE(host.RunUntil([&] { return ShownPopup().view == nullptr; }));
+
+  // Slide mode: the pop-up covers the slide rectangle and the wheel sizes the type.
+  SetSetting("MODE=0", "MODE=1");
+  ASSERT_TRUE(host.RunScript(view, "fso.Recfg(); fso.openchahtm('01002', 0, ''); 1").ok);
+  ASSERT_TRUE(host.RunUntil([&] { return ShownPopup().view != nullptr; }));
+  popup = ShownPopup();
+  // The reload reopens the last chapter in the pop-up before the new one
+  // comes: wait for the new one with the starting size.
+  const char* size = "document.styleSheets[0].cssRules[0].style.fontSize";
+  const char* state =
+      "document.styleSheets[0].cssRules[0].style.fontSize + "
+      "(document.body.innerText.indexOf('\u4e07\u7269') >= 0 ? ' 2' : ' 1')";  // "万物" of chapter 2
+  std::string seen;
+  host.RunUntil([&] { return (seen = host.RunScript(popup.view, state).value) == "128px 2"; });
+  ASSERT_EQ("128px 2", seen);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(popup.toplevel), &width, &height);
+  EXPECT_EQ(480, width);
+  EXPECT_EQ(300, height);
+  EXPECT_TRUE(SendWheel(GTK_WIDGET(popup.view), GDK_SCROLL_DOWN));
+  host.RunUntil([&] { return (seen = host.RunScript(popup.view, size).value) == "136px"; });
+  EXPECT_EQ("136px", seen);
+  SetSetting("MODE=1", "MODE=0");
+  ASSERT_TRUE(host.RunScript(view, "fso.Recfg(); 1").ok);
   host.CloseView(view);
   ASSERT_TRUE(host.RunUntil([&] { return webhost::Popups().empty(); }));
 }
