@@ -146,7 +146,8 @@ void Forzvq::ShowPopup(int mode) {
   } else {
     title.Assign(element.innerText);
   }
-  title.ToBstr(popupTitle);
+  // Converted as every text handed to the browser (traditional characters
+  // when switched on).
   SetWindowTextA(popupView->window, Utf16ToGbk(Wide(title, popupTitle)).c_str());
   popupView->ShowPage(pageHtml, mode);
 }
