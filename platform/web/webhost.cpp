@@ -73,6 +73,13 @@ void SendToPages(const char* name, GVariant* parameters) {
                                                        webkit_user_message_new(name, parameters));
 }
 
+// The pages learn the screen's new size when it changes.
+void OnScreenChanged(GdkScreen*, gpointer) {
+  int width, height;
+  ScreenSize(&width, &height);
+  SendToPages(webproto::kScreenSize, g_variant_new(webproto::kScreenSizeFormat, width, height));
+}
+
 // --- Pop-ups -----------------------------------------------------------------------
 
 void ReportPopup(uint64_t window, UINT message, int64_t wParam, int64_t lParam) {
@@ -450,6 +457,10 @@ void Init(const Config& config) {
   g_signal_connect(s.context, "user-message-received", G_CALLBACK(OnContextMessage), nullptr);
   webkit_web_context_set_cache_model(s.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(s.context, "res", OnResRequest, nullptr, nullptr);
+  if (GdkScreen* screen = gdk_screen_get_default()) {
+    g_signal_connect(screen, "size-changed", G_CALLBACK(OnScreenChanged), nullptr);
+    g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), nullptr);
+  }
 }
 
 WebKitWebContext* Context() { return St().context; }
