@@ -30,7 +30,7 @@ class DemoInstallation : public ::testing::Environment {
     fs::create_directories(cfg / "sys");
     fs::path demo = DEMO_CFG_DIR;
     for (const char* name : {"bible.ini", "bible.css", "zvqpage.js"}) fs::copy_file(demo / name, cfg / name);
-    for (const char* text : {"veltaribook", "hiddenmanna", "orcjbj", "outline"})
+    for (const char* text : {"veltaribook", "hiddenmanna", "orcjbj", "outline", "biblefix"})
       for (const char* ext : {".txt", ".inx"})
         fs::copy_file(demo / "sys" / (std::string(text) + ext), cfg / "sys" / (std::string(text) + ext));
     setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
@@ -98,6 +98,17 @@ TEST_F(StudyInView, GetWheelWritesTheCalendarIntoThePage) {
                                           " document.querySelectorAll('table').length,"
                                           " !!document.querySelector('a[href=\"06011\"]'),"
                                           " !!document.querySelector('a[href=\"outline#198\"]')].join()"));
+  host.CloseView(view);
+}
+
+TEST_F(StudyInView, LocDocGivesTheNoteOfAWordInTheDemoTexts) {
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "plain.htm"));
+  // Bold in the page, the note's heading bold, its references linked.
+  EXPECT_EQ("0,true,true", Run(view,
+                               "var t = fso.LocDoc('<B>伯特利</B>');"
+                               "[t.indexOf('<b>伯特利</b>'), t.indexOf('<a href=01028>') > 0,"
+                               " fso.LocDoc('<b>无此词</b>') == '没有找到注解。'].join()"));
   host.CloseView(view);
 }
 
