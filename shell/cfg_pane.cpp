@@ -218,10 +218,6 @@ CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
   });
   m_grid->Bind(wxEVT_PG_CHANGED, &CCfgPane::OnGridChanged, this);
   Bind(wxEVT_TIMER, &CCfgPane::OnReconfigureTimer, this);
-  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) {
-    RefreshSwitches();
-    m_grid->SetFocus();
-  });
 }
 
 void CCfgPane::BuildGrid() {
@@ -364,7 +360,16 @@ wxPGProperty* CCfgPane::Item(const wxString& caption) const {
 }
 
 bool CCfgPane::Differs(wxPGProperty* item) const {
-  return item && item->GetValue() != item->GetDefaultValue();
+  if (!item) return false;
+  if (item->GetValue().GetType() == "wxFont") {
+    // Fonts made apart are equal when they name the same face and size.
+    wxFont now, before;
+    now << item->GetValue();
+    before << item->GetDefaultValue();
+    return now.GetFaceName() != before.GetFaceName() ||
+           now.GetPointSize() != before.GetPointSize();
+  }
+  return item->GetValue() != item->GetDefaultValue();
 }
 
 int CCfgPane::IntOf(const wxString& caption) const {
@@ -372,6 +377,11 @@ int CCfgPane::IntOf(const wxString& caption) const {
   if (!p) return 0;
   wxVariant v = p->GetValue();
   return v.GetType() == "bool" ? (v.GetBool() ? 1 : 0) : static_cast<int>(v.GetLong());
+}
+
+void CCfgPane::SetFocus() {
+  RefreshSwitches();
+  m_grid->SetFocus();
 }
 
 void CCfgPane::RefreshSwitches() {
@@ -468,20 +478,22 @@ void CCfgPane::ApplySettings() {
                           {"Veltari新版式", "config", "CLASSIC"},
                           {"首页书签", "config", "DEFAULT"},
                           {"每卷书签", "config", "BOOKDEFAULT"},
-                          {"Orvith资料", "config", "LNKOR"},
-                          {"左边距", "PPTMODE", "PPTLEFT"},
-                          {"上边距", "PPTMODE", "PPTTOP"},
-                          {"宽度", "PPTMODE", "PPTWIDTH"},
-                          {"高度", "PPTMODE", "PPTHEIGHT"},
-                          {"放大级数", "PPTMODE", "PPTADD"},
-                          {"缩小级数", "PPTMODE", "PPTSUB"},
-                          {"字号最小px", "PPTMODE", "PPTMIN"},
-                          {"字号最大px", "PPTMODE", "PPTMAX"},
-                          {"行高百分比%", "PPTMODE", "PPTLNHGT"},
-                          {"幻灯片模式", "PPTMODE", "MODE"}};
+                          {"Orvith资料", "config", "LNKOR"}};
+  for (const IntItem& i : rest) WriteIntItem(U(i.caption), i.section, i.key, IntOf(U(i.caption)));
+  // The slide mode: colours as COLORREF numbers, then the numbers.
   WriteIntItem(U("背景色"), "PPTMODE", "PPTBGC", static_cast<int>(ItemColour(U("背景色"))));
   WriteIntItem(U("前景色"), "PPTMODE", "PPTFWC", static_cast<int>(ItemColour(U("前景色"))));
-  for (const IntItem& i : rest) WriteIntItem(U(i.caption), i.section, i.key, IntOf(U(i.caption)));
+  const IntItem slide[] = {{"左边距", "PPTMODE", "PPTLEFT"},
+                           {"上边距", "PPTMODE", "PPTTOP"},
+                           {"宽度", "PPTMODE", "PPTWIDTH"},
+                           {"高度", "PPTMODE", "PPTHEIGHT"},
+                           {"放大级数", "PPTMODE", "PPTADD"},
+                           {"缩小级数", "PPTMODE", "PPTSUB"},
+                           {"字号最小px", "PPTMODE", "PPTMIN"},
+                           {"字号最大px", "PPTMODE", "PPTMAX"},
+                           {"行高百分比%", "PPTMODE", "PPTLNHGT"},
+                           {"幻灯片模式", "PPTMODE", "MODE"}};
+  for (const IntItem& i : slide) WriteIntItem(U(i.caption), i.section, i.key, IntOf(U(i.caption)));
 
   // The two lists: the index of the entry shown (a text that is no entry
   // keeps the stored value).

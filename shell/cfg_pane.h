@@ -56,6 +56,8 @@ class CCfgPane : public wxPanel {
   // The menu toggles may have changed these switches.
   void RefreshSwitches();
   void SetGridTheme(int theme);
+  // The pane takes the focus: the switches are refreshed, the grid gets it.
+  void SetFocus() override;
   // Finds an item by its caption (the plug-in items by their tag).
   wxPGProperty* Item(const wxString& caption) const;
 

@@ -181,6 +181,7 @@ bool CMainFrame::Create(const wxRect& rect) {
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+  Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { OnMoveOrSize(); e.Skip(); });
   Bind(wxEVT_MOVE, [this](wxMoveEvent& e) { OnMoveOrSize(); e.Skip(); });
   Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
@@ -448,17 +449,6 @@ void CMainFrame::SetAutoHidden(PaneGroup& group, bool hidden) {
 // window outside it.
 void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
   wxWindow* focus = event.GetWindow();
-  // The settings pane loses the activation: its settings are applied.
-  if (CCfgPane* cfg = cfgPane()) {
-    bool inside = focus && (focus == cfg || cfg->IsDescendant(focus));
-    if (m_bSettingsActive && !inside && focus) {
-      m_bSettingsActive = false;
-      cfg->ApplySettings();
-    } else if (inside && !m_bSettingsActive) {
-      m_bSettingsActive = true;
-      cfg->RefreshSwitches();
-    }
-  }
   bool changed = false;
   for (PaneGroup& group : m_groups) {
     if (!group.flyout || !focus) continue;
@@ -750,6 +740,7 @@ void CMainFrame::OnMoveOrSize() {
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
+  TrackSettingsFocus();
   if (wxStatusBar* bar = GetStatusBar()) {
     auto set = [bar](int field, bool on, const char* text) {
       wxString value = on ? U(text) : wxString();
@@ -758,6 +749,39 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
     set(1, wxGetKeyState(WXK_CAPITAL), "大写");
     set(2, wxGetKeyState(WXK_NUMLOCK), "数字");
     set(3, wxGetKeyState(WXK_SCROLL), "滚动");
+  }
+  event.Skip();
+}
+
+// The settings pane is active while the focus is in it; when the focus goes
+// elsewhere in the frame (another pane, a page or its browser), the pane has
+// lost the activation and its settings are applied.
+void CMainFrame::TrackSettingsFocus() {
+  CCfgPane* cfg = cfgPane();
+  if (!cfg) return;
+  wxWindow* focus = FindFocus();
+  bool inside = focus && (focus == cfg || cfg->IsDescendant(focus));
+  if (inside && !m_bSettingsActive) {
+    m_bSettingsActive = true;
+    cfg->RefreshSwitches();
+  } else if (!inside && m_bSettingsActive) {
+    m_bSettingsActive = false;
+    cfg->ApplySettings();
+  }
+}
+
+void CMainFrame::OnActivate(wxActivateEvent& event) {
+  if (!event.GetActive()) {
+    // Leaving: remember the focus when it is in a docking pane.
+    wxWindow* focus = FindFocus();
+    m_savedFocus = nullptr;
+    for (const auto& entry : m_panes) {
+      wxWindow* content = entry.second.content;
+      if (focus && content && (focus == content || content->IsDescendant(focus))) m_savedFocus = focus;
+    }
+  } else if (wxWindow* focus = m_savedFocus.get()) {
+    m_savedFocus = nullptr;
+    focus->SetFocus();
   }
   event.Skip();
 }

@@ -5,6 +5,7 @@
 #include <wx/aui/aui.h>
 #include <wx/combobox.h>
 #include <wx/filehistory.h>
+#include <wx/weakref.h>
 
 #include <map>
 #include <string>
@@ -106,6 +107,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   const std::string& layoutFile() const { return m_strLayoutFile; }
   bool hasFullScreenLayout() const { return m_fullScreenLayout.present; }
   CCfgPane* cfgPane() const;
+  // The settings pane holds the activation (the focus is in it).
+  bool settingsActive() const { return m_bSettingsActive; }
   // Theme numbers: command bars, docking panes, task panel, property grid.
   int theme(int command) const;
 
@@ -125,6 +128,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnUpdateUI(wxUpdateUIEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnIdle(wxIdleEvent& event);
+  void OnActivate(wxActivateEvent& event);
+  void TrackSettingsFocus();
   void OnMoveOrSize();
   void OnNotebookPageChanged(wxAuiNotebookEvent& event);
   void OnNotebookTabRightUp(wxAuiNotebookEvent& event);
@@ -172,6 +177,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   CfgValues m_cfgValues;
   // The focus is in the settings pane: leaving it applies the settings.
   bool m_bSettingsActive = false;
+  // The focus in a pane when the frame was deactivated; it gets it back.
+  wxWeakRef<wxWindow> m_savedFocus;
   wxString m_strSearch;
   wxString m_pageCaption;  // the caption a page set, until the title changes
   wxRect m_rcNormal;

@@ -359,15 +359,30 @@ class TestDriver : public wxTimer {
       std::string name = arg.substr(0, arg.find(' '));
       std::string value = arg.size() > name.size() ? arg.substr(name.size() + 1) : std::string();
       wxPGProperty* p = cfg->grid()->GetPropertyByName(wxString::FromUTF8(name.c_str()));
-      if (p) cfg->grid()->ChangePropertyValue(p, p->GetValue().GetType() == "bool"
-                                                     ? wxVariant(value == "1" || value == "True")
-                                                     : wxVariant(wxString::FromUTF8(value.c_str())));
-      if (p && p->GetValue().GetType() == "long")
-        cfg->grid()->ChangePropertyValue(p, wxVariant(atol(value.c_str())));
+      wxVariant v;
+      if (p && p->StringToValue(v, wxString::FromUTF8(value.c_str()), wxPG_FULL_VALUE))
+        cfg->grid()->ChangePropertyValue(p, v);
       return true;
     }
+    if (verb == "wait-settings") {
+      bool on = arg == "on";
+      if (m_frame->settingsActive() == on) return true;
+      // Other programs on the display may hold the keyboard focus: take it
+      // back for the window, as a click would.
+      if (on && m_frame->cfgPane()) {
+        m_frame->Raise();
+        m_frame->cfgPane()->SetFocus();
+      }
+      return false;
+    }
+    if (verb == "wait-script") {
+      if (!active) return false;
+      for (const std::string& script : active->view()->scripts())
+        if (script.find(arg) != std::string::npos) return true;
+      return false;
+    }
     if (verb == "focus-page") {
-      if (active) active->view()->SetFocus();
+      if (active) active->view()->FocusBrowser();
       return true;
     }
     return true;  // blank lines and comments
@@ -412,6 +427,13 @@ void StartTestDriver(CMainFrame* frame) {
   const char* script = getenv("PENDRIK_TEST_SCRIPT");
   if (!script || !*script) return;
   g_testRunning = true;
+  // A failed check of the toolkit is reported, never shown in a dialog
+  // that would wait for a person.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                        const wxString& cond, const wxString& msg) {
+    fprintf(stderr, "assert %s:%d %s: %s %s\n", file.utf8_string().c_str(), line,
+            func.utf8_string().c_str(), cond.utf8_string().c_str(), msg.utf8_string().c_str());
+  });
   std::ifstream in(script);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -20,6 +20,8 @@
 //                        answered OK unless told otherwise)
 //   setprop NAME VALUE   change a settings item as the user would
 //   focus-page           give the focus to the active page window
+//   wait-settings on|off until the settings pane holds (or has lost) the activation
+//   wait-script TEXT     until a script run in the active page view contains TEXT
 //   close                close the main frame
 // A wait that lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60)
 // ends the program with exit status 3.

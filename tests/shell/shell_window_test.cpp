@@ -598,8 +598,11 @@ TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
   const std::string before = Ini();
   fs::path shot = fs::path(SHELL_TEST_OUT) / "settings_pane.png";
   fs::remove(shot);
-  ASSERT_EQ(Run({"wait-loads 1", "cmd 205", "wait-pane 205", "settle 5", DumpStep("d1.txt"),
-                 "shot " + shot.string(), "setprop 滚屏速度 75", "focus-page", "settle 10",
+  // The pane is asked for again once the page has settled, as a person
+  // would click into it.
+  ASSERT_EQ(Run({"wait-loads 1", "cmd 205", "wait-pane 205", "settle 5", "shot " + shot.string(),
+                 "cmd 205", "wait-settings on", DumpStep("d1.txt"), "setprop 滚屏速度 75",
+                 "focus-page", "wait-settings off", "wait-script Recfg();",
                  DumpStep("d2.txt"), "close"}),
             0);
   auto d1 = Dump("d1.txt");
@@ -630,4 +633,46 @@ TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
   std::string scripts = Dump("d2.txt")["page0.scripts"];
   EXPECT_NE(scripts.find("Recfg();"), std::string::npos) << scripts;
   EXPECT_TRUE(fs::exists(shot));
+}
+
+TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
+  struct Case {
+    std::string user;
+    bool renamed;
+  } cases[] = {{"newname", true}, {"../evil", false}};
+  for (const Case& c : cases) {
+    WriteIni(BaseIni("READMODEL=2\r\nEXTENDNOTE=1\r\nEQUATEFILE=\r\nWRITER=old\r\n"
+                     "TABLETDWIDTH=='6',='5',='4',='3',='2',='1'\r\n"));
+    fs::remove_all(root_ / "cfg" / "sys");
+    WriteFile(root_ / "cfg" / "sys" / "old.txt", "MINE");
+    WriteFile(root_ / "cfg" / "usr" / "kjv.txt", "NAME=King James\r\n");
+    WriteFile(root_ / "cfg" / "usr" / "web.txt", "NAME=World English\r\n");
+    ASSERT_EQ(Run({"wait-loads 1", "cmd 205", "wait-pane 205", "settle 5", "cmd 205",
+                   "wait-settings on", DumpStep("d1.txt"),
+                   "setprop 经文插件.plugin:\\kjv True", "setprop 展开内容 展开所有",
+                   "setprop 标准栏宽 9", "setprop 使用者 " + c.user, "setprop bg.2 (1,2,3)",
+                   "focus-page", "wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"),
+                   "close"}),
+              0);
+    auto d1 = Dump("d1.txt");
+    EXPECT_EQ(d1["cfg.经文插件"], "True;;经文插件") << "shown in the parallel reading mode";
+    EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;;King James");
+    EXPECT_EQ(d1["cfg.标准栏宽"], "6;;标准栏宽");
+    std::string ini = Ini();
+    EXPECT_NE(ini.find("EQUATEFILE=usr\\kjv\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("EXTENDNOTE=3\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("TABLETDWIDTH=='9',='5',='4',='3',='2',='1'\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("CSSBGCOLOR=0#000000,1#000000,2#010203,3#000000,"), std::string::npos)
+        << "the colour lists are always written: " << ini;
+    EXPECT_NE(ini.find("PPTFTSIZE="), std::string::npos) << ini;
+    if (c.renamed) {
+      EXPECT_NE(ini.find("WRITER=newname\r\n"), std::string::npos) << ini;
+      EXPECT_EQ(ReadFile(root_ / "cfg" / "sys" / "newname.txt"), "MINE");
+    } else {
+      EXPECT_NE(ini.find("WRITER=old\r\n"), std::string::npos) << "refused: " << ini;
+      EXPECT_EQ(ReadFile(root_ / "cfg" / "sys" / "old.txt"), "MINE");
+      EXPECT_FALSE(fs::exists(root_ / "cfg" / "evil.txt"));
+    }
+    EXPECT_NE(Dump("d2.txt")["page0.scripts"].find("Recfg();"), std::string::npos);
+  }
 }
