@@ -63,14 +63,18 @@ void Forzvq::AppendCoworkerTable(TextString& html) {
 
   // Proverbs' 31 chapters and Deuteronomy's 34 fall into every month: the
   // last days of a month read two chapters each.
+  auto monthly = [&](int book, int chapters, int label, int secondLabel) {
+    const int doubled = 2 * L - (chapters - 1);
+    if (d < doubled) {
+      AppendChapterLink(html, book, d, label);
+    } else {
+      int c = 2 * d - doubled;
+      AppendChapterLink(html, book, c, label);
+      AppendChapterLink(html, book, c + 1, secondLabel);
+    }
+  };
   html.Append("<table><tr><td>");
-  if (d < 2 * L - 30) {
-    AppendChapterLink(html, 20, d, 53);
-  } else {
-    int c = 2 * d - (2 * L - 30);
-    AppendChapterLink(html, 20, c, 53);
-    AppendChapterLink(html, 20, c + 1, 56);
-  }
+  monthly(20, 31, 53, 56);
 
   html.Append("<td>");
   const int j = FloorMod(f + 8, 24) + 1;
@@ -99,13 +103,7 @@ void Forzvq::AppendCoworkerTable(TextString& html) {
   AppendDayLinks(html, j + 187);
 
   html.Append("<tr><td>");
-  if (d < 2 * L - 33) {
-    AppendChapterLink(html, 5, d, 51);
-  } else {
-    int c = 2 * d - (2 * L - 33);
-    AppendChapterLink(html, 5, c, 51);
-    AppendChapterLink(html, 5, c + 1, 55);
-  }
+  monthly(5, 34, 51, 55);
 
   html.Append("<td>");
   const int h = FloorMod(f + 5, 27);
