@@ -197,7 +197,8 @@ CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
   m_toolbar->Realize();
 
   m_grid = new wxPropertyGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxPG_DEFAULT_STYLE | wxPG_BOLD_MODIFIED | wxPG_TOOLTIPS);
+                              wxPG_DEFAULT_STYLE | wxPG_BOLD_MODIFIED | wxPG_SPLITTER_AUTO_CENTER |
+                                  wxPG_TOOLTIPS);
   m_grid->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_toolbar, 0, wxEXPAND);
@@ -205,8 +206,6 @@ CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
   SetSizer(sizer);
   BuildGrid();
   SetGridTheme(6);
-  // The captions are short: the values get the rest of the narrow pane.
-  m_grid->SetSplitterLeft(true);
 
   m_toolbar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
     if (e.GetId() == kSortCategorized) {

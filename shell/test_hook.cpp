@@ -1,6 +1,7 @@
 #include "test_hook.h"
 
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 #include <webkit2/webkit2.h>
 
 
@@ -317,8 +318,15 @@ class TestDriver : public wxTimer {
       return true;
     }
     if (verb == "shot") {
+      // The main window alone (other programs may share the display).
+      m_frame->Raise();
+      wxString window = "root";
+      GdkWindow* gdk = gtk_widget_get_window(m_frame->GetHandle());
+      if (gdk && GDK_IS_X11_WINDOW(gdk))
+        window = wxString::Format("0x%lx", static_cast<unsigned long>(GDK_WINDOW_XID(gdk)));
       wxArrayString output;
-      wxExecute("import -window root " + wxString::FromUTF8(arg.c_str()), output, wxEXEC_SYNC);
+      wxExecute("import -window " + window + " " + wxString::FromUTF8(arg.c_str()), output,
+                wxEXEC_SYNC);
       return true;
     }
     if (verb == "js") {
