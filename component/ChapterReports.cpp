@@ -1,9 +1,9 @@
-// The page kinds whose builders come with their own parts of the component
-// (hidden-manna and study pages, keyed texts, the reading calendar, the
-// preview pop-up and the reference linker). Page opening calls them here;
-// until each builder is in, its page stays empty and nothing is linked.
+// Reports of the chapter renderer.
 #include "component/Forzvq.h"
+#include "platform/base/window.h"
 
-// Message boxes reach the reader once the window seam carries them; the
-// rendering goes on with the key as the label either way.
-void Forzvq::ReportVerseLabelError(const TextString& key) { (void)key; }
+// A cross-reference label too long for its book name: the key is shown in a
+// message box without an owner; the rendering goes on with the key as label.
+void Forzvq::ReportVerseLabelError(const TextString& key) {
+  MessageBoxA(nullptr, key.GetBuffer(), "经节出错了", MB_OK);
+}
