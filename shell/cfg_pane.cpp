@@ -457,42 +457,57 @@ uint32_t CCfgPane::ItemColour(const wxString& name) const {
 
 void CCfgPane::ApplySettings() {
   m_grid->CommitChangesFromEditor();
-  struct IntItem {
+  // The items written when they differ from their defaults, in order:
+  // booleans as 0 or 1, colours as the decimal COLORREF, text as GBK.
+  enum Kind { kNumber, kColour, kPercent, kText };
+  struct Entry {
     const char* caption;
     const char* section;
     const char* key;
+    Kind kind;
   };
-  const IntItem first[] = {{"打开迟延时间(ms)", "config", "OPENDELAYTIME"},
-                           {"关闭迟延时间(ms)", "config", "CLOSEDELAYTIME"},
-                           {"滚屏速度", "config", "SCROLLSPEED"}};
-  for (const IntItem& i : first) WriteIntItem(U(i.caption), i.section, i.key, IntOf(U(i.caption)));
-  WriteInfoWindowPercent(IntOf(U("信息窗百分比(%)")));
-  WriteIntItem(U("信息窗高度修正"), "config", "FIXHIGHT", IntOf(U("信息窗高度修正")));
-  WriteIntItem(U("浮窗显示"), "config", "MSGMODE", g_bMsgMode);
-  m_values.delveSong = Item(U("唱诗midi代码"))->GetValueAsString().utf8_string();
-  WriteStringItem(U("唱诗midi代码"), "config", "DELVESONG", m_values.delveSong, false);
-  const IntItem rest[] = {{"唱诗窗体宽度", "config", "SONGWIDTH"},
-                          {"繁体", "config", "USEGBK"},
-                          {"使用代用字", "config", "SUBSTITUTE"},
-                          {"Veltari新版式", "config", "CLASSIC"},
-                          {"首页书签", "config", "DEFAULT"},
-                          {"每卷书签", "config", "BOOKDEFAULT"},
-                          {"Orvith资料", "config", "LNKOR"}};
-  for (const IntItem& i : rest) WriteIntItem(U(i.caption), i.section, i.key, IntOf(U(i.caption)));
-  // The slide mode: colours as COLORREF numbers, then the numbers.
-  WriteIntItem(U("背景色"), "PPTMODE", "PPTBGC", static_cast<int>(ItemColour(U("背景色"))));
-  WriteIntItem(U("前景色"), "PPTMODE", "PPTFWC", static_cast<int>(ItemColour(U("前景色"))));
-  const IntItem slide[] = {{"左边距", "PPTMODE", "PPTLEFT"},
-                           {"上边距", "PPTMODE", "PPTTOP"},
-                           {"宽度", "PPTMODE", "PPTWIDTH"},
-                           {"高度", "PPTMODE", "PPTHEIGHT"},
-                           {"放大级数", "PPTMODE", "PPTADD"},
-                           {"缩小级数", "PPTMODE", "PPTSUB"},
-                           {"字号最小px", "PPTMODE", "PPTMIN"},
-                           {"字号最大px", "PPTMODE", "PPTMAX"},
-                           {"行高百分比%", "PPTMODE", "PPTLNHGT"},
-                           {"幻灯片模式", "PPTMODE", "MODE"}};
-  for (const IntItem& i : slide) WriteIntItem(U(i.caption), i.section, i.key, IntOf(U(i.caption)));
+  static const Entry entries[] = {
+      {"打开迟延时间(ms)", "config", "OPENDELAYTIME", kNumber},
+      {"关闭迟延时间(ms)", "config", "CLOSEDELAYTIME", kNumber},
+      {"滚屏速度", "config", "SCROLLSPEED", kNumber},
+      {"信息窗百分比(%)", "config", "MAXWINDOWWIDTH", kPercent},
+      {"信息窗高度修正", "config", "FIXHIGHT", kNumber},
+      {"浮窗显示", "config", "MSGMODE", kNumber},
+      {"唱诗midi代码", "config", "DELVESONG", kText},
+      {"唱诗窗体宽度", "config", "SONGWIDTH", kNumber},
+      {"繁体", "config", "USEGBK", kNumber},
+      {"使用代用字", "config", "SUBSTITUTE", kNumber},
+      {"Veltari新版式", "config", "CLASSIC", kNumber},
+      {"首页书签", "config", "DEFAULT", kNumber},
+      {"每卷书签", "config", "BOOKDEFAULT", kNumber},
+      {"Orvith资料", "config", "LNKOR", kNumber},
+      {"背景色", "PPTMODE", "PPTBGC", kColour},
+      {"前景色", "PPTMODE", "PPTFWC", kColour},
+      {"左边距", "PPTMODE", "PPTLEFT", kNumber},
+      {"上边距", "PPTMODE", "PPTTOP", kNumber},
+      {"宽度", "PPTMODE", "PPTWIDTH", kNumber},
+      {"高度", "PPTMODE", "PPTHEIGHT", kNumber},
+      {"放大级数", "PPTMODE", "PPTADD", kNumber},
+      {"缩小级数", "PPTMODE", "PPTSUB", kNumber},
+      {"字号最小px", "PPTMODE", "PPTMIN", kNumber},
+      {"字号最大px", "PPTMODE", "PPTMAX", kNumber},
+      {"行高百分比%", "PPTMODE", "PPTLNHGT", kNumber},
+      {"幻灯片模式", "PPTMODE", "MODE", kNumber},
+  };
+  for (const Entry& e : entries) {
+    wxString caption = U(e.caption);
+    switch (e.kind) {
+      case kNumber: WriteIntItem(caption, e.section, e.key, IntOf(caption)); break;
+      case kColour:
+        WriteIntItem(caption, e.section, e.key, static_cast<int>(ItemColour(caption)));
+        break;
+      case kPercent: WriteInfoWindowPercent(IntOf(caption)); break;
+      case kText:
+        m_values.delveSong = Item(caption)->GetValueAsString().utf8_string();
+        WriteStringItem(caption, e.section, e.key, m_values.delveSong, false);
+        break;
+    }
+  }
 
   // The two lists: the index of the entry shown (a text that is no entry
   // keeps the stored value).
