@@ -104,6 +104,14 @@ TEST_F(StudyPages, RecordOfTheDateShownForEachKey) {
   }
 }
 
+TEST_F(StudyPages, ReloadRebuildsTheStudyPageInPlace) {
+  engine->today.Parse("2004-02-02");
+  Study("1");
+  window.document.body->innerHtml.clear();
+  engine->RebuildMenus();
+  EXPECT_EQ(Body(), "<h2>笔记二八五</h2>");
+}
+
 TEST_F(StudyPages, MovedDateStaysForLaterPages) {
   engine->today.Parse("2000-02-16");
   Study("n=5");
