@@ -116,6 +116,9 @@ void Dump(CMainFrame* frame, const std::string& file) {
           << "\n";
     if (auto* view = dynamic_cast<CBrowserView*>(frame->PaneContent(id))) {
       out << "pane" << id << ".address=" << view->Address() << "\n";
+      out << "pane" << id << ".scripts=";
+      for (const std::string& script : view->scripts()) out << script << " ;; ";
+      out << "\n";
     }
     if (auto* pane = dynamic_cast<CTreePane*>(frame->PaneContent(id))) {
       COfficeTreeCtrl* tree = pane->tree();
@@ -370,6 +373,19 @@ class TestDriver : public wxTimer {
       wxVariant v;
       if (p && p->StringToValue(v, wxString::FromUTF8(value.c_str()), wxPG_FULL_VALUE))
         cfg->grid()->ChangePropertyValue(p, v);
+      return true;
+    }
+    if (verb == "wait-pane-script") {
+      auto* view = dynamic_cast<CBrowserView*>(m_frame->PaneContent(atoi(arg.c_str())));
+      std::string text = arg.substr(arg.find(' ') + 1);
+      if (!view) return false;
+      for (const std::string& script : view->scripts())
+        if (script.find(text) != std::string::npos) return true;
+      return false;
+    }
+    if (verb == "searchwords") {
+      // Words typed into the search-word box.
+      m_frame->searchWords()->SetValue(wxString::FromUTF8(arg.c_str()));
       return true;
     }
     if (verb == "wait-settings") {

@@ -19,6 +19,8 @@
 //                        box shown while the script runs is recorded and
 //                        answered OK unless told otherwise)
 //   setprop NAME VALUE   change a settings item as the user would
+//   wait-pane-script ID TEXT  until a script run in the pane's view contains TEXT
+//   searchwords WORDS    type words into the search-word box
 //   focus-page           give the focus to the active page window
 //   wait-settings on|off until the settings pane holds (or has lost) the activation
 //   wait-script TEXT     until a script run in the active page view contains TEXT

@@ -676,3 +676,18 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
     EXPECT_NE(Dump("d2.txt")["page0.scripts"].find("Recfg();"), std::string::npos);
   }
 }
+
+// The search button searches the typed words in the results view and puts
+// them at the top of the word list; choosing a word does not search.
+TEST_F(ReaderTree, SearchButtonSearchesTheTypedWords) {
+  WriteIni(BaseIni());
+  ASSERT_EQ(Run({"wait-loads 1", "searchwords 以马内利 \"x\"", "cmd 142", "wait-pane 206",
+                 "wait-pane-script 206 SearchWord", DumpStep("d.txt"), "close"}),
+            0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["pane206"].substr(0, 5), "1,1,0") << "the results view is shown";
+  EXPECT_NE(d["pane206.scripts"].find("fs.SearchWord(\"0\",\"以马内利 \\\"x\\\"\",\"\",1,window);"),
+            std::string::npos)
+      << d["pane206.scripts"];
+  EXPECT_EQ(d["searchwords"].rfind("以马内利 \"x\"|", 0), 0u) << d["searchwords"];
+}
