@@ -691,3 +691,19 @@ TEST_F(ReaderTree, SearchButtonSearchesTheTypedWords) {
       << d["pane206.scripts"];
   EXPECT_EQ(d["searchwords"].rfind("以马内利 \"x\"|", 0), 0u) << d["searchwords"];
 }
+
+// The theme commands cycle their numbers (skipping those not offered) and
+// check the command used last; save-as names the page after the file.
+TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
+  WriteIni(BaseIni());
+  fs::path saved = root_ / "saved.htm";
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("start.txt"), "cmd 32786", "cmd 32786", "cmd 32786",
+                 "cmd 32787", "cmd 32788", "cmd 205", "wait-pane 205", "cmd 32789",
+                 DumpStep("themes.txt"), "choose " + saved.string(), "cmd 57604",
+                 "choose-cancel", "cmd 57604", DumpStep("saved.txt"), "close"}),
+            0);
+  EXPECT_EQ(Dump("start.txt")["themes"], "2,1,2,2");
+  EXPECT_EQ(Dump("themes.txt")["themes"], "7,2,3,3");
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_EQ(Dump("saved.txt")["page0.title"], "saved.htm");
+}
