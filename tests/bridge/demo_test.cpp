@@ -1,33 +1,22 @@
 // The component in the views, end to end, over a copy of the demo tree: a
 // res page opens a chapter and the view hears its title.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 
 namespace {
 
 // Works in a copy of the demo installation (the component finds cfg under
 // the working directory, which the web process inherits) with its own
 // registry holding the component.
-class DemoEnvironment : public ::testing::Environment {
+class DemoEnvironment : public viewtest::InstallationEnvironment {
  public:
-  void SetUp() override {
-    char pattern[] = "/tmp/bridge-demo-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    ASSERT_EQ(0, std::system(("cp -r " + std::string(DEMO_CFG_DIR) + " " + dir_ + "/cfg").c_str()));
-    ASSERT_EQ(0, chdir(dir_.c_str()));
-    setenv("PENDRIK_REGISTRY", (dir_ + "/registry").c_str(), 1);
-    std::string command = std::string(REGSVR32_PATH) + " /s " + dir_ + "/cfg/zendorix.so";
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-
- private:
-  std::string dir_;
+  DemoEnvironment() : InstallationEnvironment("bridge-demo") {}
+  void Prepare() override { install().CopyWholeDemo(); }
+  std::vector<std::string> Libraries() const override { return {(install().cfg() / "zendorix.so").string()}; }
 };
 
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new DemoEnvironment);

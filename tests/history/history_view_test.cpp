@@ -4,50 +4,31 @@
 // back and forward through what the page showed, and a hovered link's
 // preview comes after the open delay and goes after the close delay.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 #include "tests/render/files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class DemoInstallation : public ::testing::Environment {
+class DemoInstallation : public viewtest::InstallationEnvironment {
  public:
-  void SetUp() override {
-    char pattern[] = "/tmp/history-view-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::path cfg = root_ / "cfg";
-    fs::create_directories(cfg / "sys");
-    fs::path demo = DEMO_CFG_DIR;
-    for (const char* name : {"bible.css", "zvqpage.js", "sys/veltaribook.txt", "sys/veltaribook.inx"})
-      fs::copy_file(demo / name, cfg / name);
-    demoIni_ = render_files::ReadBytes(demo / "bible.ini");
+  DemoInstallation() : InstallationEnvironment("history-view") {}
+  void Prepare() override {
+    install().CopyDemo({"bible.css", "zvqpage.js", "sys/veltaribook.txt", "sys/veltaribook.inx"});
+    demoIni_ = render_files::ReadBytes(viewtest::DemoCfg() / "bible.ini");
     SetNoPad('1');
-    setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
-    std::string command = std::string(REGSVR32_PATH) + " /s " + ZENDORIX_PATH;
-    ASSERT_EQ(0, std::system(command.c_str()));
-    ASSERT_EQ(0, chdir(root_.c_str()));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
   void SetNoPad(char value) {
     std::string ini = demoIni_;
     size_t p = ini.find("ISNOPAD=");
     ASSERT_NE(p, std::string::npos);
     ini[p + 8] = value;
-    render_files::WriteBytes(root_ / "cfg" / "bible.ini", ini);
+    render_files::WriteBytes(install().cfg() / "bible.ini", ini);
   }
 
  private:
-  fs::path root_;
   std::string demoIni_;
 };
 
@@ -65,37 +46,19 @@ const char kPage[] =
     "document.addEventListener('click', function (e) { if (e.defaultPrevented) prevented++; });"
     "</script></body></html>";
 
-class HistoryInView : public ::testing::Test {
+class HistoryInView : public viewtest::ViewTest {
  protected:
   void SetUp() override {
     host.AddPage("reader.htm", kPage);
     host.ClearMessages();
   }
 
-  WebKitWebView* OpenView() {
-    WebKitWebView* view = host.NewView();
-    EXPECT_TRUE(host.LoadPage(view, "reader.htm"));
-    return view;
-  }
-
-  std::string Run(WebKitWebView* view, const std::string& script) {
-    ScriptResult r = host.RunScript(view, script);
-    return r.ok ? r.value : "exception: " + r.error;
-  }
+  WebKitWebView* OpenView() { return ViewTest::OpenView("reader.htm"); }
 
   // Verse blocks of the page, runs of fix() and prevented clicks.
   std::string State(WebKitWebView* view) {
     return Run(view, "[document.querySelectorAll('[id=BGCLR]').length, fixes, prevented].join()");
   }
-
-  std::string Title(WebKitWebView* view) {
-    webhost::PageMessage m;
-    while (host.WaitForMessage(view, webproto::kSendMessage, &m))
-      if (m.message == 8001) return m.text;
-    return "no title";
-  }
-
-  BridgeHost& host = BridgeHost::Get();
 };
 
 TEST_F(HistoryInView, ChapterLinkOpensInThePageAndGoFuncMovesBackAndForward) {

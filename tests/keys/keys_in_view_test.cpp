@@ -2,45 +2,29 @@
 // zooms it on "+", and the reader's copy command copies the selection.
 // Runs under Xvfb over a small installation of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtk/gtk.h>
 
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The installation the web process works in (its working directory), with
-// the component registered in a registry of its own; made before the first
-// view starts the web process.
-class Installation : public ::testing::Environment {
+// A small installation of its own: settings and the map of one page.
+class Installation : public viewtest::InstallationEnvironment {
  public:
-  void SetUp() override {
-    char pattern[] = "/tmp/keys-view-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::create_directories(root_ / "cfg" / "pic");
-    std::ofstream(root_ / "cfg" / "bible.ini", std::ios::binary)
+  Installation() : InstallationEnvironment("keys-view") {}
+  void Prepare() override {
+    fs::create_directories(install().cfg() / "pic");
+    std::ofstream(install().cfg() / "bible.ini", std::ios::binary)
         << "[config]\r\nTUPER=1.0\r\nSCROLLSPEED=10\r\n[PPTMODE]\r\nMODE=0\r\n"
            "[MAPS]\r\nTU01=01A1=120,080;01A2=100,080;01B1=120,090;01B2=100,090\r\n";
-    setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
-    std::string command = std::string(REGSVR32_PATH) + " /s " + ZENDORIX_PATH;
-    ASSERT_EQ(0, std::system(command.c_str()));
-    ASSERT_EQ(0, chdir(root_.c_str()));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
- private:
-  fs::path root_;
 };
 
 ::testing::Environment* const g_installation = ::testing::AddGlobalTestEnvironment(new Installation);
@@ -62,17 +46,13 @@ const char kLongPage[] =
     "document.documentElement.onkeypress = function () { fso.pF10(); };</script>"
     "<div style='height:3000px'>x</div></body></html>";
 
-class KeysInView : public ::testing::Test {
+class KeysInView : public viewtest::ViewTest {
  protected:
   void SetUp() override {
     host.AddPage("TU01.HTM", kMapPage);
     host.AddPage("text.htm", kTextPage);
     host.AddPage("long.htm", kLongPage);
     host.ClearMessages();
-  }
-  std::string Run(WebKitWebView* view, const std::string& script) {
-    ScriptResult r = host.RunScript(view, script);
-    return r.ok ? r.value : "exception: " + r.error;
   }
   // Dispatches a key press on the page; "cancelled" when the component
   // cancelled it.
@@ -99,8 +79,6 @@ class KeysInView : public ::testing::Test {
                   "); 0");
     ASSERT_TRUE(host.RunUntil([&] { return Run(view, "String(window.paused)") == "true"; }));
   }
-
-  BridgeHost& host = BridgeHost::Get();
 };
 
 const char kSizes[] =

@@ -3,14 +3,16 @@
 // from the midi folder into a WAV file (no sound card); the page's stop
 // button stops it.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 #include "tests/midi/midi_file.h"
 
 namespace {
@@ -23,31 +25,27 @@ std::string ReadFile(const std::string& path) {
 // An installation with the component and the player registered, a hymn in
 // midi/ and the rendering going to a file. The web process inherits the
 // working directory and the environment.
-class HymnEnvironment : public ::testing::Environment {
+class HymnEnvironment : public viewtest::InstallationEnvironment {
  public:
-  void SetUp() override {
-    char pattern[] = "/tmp/hymn-page-XXXXXX";
-    dir = mkdtemp(pattern);
-    ASSERT_EQ(0, std::system(("mkdir -p " + dir + "/cfg " + dir + "/midi").c_str()));
-    ASSERT_EQ(0, std::system(("cp " + std::string(ZENDORIX_PATH) + " " + std::string(PLAYER_PATH) +
-                              " " + dir + "/cfg/").c_str()));
+  HymnEnvironment() : InstallationEnvironment("hymn-page") {}
+  void Prepare() override {
+    const std::filesystem::path cfg = install().cfg();
+    std::filesystem::create_directories(install().root() / "midi");
+    for (const std::string library : {viewtest::ComponentPath(), std::string(PLAYER_PATH)})
+      std::filesystem::copy_file(library, cfg / std::filesystem::path(library).filename());
     using namespace midifile;
     Bytes tune = Tempo(0, 500000) + Program(0, 0, 0);
     for (int i = 0; i < 8; ++i) tune += NoteOn(0, 0, 60 + i) + NoteOff(96, 0, 60 + i);
-    std::ofstream(dir + "/midi/m001.MID", std::ios::binary) << Header(0, 1, 96) + Track(tune + EndOfTrack());
-    ASSERT_EQ(0, chdir(dir.c_str()));
-    setenv("PENDRIK_REGISTRY", (dir + "/registry").c_str(), 1);
-    setenv("PENDRIK_MIDI_RENDER", (dir + "/render.wav").c_str(), 1);
+    std::ofstream(install().root() / "midi" / "m001.MID", std::ios::binary)
+        << Header(0, 1, 96) + Track(tune + EndOfTrack());
+    setenv("PENDRIK_MIDI_RENDER", (install().root() / "render.wav").c_str(), 1);
     // The stream holds on to its music once this much has been rendered,
     // so the page is still playing when the test looks.
     setenv("PENDRIK_MIDI_RENDER_SECONDS", "3", 1);
-    for (const char* lib : {"zendorix.so", "hymnplayer.so"}) {
-      std::string command = std::string(REGSVR32_PATH) + " /s " + dir + "/cfg/" + lib;
-      ASSERT_EQ(0, std::system(command.c_str())) << command;
-    }
   }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-  std::string dir;
+  std::vector<std::string> Libraries() const override {
+    return {(install().cfg() / "zendorix.so").string(), (install().cfg() / "hymnplayer.so").string()};
+  }
 };
 
 HymnEnvironment* const g_env =
@@ -78,7 +76,7 @@ TEST(HymnPage, PlaysTheHymnFromTheMidiFolderAndStops) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ("D:\\cfgtools\\midi\\M017.htm|D:\\Hymns\\midi\\a.mid", r.value);
 
-  const std::string wav = g_env->dir + "/render.wav";
+  const std::string wav = (g_env->install().root() / "render.wav").string();
   EXPECT_TRUE(host.RunUntil([&] { return Peak(ReadFile(wav)) > 1000; })) << "the rendered music is silent";
   r = host.RunScript(view, "String(hymnPlayer.Playing)");
   ASSERT_TRUE(r.ok) << r.error;

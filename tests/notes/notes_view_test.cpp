@@ -1,13 +1,11 @@
 // A note saved from a page and shown again in the reader's notes view, in
 // real views. Runs under Xvfb.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/text/gbk.h"
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 #include "tests/search/installation.h"
 
 namespace {
@@ -26,10 +24,7 @@ class NotesInstallation : public ::testing::Environment {
     fs::create_directories(install_.root() / "Documents" / "pendrik");
     setenv("HOME", install_.root().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (install_.root() / ".config").c_str(), 1);
-    setenv("PENDRIK_REGISTRY", (install_.root() / "registry").c_str(), 1);
-    std::string command = std::string(REGSVR32_PATH) + " /s " + ZENDORIX_PATH;
-    ASSERT_EQ(0, std::system(command.c_str()));
-    ASSERT_EQ(0, chdir(install_.root().c_str()));
+    ASSERT_TRUE(viewtest::RegisterAndEnter(install_.root()));
   }
   fs::path notes() const { return install_.root() / "Documents" / "pendrik" / "demo.nte"; }
 

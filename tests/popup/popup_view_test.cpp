@@ -2,36 +2,25 @@
 // of the reader, the user closes it, the page that made it takes it along;
 // message boxes and the clipboard go to the reader and back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 
 namespace {
 
 // A copy of the demo installation as the working directory, with its own
 // registry holding the component and the probe.
-class ViewEnvironment : public ::testing::Environment {
+class ViewEnvironment : public viewtest::InstallationEnvironment {
  public:
-  void SetUp() override {
-    char pattern[] = "/tmp/popup-view-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    ASSERT_EQ(0, std::system(("cp -r " + std::string(DEMO_CFG_DIR) + " " + dir_ + "/cfg").c_str()));
-    ASSERT_EQ(0, chdir(dir_.c_str()));
-    setenv("PENDRIK_REGISTRY", (dir_ + "/registry").c_str(), 1);
-    for (std::string library : {dir_ + "/cfg/zendorix.so", std::string(PROBE_PATH)}) {
-      std::string command = std::string(REGSVR32_PATH) + " /s " + library;
-      ASSERT_EQ(0, std::system(command.c_str())) << command;
-    }
+  ViewEnvironment() : InstallationEnvironment("popup-view") {}
+  void Prepare() override { install().CopyWholeDemo(); }
+  std::vector<std::string> Libraries() const override {
+    return {(install().cfg() / "zendorix.so").string(), PROBE_PATH};
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-
- private:
-  std::string dir_;
 };
 
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ViewEnvironment);

@@ -2,47 +2,21 @@
 // real view, over a copy of the demo installation (its book names and
 // messages). Runs under Xvfb.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/text/gbk.h"
-#include "tests/bridge/bridge_host.h"
-#include "tests/render/files.h"
+#include "tests/bridge/view_installation.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const auto& Read = render_files::ReadBytes;
-
-// The installation the web process works in, with the component registered
-// in a private registry, made before the first view starts the web process.
-class DemoInstallation : public ::testing::Environment {
+// A copy of the demo installation's settings, texts and page files.
+class DemoInstallation : public viewtest::InstallationEnvironment {
  public:
-  void SetUp() override {
-    char pattern[] = "/tmp/reference-view-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::path cfg = root_ / "cfg";
-    fs::create_directories(cfg / "sys");
-    fs::path demo = DEMO_CFG_DIR;
-    for (const char* name :
-         {"bible.ini", "bible.css", "zvqpage.js", "sys/veltaribook.txt", "sys/veltaribook.inx"})
-      fs::copy_file(demo / name, cfg / name);
-    setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
-    std::string command = std::string(REGSVR32_PATH) + " /s " + ZENDORIX_PATH;
-    ASSERT_EQ(0, std::system(command.c_str()));
-    ASSERT_EQ(0, chdir(root_.c_str()));
+  DemoInstallation() : InstallationEnvironment("reference-view") {}
+  void Prepare() override {
+    install().CopyDemo({"bible.ini", "bible.css", "zvqpage.js", "sys/veltaribook.txt", "sys/veltaribook.inx"});
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
- private:
-  fs::path root_;
 };
 
 ::testing::Environment* const g_demo = ::testing::AddGlobalTestEnvironment(new DemoInstallation);
@@ -58,20 +32,13 @@ const char kLinks[] =
     "Array.from(document.links, a => a.getAttribute('href') + '=' + a.textContent).join(' ')"
     " + ' / ' + document.getElementsByTagName('i').length";
 
-class ReferencesInView : public ::testing::Test {
+class ReferencesInView : public viewtest::ViewTest {
  protected:
   void SetUp() override {
     host.AddPage("study.htm", Utf8ToGbk(std::string(kStudyPage)));
-    host.AddPage("zvqpage.js", Read(fs::path(DEMO_CFG_DIR) / "zvqpage.js"), "text/javascript");
-    host.AddPage("bible.css", Read(fs::path(DEMO_CFG_DIR) / "bible.css"), "text/css");
+    ServeDemoFile("zvqpage.js", "text/javascript");
+    ServeDemoFile("bible.css", "text/css");
   }
-
-  std::string Run(WebKitWebView* view, const std::string& script) {
-    ScriptResult r = host.RunScript(view, script);
-    return r.ok ? r.value : "exception: " + r.error;
-  }
-
-  BridgeHost& host = BridgeHost::Get();
 };
 
 TEST_F(ReferencesInView, PageScriptLinksTheBodyOnce) {

@@ -2,15 +2,13 @@
 // of the demo Bible text, and its view and the reader's main window receive
 // the titles. Runs under Xvfb over a copy of the demo installation.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 #include "tests/render/files.h"
 
 namespace {
@@ -20,37 +18,18 @@ namespace fs = std::filesystem;
 const auto& Read = render_files::ReadBytes;
 const auto& Write = render_files::WriteBytes;
 
-// The installation the web process works in (its working directory) with
-// the component registered in a private registry, made before the first
-// view starts the web process.
-class DemoInstallation : public ::testing::Environment {
+// Genesis read last at chapter 5, so that opening chapter 1 shows.
+class DemoInstallation : public viewtest::InstallationEnvironment {
  public:
-  void SetUp() override {
-    char pattern[] = "/tmp/render-view-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::path cfg = root_ / "cfg";
-    fs::create_directories(cfg / "sys");
-    fs::path demo = DEMO_CFG_DIR;
-    for (const char* name : {"bible.css", "zvqpage.js", "sys/veltaribook.txt", "sys/veltaribook.inx"})
-      fs::copy_file(demo / name, cfg / name);
-    // Genesis read last at chapter 5, so that opening chapter 1 shows.
-    std::string ini = Read(demo / "bible.ini");
+  DemoInstallation() : InstallationEnvironment("render-view") {}
+  void Prepare() override {
+    install().CopyDemo({"bible.css", "zvqpage.js", "sys/veltaribook.txt", "sys/veltaribook.inx"});
+    std::string ini = Read(viewtest::DemoCfg() / "bible.ini");
     size_t bookPage = ini.find("BOOKPAGE=");
     ini[bookPage + 9 + 1] = static_cast<char>(5 + 32);
-    Write(cfg / "bible.ini", ini);
-    setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
-    std::string command = std::string(REGSVR32_PATH) + " /s " + ZENDORIX_PATH;
-    ASSERT_EQ(0, std::system(command.c_str()));
-    ASSERT_EQ(0, chdir(root_.c_str()));
+    Write(ini_path(), ini);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path ini() const { return root_ / "cfg" / "bible.ini"; }
-
- private:
-  fs::path root_;
+  fs::path ini_path() const { return install().cfg() / "bible.ini"; }
 };
 
 DemoInstallation* g_demo =
@@ -60,34 +39,15 @@ const char kReaderPage[] =
     "<html><head><link rel=stylesheet href=\"bible.css\"></head><body>"
     "<script>var fso = new ActiveXObject('zendorix.zvq');</script></body></html>";
 
-class PageInView : public ::testing::Test {
+class PageInView : public viewtest::ViewTest {
  protected:
   void SetUp() override {
     host.AddPage("reader.htm", kReaderPage);
-    host.AddPage("bible.css", Read(fs::path(DEMO_CFG_DIR) / "bible.css"), "text/css");
+    ServeDemoFile("bible.css", "text/css");
     host.ClearMessages();
   }
 
-  WebKitWebView* OpenView() {
-    WebKitWebView* view = host.NewView();
-    EXPECT_TRUE(host.LoadPage(view, "reader.htm"));
-    return view;
-  }
-
-  std::string Run(WebKitWebView* view, const std::string& script) {
-    ScriptResult r = host.RunScript(view, script);
-    return r.ok ? r.value : "exception: " + r.error;
-  }
-
-  // The next page title the view received.
-  std::string Title(WebKitWebView* view) {
-    webhost::PageMessage m;
-    while (host.WaitForMessage(view, webproto::kSendMessage, &m))
-      if (m.message == 8001) return m.text;
-    return "no title";
-  }
-
-  BridgeHost& host = BridgeHost::Get();
+  WebKitWebView* OpenView() { return ViewTest::OpenView("reader.htm"); }
 };
 
 // The verse anchors are left open, so the parser may repeat an anchor
@@ -116,7 +76,7 @@ TEST_F(PageInView, Genesis1WithNavigationAndLastChapterRead) {
                                      " !!document.querySelector('a[href=\"02001\"]'),"
                                      " !!document.querySelector('a[href=\"66022\"]')].join()"));
   EXPECT_EQ("创1章", Title(view));
-  std::string ini = Read(g_demo->ini());
+  std::string ini = Read(g_demo->ini_path());
   EXPECT_EQ('!', ini[ini.find("BOOKPAGE=") + 9 + 1]);
   host.CloseView(view);
 }

@@ -2,13 +2,11 @@
 // object and has the results written into its body, as the reader's
 // search-results view does. Runs under Xvfb.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/text/gbk.h"
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 #include "tests/search/installation.h"
 
 namespace {
@@ -25,10 +23,7 @@ class SearchInstallation : public ::testing::Environment {
     WriteFile(install_.cfg() / "sys" / "hgbk.txt",
               "01001=#1起初神创造天地。#3恶人必不得胜。\n19119=#1恶人#2义人\n");
     WriteFile(install_.cfg() / "zvqpage.js", "window.scriptRuns = (window.scriptRuns || 0) + 1;");
-    setenv("PENDRIK_REGISTRY", (install_.root() / "registry").c_str(), 1);
-    std::string command = std::string(REGSVR32_PATH) + " /s " + ZENDORIX_PATH;
-    ASSERT_EQ(0, std::system(command.c_str()));
-    ASSERT_EQ(0, chdir(install_.root().c_str()));
+    ASSERT_TRUE(viewtest::RegisterAndEnter(install_.root()));
   }
 
  private:

@@ -4,13 +4,11 @@
 // reader's next-day script and switches its frames. Runs under Xvfb over a
 // copy of the demo installation.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 #include "tests/render/files.h"
 
 namespace {
@@ -19,32 +17,15 @@ namespace fs = std::filesystem;
 
 const auto& Read = render_files::ReadBytes;
 
-// The installation the web process works in, with the component registered
-// in a private registry, made before the first view starts the web process.
-class DemoInstallation : public ::testing::Environment {
+// The demo installation's settings and the texts of the daily course.
+class DemoInstallation : public viewtest::InstallationEnvironment {
  public:
-  void SetUp() override {
-    char pattern[] = "/tmp/study-view-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::path cfg = root_ / "cfg";
-    fs::create_directories(cfg / "sys");
-    fs::path demo = DEMO_CFG_DIR;
-    for (const char* name : {"bible.ini", "bible.css", "zvqpage.js"}) fs::copy_file(demo / name, cfg / name);
+  DemoInstallation() : InstallationEnvironment("study-view") {}
+  void Prepare() override {
+    install().CopyDemo({"bible.ini", "bible.css", "zvqpage.js"});
     for (const char* text : {"veltaribook", "hiddenmanna", "orcjbj", "outline", "biblefix"})
-      for (const char* ext : {".txt", ".inx"})
-        fs::copy_file(demo / "sys" / (std::string(text) + ext), cfg / "sys" / (std::string(text) + ext));
-    setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
-    std::string command = std::string(REGSVR32_PATH) + " /s " + ZENDORIX_PATH;
-    ASSERT_EQ(0, std::system(command.c_str()));
-    ASSERT_EQ(0, chdir(root_.c_str()));
+      for (const char* ext : {".txt", ".inx"}) install().CopyDemo({"sys/" + std::string(text) + ext});
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
- private:
-  fs::path root_;
 };
 
 ::testing::Environment* const g_demo = ::testing::AddGlobalTestEnvironment(new DemoInstallation);
@@ -52,7 +33,7 @@ class DemoInstallation : public ::testing::Environment {
 const char kPlainPage[] =
     "<html><head></head><body><script>var fso = new ActiveXObject('zendorix.zvq');</script></body></html>";
 
-class StudyInView : public ::testing::Test {
+class StudyInView : public viewtest::ViewTest {
  protected:
   void SetUp() override {
     host.AddPage("plain.htm", kPlainPage);
@@ -63,20 +44,13 @@ class StudyInView : public ::testing::Test {
       bool script = file.size() > 3 && file.compare(file.size() - 3, 3, ".JS") == 0;
       host.AddPage(name, Read(fs::path(SHELL_PAGES_DIR) / name), script ? "text/javascript" : "text/html");
     }
-    host.AddPage("bible.css", Read(fs::path(DEMO_CFG_DIR) / "bible.css"), "text/css");
-  }
-
-  std::string Run(WebKitWebView* view, const std::string& script) {
-    ScriptResult r = host.RunScript(view, script);
-    return r.ok ? r.value : "exception: " + r.error;
+    ServeDemoFile("bible.css", "text/css");
   }
 
   // Runs the script until it gives "true" (frames load on their own time).
   bool Until(WebKitWebView* view, const std::string& script) {
     return host.RunUntil([&] { return Run(view, "(function(){try{return " + script + ";}catch(e){return false;}})()") == "true"; });
   }
-
-  BridgeHost& host = BridgeHost::Get();
 };
 
 TEST_F(StudyInView, GetWheelWritesTheCalendarIntoThePage) {
