@@ -162,6 +162,7 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
     return 0;
   }
   entry.marker.Assign(suffix);
+  TextString ownKey(key);
   entry.Lookup(key);
   if (entry.offset < 0) {
     out.Empty();
@@ -191,6 +192,12 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
       else out.Empty();
     }
   }
+  // A record that is nothing but its own key line (offsets at the key lines,
+  // no text below it) is empty.
+  n = out.GetLength();
+  if (n > 0 && out.GetBuffer()[n - 1] == '=' && out.FindChar('\n', 0) < 0 && ownKey.GetLength() > 0 &&
+      n > ownKey.GetLength() && std::memcmp(out.GetBuffer(), ownKey.GetBuffer(), ownKey.GetLength()) == 0)
+    out.Empty();
   entry.isEmpty = out.GetLength() == 0;
 
   if (suffix.GetLength() > 0) {

@@ -150,6 +150,31 @@ TEST_F(Records, EmptyRecordBeforeAKeyLine) {
   EXPECT_EQ(entry.isEmpty, 1);
 }
 
+TEST_F(Records, RecordOfOnlyItsKeyLine) {
+  // Offsets at the key lines: a chapter with no text below its key line
+  // reads as empty, one with text keeps its key line.
+  const std::string text =
+      "01001:=\r\n"          // 0
+      "01002:=\r\n"          // 9
+      "verse\r\n"            // 18
+      "01003:=_\r\n";        // 25
+  tree.Write("cfg/n.nte", text);
+  tree.Write("cfg/n.inx",
+             ChapterEntry(1001, 0) + ChapterEntry(1002, 9) + ChapterEntry(1003, 25) + TextEntry("", 35));
+  IndexEntry entry;
+  EXPECT_EQ(Read("n", "01001", true, entry), "");
+  EXPECT_EQ(entry.isEmpty, 1);
+  EXPECT_EQ(entry.offset, 0);
+  EXPECT_EQ(Read("n", "01002", true, entry), "01002:=\r\nverse");
+  EXPECT_EQ(entry.isEmpty, 0);
+  EXPECT_EQ(Read("n", "01003", true, entry), "");
+  EXPECT_EQ(entry.isEmpty, 1);
+  // A sub-record asked of an empty chapter goes behind its key line.
+  EXPECT_EQ(Read("n", "01001:2", true, entry), "");
+  EXPECT_EQ(entry.offset, 9);
+  EXPECT_EQ(entry.recordLength, 0);
+}
+
 TEST_F(Records, SubRecordsOfNotes) {
   const std::string record = "01001:=\r\n\x1A" "3\x1Bx\r\n\x1A" "5\x1By\r\n";
   tree.Write("cfg/n.nte", "head\r\n" + record + "01002:=\r\n");
@@ -196,7 +221,7 @@ TEST_F(Records, BuildIndexOfAFreshNotesFile) {
   EXPECT_EQ(index.substr(9512), TextEntry("", notes.size()));
 
   IndexEntry entry;
-  EXPECT_EQ(Read("notes", "66022", true, entry), "66022:=");
+  EXPECT_EQ(Read("notes", "66022", true, entry), "");
   EXPECT_EQ(entry.offset, static_cast<int>(notes.size()) - 9);
 }
 
