@@ -1,6 +1,6 @@
 // Build-time converter of the demo data.
 //
-//   usfx2zvq bible USFX.xml TEXT.txt INDEX.inx
+//   usfx2zvq bible USFX.xml TEXT.txt INDEX.inx [INTROS.txt]
 //     turns a USFX Bible (66 books, UTF-8) into the main Bible text of the
 //     reader: GBK, CR LF lines, one record per chapter under the key line
 //     "BBCCC:=", each verse a line "$" + number + text; a book page record
@@ -12,7 +12,9 @@
 //     listed on standard output. The index is written beside it in the reader's
 //     byte format (chapter keys as two bytes + ":", others as text, "=" and a
 //     32-bit little-endian offset of the line after the key line; a terminal
-//     entry with an empty key and the file size).
+//     entry with an empty key and the file size). INTROS.txt (UTF-8) adds
+//     records of our own after the start page: the preface and the
+//     introductions of the sections, each under its seven-character key line.
 //
 //   usfx2zvq text IN OUT
 //     converts a UTF-8 text file to GBK with CR LF line ends.
@@ -46,10 +48,16 @@ bool ReadFile(const std::string& path, std::string& out) {
   return true;
 }
 
+// Writes a new file beside the old one and renames it into place, so an
+// index the setup tool left read-only is replaced too.
 bool WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
+  std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out.flush()) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 // Decodes one UTF-8 character at s[i]; returns its length (1 for a bad byte).
@@ -210,7 +218,8 @@ std::string TakeNotes(const std::string& verse, Chapter& ch) {
   }
 }
 
-int ConvertBible(const std::string& xmlPath, const std::string& txtPath, const std::string& inxPath) {
+int ConvertBible(const std::string& xmlPath, const std::string& txtPath, const std::string& inxPath,
+                 const std::string& introPath) {
   std::string xml;
   if (!ReadFile(xmlPath, xml)) {
     std::cerr << "cannot read " << xmlPath << "\n";
@@ -319,6 +328,28 @@ int ConvertBible(const std::string& xmlPath, const std::string& txtPath, const s
     index.Add("0000000:", static_cast<uint32_t>(text.size()));
     text += Crlf(gbk.Convert(page, "start page"));
   }
+  // The preface and the introductions of the sections, written by us: each
+  // record begins with its seven-character key and ":=" on a line of its own.
+  if (!introPath.empty()) {
+    std::string intros;
+    if (!ReadFile(introPath, intros)) {
+      std::cerr << "cannot read " << introPath << "\n";
+      return 1;
+    }
+    size_t at = 0;
+    while (at < intros.size()) {
+      size_t end = intros.find('\n', at);
+      if (end == std::string::npos) end = intros.size();
+      std::string line = intros.substr(at, end - at);
+      at = end + 1;
+      if (line.size() == 9 && line.compare(7, 2, ":=") == 0) {
+        text += line + "\r\n";
+        index.Add(line.substr(0, 8), static_cast<uint32_t>(text.size()));
+      } else {
+        text += Crlf(gbk.Convert(line + "\n", introPath));
+      }
+    }
+  }
   index.Add("", static_cast<uint32_t>(text.size()));
 
   if (!WriteFile(txtPath, text) || !WriteFile(inxPath, index.bytes())) {
@@ -345,8 +376,9 @@ int ConvertText(const std::string& in, const std::string& out) {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "bible" && argc == 5) return ConvertBible(argv[2], argv[3], argv[4]);
+  if (mode == "bible" && (argc == 5 || argc == 6))
+    return ConvertBible(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
   if (mode == "text" && argc == 4) return ConvertText(argv[2], argv[3]);
-  std::cerr << "usage: usfx2zvq bible USFX TEXT INDEX | usfx2zvq text IN OUT\n";
+  std::cerr << "usage: usfx2zvq bible USFX TEXT INDEX [INTROS] | usfx2zvq text IN OUT\n";
   return 2;
 }

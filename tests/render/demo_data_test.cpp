@@ -67,11 +67,19 @@ TEST(DemoData, IndexIsTheOneTheSetupToolBuilds) {
   ASSERT_EQ(0, std::system(command.c_str()));
   std::string built = ReadBytes(root / "cfg/sys/veltaribook.inx");
   std::string shipped = ReadBytes(kDemo / "sys/veltaribook.inx");
-  EXPECT_EQ(1189u * 8 + 66 * 13 + 13 + 5, shipped.size());
+  // Chapters, book pages, the start page, the preface and section introductions, the end.
+  EXPECT_EQ(1189u * 8 + 66 * 13 + 13 + 10 * 13 + 5, shipped.size());
   EXPECT_TRUE(built == shipped);
   fs::permissions(root / "cfg/sys/veltaribook.inx", fs::perms::owner_all);
   std::error_code ignored;
   fs::remove_all(root, ignored);
+}
+
+TEST(DemoData, EveryEntryPageHasItsRecord) {
+  std::string index = ReadBytes(kDemo / "sys/veltaribook.inx");
+  for (const char* key : {"0000000", "000000b", "000000c", "010001z", "060001z", "180001z", "230001z",
+                          "400000b", "400001z", "450001z", "580001z"})
+    EXPECT_NE(std::string::npos, index.find(std::string(key) + ":=")) << key;
 }
 
 TEST(DemoData, SettingsHoldEveryKey) {
