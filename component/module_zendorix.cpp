@@ -10,6 +10,7 @@
 #include "platform/com/guid.h"
 #include "platform/com/inproc.h"
 #include "platform/com/module.h"
+#include "platform/com/object.h"
 #include "platform/com/registry.h"
 
 namespace {
@@ -20,31 +21,9 @@ constexpr char kClassName[] = "zvq Class";
 std::atomic<long> g_serverLocks{0};
 
 // The class object: one for the process, made on first request and kept.
-class ZvqFactory : public IClassFactory {
+// The factory lives as long as the library; only LockServer keeps it loaded.
+class ZvqFactory : public LibraryClassFactory<Czvq> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The factory lives as long as the library; only LockServer keeps it loaded.
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    Czvq* object = new (std::nothrow) Czvq;
-    if (!object) return E_OUTOFMEMORY;
-    HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  }
   HRESULT LockServer(BOOL lock) override {
     if (lock) ++g_serverLocks;
     else if (g_serverLocks > 0) --g_serverLocks;

@@ -12,6 +12,7 @@
 #include "platform/com/classfactory.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/module.h"
+#include "platform/com/object.h"
 #include "platform/com/registry.h"
 #include "platform/com/safety.h"
 #include "platform/com/site.h"
@@ -56,39 +57,15 @@ std::u16string Number(long n) {
   return std::u16string(s.begin(), s.end());
 }
 
-class TestObject : public IDispatch, public IObjectSafety, public IObjectWithSite {
+class TestObject : public ComObject<Implements<IDispatch, IID_IDispatch>,
+                                   Implements<ScriptSafety, IID_IObjectSafety>,
+                                   Implements<IObjectWithSite, IID_IObjectWithSite>> {
  public:
   explicit TestObject(bool safe) : safe_(safe) { ++g_live; }
   ~TestObject() override { --g_live; }
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) *out = static_cast<IDispatch*>(this);
-    else if (iid == IID_IObjectSafety && safe_) *out = static_cast<IObjectSafety*>(this);
-    else if (iid == IID_IObjectWithSite) *out = static_cast<IObjectWithSite*>(this);
-    else return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    ULONG n = refs_.Decrement();
-    if (n == 0) delete this;
-    return n;
-  }
-
-  HRESULT GetInterfaceSafetyOptions(REFIID, DWORD* supported, DWORD* enabled) override {
-    if (!supported || !enabled) return E_POINTER;
-    *supported = INTERFACESAFE_FOR_UNTRUSTED_CALLER;
-    *enabled = options_;
-    return S_OK;
-  }
-  HRESULT SetInterfaceSafetyOptions(REFIID, DWORD mask, DWORD enabled) override {
-    if (mask & ~INTERFACESAFE_FOR_UNTRUSTED_CALLER) return E_FAIL;
-    options_ = (options_ & ~mask) | (enabled & mask);
-    return S_OK;
-  }
+  // The unsafe class declares nothing about its safety.
+  bool Offers(REFIID iid) const override { return safe_ || iid != IID_IObjectSafety; }
 
   HRESULT SetSite(IUnknown* site) override {
     site_ = ComPtr<IUnknown>(site);
@@ -273,9 +250,7 @@ class TestObject : public IDispatch, public IObjectSafety, public IObjectWithSit
     return u"unknown command";
   }
 
-  RefCount refs_;
   bool safe_;
-  DWORD options_ = 0;
   ComPtr<IUnknown> site_;
   dom::Window* window_ = nullptr;
   dom::Browser* browser_ = nullptr;

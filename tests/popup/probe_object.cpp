@@ -10,6 +10,7 @@
 #include "platform/com/classfactory.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/module.h"
+#include "platform/com/object.h"
 #include "platform/com/registry.h"
 #include "platform/com/safety.h"
 #include "platform/com/site.h"
@@ -31,27 +32,12 @@ std::string Gbk(const VARIANT& v) {
   return text;
 }
 
-class Probe : public IDispatch, public IObjectSafety, public IObjectWithSite {
+class Probe : public ComObject<Implements<IDispatch, IID_IDispatch>, Implements<IObjectSafety, IID_IObjectSafety>,
+                               Implements<IObjectWithSite, IID_IObjectWithSite>> {
  public:
   Probe() { ++g_live; }
-  ~Probe() { --g_live; }
+  ~Probe() override { --g_live; }
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) *out = static_cast<IDispatch*>(this);
-    else if (iid == IID_IObjectSafety) *out = static_cast<IObjectSafety*>(this);
-    else if (iid == IID_IObjectWithSite) *out = static_cast<IObjectWithSite*>(this);
-    else return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    ULONG n = refs_.Decrement();
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT GetInterfaceSafetyOptions(REFIID, DWORD* supported, DWORD* enabled) override {
     if (!supported || !enabled) return E_POINTER;
     *supported = INTERFACESAFE_FOR_UNTRUSTED_CALLER;
@@ -91,35 +77,9 @@ class Probe : public IDispatch, public IObjectSafety, public IObjectWithSite {
         return DISP_E_MEMBERNOTFOUND;
     }
   }
-
- private:
-  RefCount refs_;
 };
 
-class Factory : public IClassFactory {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* object = new Probe;
-    HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
-Factory g_factory;
+LibraryClassFactory<Probe> g_factory;
 
 std::string Self() {
   Dl_info info;

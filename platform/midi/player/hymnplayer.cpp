@@ -24,6 +24,7 @@
 #include "platform/com/classfactory.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/module.h"
+#include "platform/com/object.h"
 #include "platform/com/registry.h"
 #include "platform/com/safety.h"
 #include "platform/text/gbk.h"
@@ -89,37 +90,10 @@ std::u16string Text(const VARIANT& v) {
   return text;
 }
 
-class HymnPlayer : public IDispatch, public IObjectSafety {
+class HymnPlayer
+    : public ComObject<Implements<IDispatch, IID_IDispatch>, Implements<ScriptSafety, IID_IObjectSafety>> {
  public:
   HymnPlayer() { ++g_live; }
-
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) *out = static_cast<IDispatch*>(this);
-    else if (iid == IID_IObjectSafety) *out = static_cast<IObjectSafety*>(this);
-    else return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    ULONG n = refs_.Decrement();
-    if (n == 0) delete this;
-    return n;
-  }
-
-  HRESULT GetInterfaceSafetyOptions(REFIID, DWORD* supported, DWORD* enabled) override {
-    if (!supported || !enabled) return E_POINTER;
-    *supported = INTERFACESAFE_FOR_UNTRUSTED_CALLER;
-    *enabled = options_;
-    return S_OK;
-  }
-  HRESULT SetInterfaceSafetyOptions(REFIID, DWORD mask, DWORD enabled) override {
-    if (mask & ~INTERFACESAFE_FOR_UNTRUSTED_CALLER) return E_FAIL;
-    options_ = (options_ & ~mask) | (enabled & mask);
-    return S_OK;
-  }
 
   HRESULT GetIDsOfNames(const OLECHAR* const* names, UINT count, DISPID* ids) override {
     return DispGetIDsOfNames(kMembers, sizeof kMembers / sizeof kMembers[0], names, count, ids);
@@ -179,40 +153,12 @@ class HymnPlayer : public IDispatch, public IObjectSafety {
     return GbkToUtf8(Utf16ToGbk(text));
   }
 
-  RefCount refs_;
-  DWORD options_ = 0;
   std::string bytes_;  // the player borrows them
   CMIDI player_;
   std::u16string url_;
 };
 
-class Factory : public IClassFactory {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }  // lives as long as the library
-  ULONG Release() override { return 1; }
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* object = new (std::nothrow) HymnPlayer;
-    if (!object) return E_OUTOFMEMORY;
-    HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
-Factory g_factory;
+LibraryClassFactory<HymnPlayer> g_factory;
 
 std::string ClassKey() { return std::string("CLSID\\") + kClsid; }
 

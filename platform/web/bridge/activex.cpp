@@ -17,6 +17,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/inproc.h"
 #include "platform/com/module.h"
+#include "platform/com/object.h"
 #include "platform/com/safety.h"
 #include "platform/com/site.h"
 #include "platform/dom/pagesite.h"
@@ -60,26 +61,12 @@ struct Sited {
 using SitedPtr = std::shared_ptr<Sited>;
 
 // An element or window that a script passes to a member.
-class PageObject : public IDispatch, public IPageObject {
+class PageObject
+    : public ComObject<Implements<IDispatch, IID_IDispatch>, Implements<IPageObject, IID_IPageObject>> {
  public:
   PageObject(dom::ElementPtr element, dom::Window* window)
       : element_(std::move(element)), window_(window) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) *out = static_cast<IDispatch*>(this);
-    else if (iid == IID_IPageObject) *out = static_cast<IPageObject*>(this);
-    else return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    ULONG n = refs_.Decrement();
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT GetIDsOfNames(const OLECHAR* const*, UINT count, DISPID* ids) override {
     for (UINT i = 0; ids && i < count; ++i) ids[i] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
@@ -89,7 +76,6 @@ class PageObject : public IDispatch, public IPageObject {
   dom::Window* GetWindow() override { return window_; }
 
  private:
-  RefCount refs_;
   dom::ElementPtr element_;
   dom::Window* window_;
 };
@@ -108,31 +94,14 @@ class PageBrowser : public dom::Browser {
   std::u16string uri_;
 };
 
-class PageSite : public IPageSite {
+class PageSite : public ComObject<Implements<IPageSite, IID_IPageSite>> {
  public:
   PageSite(dom::Window* window, dom::Browser* browser) : window_(window), browser_(browser) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IPageSite) {
-      *out = static_cast<IPageSite*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    ULONG n = refs_.Decrement();
-    if (n == 0) delete this;
-    return n;
-  }
   dom::Window* GetWindow() override { return window_; }
   dom::Browser* GetBrowser() override { return browser_; }
 
  private:
-  RefCount refs_;
   dom::Window* window_;
   dom::Browser* browser_;
 };
