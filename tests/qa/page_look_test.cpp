@@ -69,4 +69,18 @@ TEST_F(PageLook, OnlyLinksLightUpUnderTheMouse) {
   }
 }
 
+// The page key the chapter page keeps in its comment element is not shown.
+TEST_F(PageLook, ThePageKeyStaysHidden) {
+  for (const char* page : {"reader.htm", "pagesetreader.htm"}) {
+    SCOPED_TRACE(page);
+    WebKitWebView* view = OpenView(page);
+    EXPECT_EQ("01015,none,false", Run(view,
+                                       "fso.openchahtm('01015', -2, 'Veltari圣经');"
+                                       "var c = document.querySelector('comment#JHZH');"
+                                       "[c.textContent, getComputedStyle(c).display,"
+                                       " document.body.innerText.includes('01015')].join()"));
+    host.CloseView(view);
+  }
+}
+
 }  // namespace
