@@ -138,6 +138,22 @@ bool CMIDI::GetTrackEvent(Track& track, Event& event) {
   auto needsTwo = [](uint8_t status) {
     return (status & 0xF0) != 0xC0 && (status & 0xF0) != 0xD0;
   };
+  // Copies the `len` data bytes that follow in the track into the event.
+  auto takeBytes = [&](DWORD len, const char* truncated) {
+    if (len > static_cast<DWORD>(end - track.read)) {
+      OnDiagnostic(index, truncated);
+      return false;
+    }
+    event.bytes = static_cast<uint8_t*>(malloc(len ? len : 1));
+    if (!event.bytes) {
+      OnDiagnostic(index, "Out of memory during malloc call");
+      return false;
+    }
+    ++allocatedBlocks;
+    memcpy(event.bytes, track.read, len);
+    track.read += len;
+    return true;
+  };
   if (b < 0x80) {
     if (!track.runningStatus) {
       OnDiagnostic(index, "Reference to missing running status.");
@@ -168,18 +184,7 @@ bool CMIDI::GetTrackEvent(Track& track, Event& event) {
       OnDiagnostic(index, "SysEx event truncated (length)");
       return false;
     }
-    if (len > static_cast<DWORD>(end - track.read)) {
-      OnDiagnostic(index, "SysEx event truncated");
-      return false;
-    }
-    event.bytes = static_cast<uint8_t*>(malloc(len ? len : 1));
-    if (!event.bytes) {
-      OnDiagnostic(index, "Out of memory during malloc call");
-      return false;
-    }
-    ++allocatedBlocks;
-    memcpy(event.bytes, track.read, len);
-    track.read += len;
+    if (!takeBytes(len, "SysEx event truncated")) return false;
     event.length = len;
   } else if (b == 0xFF) {
     event.status = b;
@@ -194,20 +199,7 @@ bool CMIDI::GetTrackEvent(Track& track, Event& event) {
       OnDiagnostic(index, "Meta event truncated (length)");
       return false;
     }
-    if (len) {
-      if (len > static_cast<DWORD>(end - track.read)) {
-        OnDiagnostic(index, "Meta event truncated");
-        return false;
-      }
-      event.bytes = static_cast<uint8_t*>(malloc(len));
-      if (!event.bytes) {
-        OnDiagnostic(index, "Out of memory during malloc call");
-        return false;
-      }
-      ++allocatedBlocks;
-      memcpy(event.bytes, track.read, len);
-      track.read += len;
-    }
+    if (len && !takeBytes(len, "Meta event truncated")) return false;
     event.length = len;
     if (event.data[0] == 0x2F) track.flags |= kTrackFinished;
   } else {
