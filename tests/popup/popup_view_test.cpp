@@ -47,24 +47,24 @@ webhost::PopupInfo ShownPopup() {
 }
 
 // Sends a key press or a wheel turn to a widget as the window system would.
-gboolean SendKey(GtkWidget* widget, guint keyval) {
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-  event->key.keyval = keyval;
+gboolean Send(GtkWidget* widget, GdkEvent* event, const char* signal) {
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
   gboolean handled = FALSE;
-  g_signal_emit_by_name(widget, "key-press-event", event, &handled);
+  g_signal_emit_by_name(widget, signal, event, &handled);
   gdk_event_free(event);
   return handled;
 }
 
+gboolean SendKey(GtkWidget* widget, guint keyval) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.keyval = keyval;
+  return Send(widget, event, "key-press-event");
+}
+
 gboolean SendWheel(GtkWidget* widget, GdkScrollDirection direction) {
   GdkEvent* event = gdk_event_new(GDK_SCROLL);
-  event->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
   event->scroll.direction = direction;
-  gboolean handled = FALSE;
-  g_signal_emit_by_name(widget, "scroll-event", event, &handled);
-  gdk_event_free(event);
-  return handled;
+  return Send(widget, event, "scroll-event");
 }
 
 // Rewrites one line of the installation's settings.
