@@ -1,8 +1,5 @@
 // The library's exports: the class object of "zvq", whether the library may
 // be unloaded, and its entries in the registry.
-#include <dlfcn.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,13 +34,7 @@ ZvqFactory* Factory() {
 }
 
 // Absolute path of this library, or empty.
-std::string ModulePath() {
-  Dl_info info;
-  if (!dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname) return std::string();
-  char resolved[PATH_MAX];
-  if (!realpath(info.dli_fname, resolved)) return std::string();
-  return resolved;
-}
+std::string ModulePath() { return LibraryPathOf(reinterpret_cast<void*>(&ModulePath)); }
 
 std::string ClassKey() { return "CLSID\\" + GuidToString(CLSID_zvq); }
 
@@ -71,16 +62,9 @@ COM_EXPORT HRESULT DllRegisterServer() {
   if (module.empty() || !IsRegularFile(module)) return SELFREG_E_CLASS;
   using reg::Hive;
   return Report(reg::Store().Update([&](reg::Tree& t) {
-    const std::string clsid = GuidToString(CLSID_zvq);
-    t.SetValue(Hive::ClassesRoot, kProgId, "", kClassName);
-    t.SetValue(Hive::ClassesRoot, std::string(kProgId) + "\\CLSID", "", clsid);
-    t.SetValue(Hive::ClassesRoot, std::string(kProgId) + "\\CurVer", "", kProgId);
     // The class key is replaced whole; other classes stay.
-    t.DeleteTree(Hive::ClassesRoot, ClassKey());
-    t.SetValue(Hive::ClassesRoot, ClassKey(), "", kClassName);
-    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\ProgID", "", kProgId);
-    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\InprocServer32", "", module);
-    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\InprocServer32", "ThreadingModel", "Apartment");
+    reg::WriteInprocClass(t, kProgId, GuidToString(CLSID_zvq), kClassName, module);
+    t.SetValue(Hive::ClassesRoot, std::string(kProgId) + "\\CurVer", "", kProgId);
     t.SetValue(Hive::ClassesRoot, ClassKey() + "\\TypeLib", "", GuidToString(LIBID_ZENDORIXLib));
     t.SetValue(Hive::ClassesRoot, ClassKey() + "\\Version", "", "1.0");
     return reg::Status::Ok();
@@ -88,11 +72,8 @@ COM_EXPORT HRESULT DllRegisterServer() {
 }
 
 COM_EXPORT HRESULT DllUnregisterServer() {
-  using reg::Hive;
   return Report(reg::Store().Update([&](reg::Tree& t) {
-    // "CLSID" itself stays.
-    t.DeleteTree(Hive::ClassesRoot, kProgId);
-    t.DeleteTree(Hive::ClassesRoot, ClassKey());
+    reg::DeleteInprocClass(t, kProgId, GuidToString(CLSID_zvq));
     return reg::Status::Ok();
   }));
 }

@@ -1,10 +1,21 @@
 #include "platform/com/inproc.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string LibraryPathOf(const void* address) {
+  Dl_info info;
+  if (!dladdr(address, &info) || !info.dli_fname) return std::string();
+  char resolved[PATH_MAX];
+  return realpath(info.dli_fname, resolved) ? resolved : std::string();
 }
 
 reg::Status ResolveInprocServer(const std::string& progid, InprocServer* server,

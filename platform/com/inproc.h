@@ -20,3 +20,7 @@ reg::Status ResolveInprocServer(const std::string& progid, InprocServer* server,
 
 // True when `path` names an existing regular file (after following links).
 bool IsRegularFile(const std::string& path);
+
+// Absolute path (links resolved) of the library that holds `address` (pass
+// a function of the library itself), or empty.
+std::string LibraryPathOf(const void* address);

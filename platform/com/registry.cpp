@@ -550,4 +550,21 @@ Status Store::SubKeys(Hive hive, const std::string& path, std::vector<std::strin
   return st;
 }
 
+void WriteInprocClass(Tree& t, const std::string& progId, const std::string& clsid,
+                      const std::string& className, const std::string& serverPath) {
+  const std::string classKey = "CLSID\\" + clsid;
+  t.SetValue(Hive::ClassesRoot, progId, "", className);
+  t.SetValue(Hive::ClassesRoot, progId + "\\CLSID", "", clsid);
+  t.DeleteTree(Hive::ClassesRoot, classKey);
+  t.SetValue(Hive::ClassesRoot, classKey, "", className);
+  t.SetValue(Hive::ClassesRoot, classKey + "\\ProgID", "", progId);
+  t.SetValue(Hive::ClassesRoot, classKey + "\\InprocServer32", "", serverPath);
+  t.SetValue(Hive::ClassesRoot, classKey + "\\InprocServer32", "ThreadingModel", "Apartment");
+}
+
+void DeleteInprocClass(Tree& t, const std::string& progId, const std::string& clsid) {
+  t.DeleteTree(Hive::ClassesRoot, progId);
+  t.DeleteTree(Hive::ClassesRoot, "CLSID\\" + clsid);
+}
+
 }  // namespace reg

@@ -79,6 +79,14 @@ class Tree {
   Key& Create(Hive hive, const std::string& path);
 };
 
+// The entries of an in-process class: the ProgID key named `className` with
+// its CLSID, and the class key, replaced whole, with its name, its ProgID and
+// the apartment-threaded server at `serverPath`.
+void WriteInprocClass(Tree& t, const std::string& progId, const std::string& clsid,
+                      const std::string& className, const std::string& serverPath);
+// Deletes the ProgID key and the class key ("CLSID" itself stays).
+void DeleteInprocClass(Tree& t, const std::string& progId, const std::string& clsid);
+
 class Store {
  public:
   // The path named by the environment (see above).

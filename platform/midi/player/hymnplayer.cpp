@@ -11,10 +11,8 @@
 // The path's last name is the file; it is looked up in the midi folder
 // without regard to case, so a page can name no file outside that folder.
 #include <dirent.h>
-#include <dlfcn.h>
 #include <strings.h>
 
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,6 +21,7 @@
 #include "component/CMIDI.h"
 #include "platform/com/classfactory.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/inproc.h"
 #include "platform/com/module.h"
 #include "platform/com/object.h"
 #include "platform/com/registry.h"
@@ -44,12 +43,7 @@ enum : DISPID { kPlay = 1, kStop, kPlaying, kUrl };
 const DispMember kMembers[] = {{"Play", kPlay}, {"Stop", kStop}, {"Playing", kPlaying}, {"URL", kUrl}};
 
 // Absolute path of this library, or empty.
-std::string ModulePath() {
-  Dl_info info;
-  if (!dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname) return {};
-  char resolved[PATH_MAX];
-  return realpath(info.dli_fname, resolved) ? resolved : std::string();
-}
+std::string ModulePath() { return LibraryPathOf(reinterpret_cast<void*>(&ModulePath)); }
 
 std::string Parent(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -160,8 +154,6 @@ class HymnPlayer
 
 LibraryClassFactory<HymnPlayer> g_factory;
 
-std::string ClassKey() { return std::string("CLSID\\") + kClsid; }
-
 }  // namespace
 
 COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
@@ -177,15 +169,8 @@ COM_EXPORT HRESULT DllCanUnloadNow() { return g_live == 0 ? S_OK : S_FALSE; }
 COM_EXPORT HRESULT DllRegisterServer() {
   std::string self = ModulePath();
   if (self.empty()) return SELFREG_E_CLASS;
-  using reg::Hive;
   reg::Status st = reg::Store().Update([&](reg::Tree& t) {
-    t.SetValue(Hive::ClassesRoot, kProgId, "", kClassName);
-    t.SetValue(Hive::ClassesRoot, std::string(kProgId) + "\\CLSID", "", kClsid);
-    t.DeleteTree(Hive::ClassesRoot, ClassKey());
-    t.SetValue(Hive::ClassesRoot, ClassKey(), "", kClassName);
-    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\ProgID", "", kProgId);
-    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\InprocServer32", "", self);
-    t.SetValue(Hive::ClassesRoot, ClassKey() + "\\InprocServer32", "ThreadingModel", "Apartment");
+    reg::WriteInprocClass(t, kProgId, kClsid, kClassName, self);
     return reg::Status::Ok();
   });
   return st ? S_OK : REGDB_E_WRITEREGDB;
@@ -193,8 +178,7 @@ COM_EXPORT HRESULT DllRegisterServer() {
 
 COM_EXPORT HRESULT DllUnregisterServer() {
   reg::Status st = reg::Store().Update([&](reg::Tree& t) {
-    t.DeleteTree(reg::Hive::ClassesRoot, kProgId);
-    t.DeleteTree(reg::Hive::ClassesRoot, ClassKey());
+    reg::DeleteInprocClass(t, kProgId, kClsid);
     return reg::Status::Ok();
   });
   return st ? S_OK : REGDB_E_WRITEREGDB;
