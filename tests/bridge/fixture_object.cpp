@@ -4,13 +4,12 @@
 // of member a page calls (methods, read-only properties, properties with an
 // argument, a read-write property) and, through `Dom`, the page object model
 // and the window functions of the web process.
-#include <dlfcn.h>
-
 #include <string>
 
 #include "platform/base/window.h"
 #include "platform/com/classfactory.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/inproc.h"
 #include "platform/com/module.h"
 #include "platform/com/object.h"
 #include "platform/com/registry.h"
@@ -256,40 +255,16 @@ class TestObject : public ComObject<Implements<IDispatch, IID_IDispatch>,
   dom::Browser* browser_ = nullptr;
 };
 
-class Factory : public IClassFactory {
+template <bool safe>
+class Object : public TestObject {
  public:
-  explicit Factory(bool safe) : safe_(safe) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }  // static
-  ULONG Release() override { return 1; }
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* object = new TestObject(safe_);
-    HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-
- private:
-  bool safe_;
+  Object() : TestObject(safe) {}
 };
 
-Factory g_safeFactory(true), g_unsafeFactory(false);
+LibraryClassFactory<Object<true>> g_safeFactory;
+LibraryClassFactory<Object<false>> g_unsafeFactory;
 
-std::string Self() {
-  Dl_info info;
-  if (!dladdr(reinterpret_cast<void*>(&Self), &info) || !info.dli_fname) return {};
-  return info.dli_fname;
-}
+std::string Self() { return LibraryPathOf(reinterpret_cast<void*>(&Self)); }
 
 }  // namespace
 
@@ -308,10 +283,8 @@ COM_EXPORT HRESULT DllRegisterServer() {
   std::string self = Self();
   if (self.empty()) return E_FAIL;
   reg::Status st = reg::Store().Update([&](reg::Tree& t) {
-    t.SetValue(reg::Hive::ClassesRoot, "pendrik.bridgetest\\CLSID", "", kSafeClsid);
-    t.SetValue(reg::Hive::ClassesRoot, "pendrik.bridgeunsafe\\CLSID", "", kUnsafeClsid);
-    for (const char* clsid : {kSafeClsid, kUnsafeClsid})
-      t.SetValue(reg::Hive::ClassesRoot, std::string("CLSID\\") + clsid + "\\InprocServer32", "", self);
+    reg::WriteInprocClass(t, "pendrik.bridgetest", kSafeClsid, "Bridge test object", self);
+    reg::WriteInprocClass(t, "pendrik.bridgeunsafe", kUnsafeClsid, "Bridge test object, unsafe", self);
     return reg::Status::Ok();
   });
   return st ? S_OK : E_FAIL;
@@ -319,10 +292,8 @@ COM_EXPORT HRESULT DllRegisterServer() {
 
 COM_EXPORT HRESULT DllUnregisterServer() {
   reg::Status st = reg::Store().Update([&](reg::Tree& t) {
-    t.DeleteTree(reg::Hive::ClassesRoot, "pendrik.bridgetest");
-    t.DeleteTree(reg::Hive::ClassesRoot, "pendrik.bridgeunsafe");
-    for (const char* clsid : {kSafeClsid, kUnsafeClsid})
-      t.DeleteTree(reg::Hive::ClassesRoot, std::string("CLSID\\") + clsid);
+    reg::DeleteInprocClass(t, "pendrik.bridgetest", kSafeClsid);
+    reg::DeleteInprocClass(t, "pendrik.bridgeunsafe", kUnsafeClsid);
     return reg::Status::Ok();
   });
   return st ? S_OK : E_FAIL;

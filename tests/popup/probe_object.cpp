@@ -2,13 +2,12 @@
 // "pendrik.popupprobe": it asks the reader questions through the window
 // functions of the web process (message boxes, the clipboard), as the
 // component does.
-#include <dlfcn.h>
-
 #include <string>
 
 #include "platform/base/window.h"
 #include "platform/com/classfactory.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/inproc.h"
 #include "platform/com/module.h"
 #include "platform/com/object.h"
 #include "platform/com/registry.h"
@@ -81,11 +80,7 @@ class Probe : public ComObject<Implements<IDispatch, IID_IDispatch>, Implements<
 
 LibraryClassFactory<Probe> g_factory;
 
-std::string Self() {
-  Dl_info info;
-  if (!dladdr(reinterpret_cast<void*>(&Self), &info) || !info.dli_fname) return {};
-  return info.dli_fname;
-}
+std::string Self() { return LibraryPathOf(reinterpret_cast<void*>(&Self)); }
 
 }  // namespace
 
@@ -102,8 +97,7 @@ COM_EXPORT HRESULT DllRegisterServer() {
   std::string self = Self();
   if (self.empty()) return E_FAIL;
   reg::Status st = reg::Store().Update([&](reg::Tree& t) {
-    t.SetValue(reg::Hive::ClassesRoot, "pendrik.popupprobe\\CLSID", "", kClsid);
-    t.SetValue(reg::Hive::ClassesRoot, std::string("CLSID\\") + kClsid + "\\InprocServer32", "", self);
+    reg::WriteInprocClass(t, "pendrik.popupprobe", kClsid, "Pop-up probe", self);
     return reg::Status::Ok();
   });
   return st ? S_OK : E_FAIL;
@@ -111,8 +105,7 @@ COM_EXPORT HRESULT DllRegisterServer() {
 
 COM_EXPORT HRESULT DllUnregisterServer() {
   reg::Status st = reg::Store().Update([&](reg::Tree& t) {
-    t.DeleteTree(reg::Hive::ClassesRoot, "pendrik.popupprobe");
-    t.DeleteTree(reg::Hive::ClassesRoot, std::string("CLSID\\") + kClsid);
+    reg::DeleteInprocClass(t, "pendrik.popupprobe", kClsid);
     return reg::Status::Ok();
   });
   return st ? S_OK : E_FAIL;
