@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/com/registry.h"
-#include "tests/bridge/bridge_host.h"
+#include "tests/bridge/view_installation.h"
 
 namespace {
 
@@ -21,12 +21,8 @@ class RegistryEnvironment : public ::testing::Environment {
   void SetUp() override {
     char pattern[] = "/tmp/bridge-test-XXXXXX";
     dir_ = mkdtemp(pattern);
-    setenv("PENDRIK_REGISTRY", (dir_ + "/registry").c_str(), 1);
-    for (const char* library : {FIXTURE_OBJECT_PATH, ZENDORIX_PATH}) {
-      if (!*library) continue;
-      std::string command = std::string(REGSVR32_PATH) + " /s " + library;
-      ASSERT_EQ(0, std::system(command.c_str())) << command;
-    }
+    for (const std::string library : {std::string(FIXTURE_OBJECT_PATH), viewtest::ComponentPath()})
+      if (!library.empty()) ASSERT_TRUE(viewtest::Register(dir_, library));
   }
   void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
   const std::string& dir() const { return dir_; }
@@ -332,7 +328,7 @@ TEST_F(BridgeTest, PagesAreGbkInQuirksModeAndNamesIgnoreCase) {
 class ZendorixTest : public BridgeTest {
  protected:
   void SetUp() override {
-    if (!*ZENDORIX_PATH) GTEST_SKIP() << "the component is not built";
+    if (viewtest::ComponentPath().empty()) GTEST_SKIP() << "the component is not built";
     BridgeTest::SetUp();
     host.AddPage("zvq.htm", "<html><body><p id=a>x</p>"
                             "<script>var fso = new ActiveXObject('zendorix.zvq');</script>"
