@@ -83,4 +83,22 @@ TEST_F(PageLook, ThePageKeyStaysHidden) {
   }
 }
 
+// The chapter links of a long book stand apart, so that each number can be
+// read and hit: no two neighbours on one line touch or overlap.
+TEST_F(PageLook, ChapterLinksStandApart) {
+  for (const char* page : {"reader.htm", "pagesetreader.htm"}) {
+    SCOPED_TRACE(page);
+    WebKitWebView* view = OpenView(page);
+    EXPECT_EQ("149,0", Run(view,
+                           "fso.openchahtm('19119', -2, 'Veltari圣经');"
+                           "var links = Array.from(document.querySelectorAll('a.z')).slice(0, 149), close = 0;"
+                           "for (var i = 1; i < links.length; ++i) {"
+                           "  var a = links[i - 1].getBoundingClientRect(), b = links[i].getBoundingClientRect();"
+                           "  if (Math.abs(a.top - b.top) < 1 && b.left - a.right < 2) ++close;"
+                           "}"
+                           "[links.length, close].join()"));
+    host.CloseView(view);
+  }
+}
+
 }  // namespace
