@@ -25,6 +25,7 @@ class DemoInstallation : public viewtest::InstallationEnvironment {
   DemoInstallation() : InstallationEnvironment("qa-view") {}
   void Prepare() override {
     install().CopyDemo({"bible.ini", "bible.css", "zvqpage.js", "sys/veltaribook.txt", "sys/veltaribook.inx"});
+    fs::create_directories(install().cfg() / "pic");
   }
 };
 
@@ -99,6 +100,32 @@ TEST_F(PageLook, ChapterLinksStandApart) {
                            "[links.length, close].join()"));
     host.CloseView(view);
   }
+}
+
+// Every map page of the page set shows its picture table, and every tile of
+// it is there to be shown.
+TEST_F(PageLook, MapPagesShowTheirPictures) {
+  ServeDemoFile("zvqpage.js", "text/javascript");
+  // The test host finds a resource by the last part of its address.
+  for (const auto& picture : fs::directory_iterator(viewtest::DemoCfg() / "pic"))
+    host.AddPage(picture.path().filename().string(), ReadFile(picture.path()), "image/jpeg");
+  int pages = 0;
+  for (const auto& file : fs::directory_iterator(PAGE_SET_DIR)) {
+    std::string name = file.path().filename().string();
+    if (name.rfind("TU", 0) != 0) continue;
+    SCOPED_TRACE(name);
+    ++pages;
+    host.AddPage(name, ReadFile(file.path()));
+    WebKitWebView* view = OpenView(name);
+    ASSERT_TRUE(host.RunUntil([&] {
+      return Run(view, "String(Array.from(document.images).every(i => i.complete))") == "true";
+    }));
+    EXPECT_EQ("true,0", Run(view,
+                            "var images = Array.from(document.images);"
+                            "[images.length > 0, images.filter(i => i.naturalWidth == 0).length].join()"));
+    host.CloseView(view);
+  }
+  EXPECT_EQ(14, pages);
 }
 
 }  // namespace
