@@ -102,6 +102,28 @@ TEST_F(PageLook, ChapterLinksStandApart) {
   }
 }
 
+// The label of a chapter's note at its end stands without quotation marks:
+// the note element is a marker, not a quotation.
+TEST_F(PageLook, NoteLabelsStandWithoutQuotationMarks) {
+  for (const char* page : {"reader.htm", "pagesetreader.htm"}) {
+    SCOPED_TRACE(page);
+    WebKitWebView* view = OpenView(page);
+    EXPECT_EQ("true,0", Run(view,
+                            "fso.openchahtm('21001', -2, 'Veltari圣经');"
+                            "var notes = Array.from(document.querySelectorAll('q'));"
+                            "[notes.length > 0, notes.filter(q => {"
+                            "  var plain = document.createElement('span');"
+                            "  plain.style.cssText = 'font:' + getComputedStyle(q).font;"
+                            "  plain.textContent = q.textContent;"
+                            "  q.parentNode.insertBefore(plain, q);"
+                            "  var wider = q.getBoundingClientRect().width - plain.getBoundingClientRect().width > 1;"
+                            "  plain.remove();"
+                            "  return wider;"
+                            "}).length].join()"));
+    host.CloseView(view);
+  }
+}
+
 // Every map page of the page set shows its picture table, and every tile of
 // it is there to be shown.
 TEST_F(PageLook, MapPagesShowTheirPictures) {
