@@ -124,6 +124,23 @@ TEST_F(PageLook, NoteLabelsStandWithoutQuotationMarks) {
   }
 }
 
+// The chapter links of the reference tables name their chapters in words a
+// reader knows, and stay single links after the page's references are linked.
+TEST_F(PageLook, ReferenceTablesNameTheirChapters) {
+  ServeDemoFile("zvqpage.js", "text/javascript");
+  for (const char* name : {"APPENDIX7.HTM", "APPENDIX8.HTM", "APPENDIX9.HTM"}) {
+    SCOPED_TRACE(name);
+    host.AddPage(name, ReadFile(fs::path(PAGE_SET_DIR) / name));
+    WebKitWebView* view = OpenView(name);
+    EXPECT_EQ("true,0,0", Run(view,
+                              "var links = Array.from(document.querySelectorAll('a'))"
+                              "  .filter(a => /^[0-9]{5}$/.test(a.getAttribute('href')));"
+                              "[links.length > 0, links.filter(a => !/[\u4e00-\u9fff]/.test(a.textContent)).length,"
+                              " document.querySelectorAll('a a').length].join()"));
+    host.CloseView(view);
+  }
+}
+
 // Every map page of the page set shows its picture table, and every tile of
 // it is there to be shown.
 TEST_F(PageLook, MapPagesShowTheirPictures) {
