@@ -141,6 +141,41 @@ TEST_F(PageLook, ReferenceTablesNameTheirChapters) {
   }
 }
 
+// The Bible references written into the study and reference pages become
+// links when a page has loaded: none of them is left as plain text.
+TEST_F(PageLook, StudyAndReferencePagesLinkTheirReferences) {
+  host.AddPage("zvqpage.js", ReadFile(fs::path(PAGE_SET_DIR) / "ZVQPAGE.JS"), "text/javascript");
+  int pages = 0;
+  for (const auto& file : fs::directory_iterator(PAGE_SET_DIR)) {
+    std::string name = file.path().filename().string();
+    std::string bytes = ReadFile(file.path());
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".HTM" || bytes.find("zvqpage.js") == std::string::npos)
+      continue;
+    // Pages with references of their own (others get their text from the
+    // component).
+    bool references = false;
+    for (size_t colon = bytes.find(':'); colon != std::string::npos && !references; colon = bytes.find(':', colon + 1))
+      references = colon > 0 && colon + 1 < bytes.size() && isdigit(static_cast<unsigned char>(bytes[colon - 1])) &&
+                   isdigit(static_cast<unsigned char>(bytes[colon + 1]));
+    if (!references) continue;
+    SCOPED_TRACE(name);
+    ++pages;
+    host.AddPage(name, bytes);
+    WebKitWebView* view = OpenView(name);
+    EXPECT_EQ("", Run(view,
+                      "var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), left = [];"
+                      "while (walker.nextNode()) {"
+                      "  var n = walker.currentNode;"
+                      "  if (n.parentElement.closest('a')) continue;"
+                      "  var m = n.nodeValue.match(/[\u4e00-\u9fff]{1,2}[0-9]+:[0-9]+/g);"
+                      "  if (m) left = left.concat(m);"
+                      "}"
+                      "left.join()"));
+    host.CloseView(view);
+  }
+  EXPECT_GE(pages, 10);
+}
+
 // Every map page of the page set shows its picture table, and every tile of
 // it is there to be shown.
 TEST_F(PageLook, MapPagesShowTheirPictures) {
