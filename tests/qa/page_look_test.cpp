@@ -44,84 +44,75 @@ class PageLook : public viewtest::ViewTest {
     host.AddPage("reader.htm", ReaderPage("bible.css"));
     host.AddPage("pagesetreader.htm", ReaderPage("pageset.css"));
   }
+
+  // Opens the chapter `key` with each of the two style sheets and expects
+  // the script's result.
+  void ExpectOnChapter(const std::string& key, const std::string& script, const std::string& expected) {
+    for (const char* page : {"reader.htm", "pagesetreader.htm"}) {
+      SCOPED_TRACE(page);
+      WebKitWebView* view = OpenView(page);
+      EXPECT_EQ(expected, Run(view, "fso.openchahtm('" + key + "', -2, 'Veltari圣经');" + script));
+      host.CloseView(view);
+    }
+  }
 };
 
 // The verse anchors (names without an address) stay plain under the mouse:
 // only links take the hover and active colours.
 TEST_F(PageLook, OnlyLinksLightUpUnderTheMouse) {
-  for (const char* page : {"reader.htm", "pagesetreader.htm"}) {
-    SCOPED_TRACE(page);
-    WebKitWebView* view = OpenView(page);
-    EXPECT_EQ("true,0,true", Run(view,
-                                  "fso.openchahtm('01001', -2, 'Veltari圣经');"
-                                  "var names = 0, links = false, rules = 0;"
-                                  "for (const sheet of document.styleSheets)"
-                                  "  for (const rule of sheet.cssRules) {"
-                                  "    if (!rule.selectorText || !/:(hover|active)/.test(rule.selectorText)) continue;"
-                                  "    ++rules;"
-                                  "    const plain = rule.selectorText.replace(/:(hover|active)/g, '');"
-                                  "    for (const a of document.querySelectorAll('a')) {"
-                                  "      if (!a.matches(plain)) continue;"
-                                  "      if (a.hasAttribute('href')) links = true; else ++names;"
-                                  "    }"
-                                  "  }"
-                                  "[document.querySelectorAll('a[name]').length > 0 && rules >= 2, names, links].join()"));
-    host.CloseView(view);
-  }
+  ExpectOnChapter("01001",
+                  "var names = 0, links = false, rules = 0;"
+                  "for (const sheet of document.styleSheets)"
+                  "  for (const rule of sheet.cssRules) {"
+                  "    if (!rule.selectorText || !/:(hover|active)/.test(rule.selectorText)) continue;"
+                  "    ++rules;"
+                  "    const plain = rule.selectorText.replace(/:(hover|active)/g, '');"
+                  "    for (const a of document.querySelectorAll('a')) {"
+                  "      if (!a.matches(plain)) continue;"
+                  "      if (a.hasAttribute('href')) links = true; else ++names;"
+                  "    }"
+                  "  }"
+                  "[document.querySelectorAll('a[name]').length > 0 && rules >= 2, names, links].join()",
+                  "true,0,true");
 }
 
 // The page key the chapter page keeps in its comment element is not shown.
 TEST_F(PageLook, ThePageKeyStaysHidden) {
-  for (const char* page : {"reader.htm", "pagesetreader.htm"}) {
-    SCOPED_TRACE(page);
-    WebKitWebView* view = OpenView(page);
-    EXPECT_EQ("01015,none,false", Run(view,
-                                       "fso.openchahtm('01015', -2, 'Veltari圣经');"
-                                       "var c = document.querySelector('comment#JHZH');"
-                                       "[c.textContent, getComputedStyle(c).display,"
-                                       " document.body.innerText.includes('01015')].join()"));
-    host.CloseView(view);
-  }
+  ExpectOnChapter("01015",
+                  "var c = document.querySelector('comment#JHZH');"
+                  "[c.textContent, getComputedStyle(c).display,"
+                  " document.body.innerText.includes('01015')].join()",
+                  "01015,none,false");
 }
 
 // The chapter links of a long book stand apart, so that each number can be
 // read and hit: no two neighbours on one line touch or overlap.
 TEST_F(PageLook, ChapterLinksStandApart) {
-  for (const char* page : {"reader.htm", "pagesetreader.htm"}) {
-    SCOPED_TRACE(page);
-    WebKitWebView* view = OpenView(page);
-    EXPECT_EQ("149,0", Run(view,
-                           "fso.openchahtm('19119', -2, 'Veltari圣经');"
-                           "var links = Array.from(document.querySelectorAll('a.z')).slice(0, 149), close = 0;"
-                           "for (var i = 1; i < links.length; ++i) {"
-                           "  var a = links[i - 1].getBoundingClientRect(), b = links[i].getBoundingClientRect();"
-                           "  if (Math.abs(a.top - b.top) < 1 && b.left - a.right < 2) ++close;"
-                           "}"
-                           "[links.length, close].join()"));
-    host.CloseView(view);
-  }
+  ExpectOnChapter("19119",
+                  "var links = Array.from(document.querySelectorAll('a.z')).slice(0, 149), close = 0;"
+                  "for (var i = 1; i < links.length; ++i) {"
+                  "  var a = links[i - 1].getBoundingClientRect(), b = links[i].getBoundingClientRect();"
+                  "  if (Math.abs(a.top - b.top) < 1 && b.left - a.right < 2) ++close;"
+                  "}"
+                  "[links.length, close].join()",
+                  "149,0");
 }
 
 // The label of a chapter's note at its end stands without quotation marks:
 // the note element is a marker, not a quotation.
 TEST_F(PageLook, NoteLabelsStandWithoutQuotationMarks) {
-  for (const char* page : {"reader.htm", "pagesetreader.htm"}) {
-    SCOPED_TRACE(page);
-    WebKitWebView* view = OpenView(page);
-    EXPECT_EQ("true,0", Run(view,
-                            "fso.openchahtm('21001', -2, 'Veltari圣经');"
-                            "var notes = Array.from(document.querySelectorAll('q'));"
-                            "[notes.length > 0, notes.filter(q => {"
-                            "  var plain = document.createElement('span');"
-                            "  plain.style.cssText = 'font:' + getComputedStyle(q).font;"
-                            "  plain.textContent = q.textContent;"
-                            "  q.parentNode.insertBefore(plain, q);"
-                            "  var wider = q.getBoundingClientRect().width - plain.getBoundingClientRect().width > 1;"
-                            "  plain.remove();"
-                            "  return wider;"
-                            "}).length].join()"));
-    host.CloseView(view);
-  }
+  ExpectOnChapter("21001",
+                  "var notes = Array.from(document.querySelectorAll('q'));"
+                  "[notes.length > 0, notes.filter(q => {"
+                  "  var plain = document.createElement('span');"
+                  "  plain.style.cssText = 'font:' + getComputedStyle(q).font;"
+                  "  plain.textContent = q.textContent;"
+                  "  q.parentNode.insertBefore(plain, q);"
+                  "  var wider = q.getBoundingClientRect().width - plain.getBoundingClientRect().width > 1;"
+                  "  plain.remove();"
+                  "  return wider;"
+                  "}).length].join()",
+                  "true,0");
 }
 
 // The chapter links of the reference tables name their chapters in words a
