@@ -7,7 +7,8 @@
 //     "BB0002j:=" before the first chapter of each book and a start page
 //     "0000000:=" linking every book at the end. Bracketed notes
 //     (U+3014 ... U+3015) become cross-reference marks "`k" in the verse and
-//     footnotes "~k" + text after a small heading at the end of the chapter.
+//     footnotes "~k" + text after a small heading at the end of the chapter,
+//     heading and footnotes together inside one "'e" ... "'f" span.
 //     Characters GBK cannot hold become decimal character references and are
 //     listed on standard output. The index is written beside it in the reader's
 //     byte format (chapter keys as two bytes + ":", others as text, "=" and a
@@ -256,9 +257,13 @@ int ConvertBible(const std::string& xmlPath, const std::string& txtPath, const s
     index.Add(key, static_cast<uint32_t>(text.size()));
     std::string body = ch.body;
     if (!ch.notes.empty()) {
-      body += "'e\xE5\xB0\x8F\xE6\xB3\xA8'f\n";  // heading of the footnotes
+      // The heading and the footnotes stand in one "'e" ... "'f" span, the
+      // span the search corpus drops with its notes, so the corpus keeps
+      // the verse text only; the footnotes themselves are set small and plain.
+      body += "'e\xE5\xB0\x8F\xE6\xB3\xA8_\n<small style=font-weight:normal>";  // heading of the footnotes
       for (size_t k = 0; k < ch.notes.size(); ++k)
         body += "~" + std::to_string(k + 1) + ch.notes[k] + "_\n";
+      body += "</small>'f\n";
     }
     text += Crlf(gbk.Convert(body, where));
     ++chapters;

@@ -51,8 +51,22 @@ TEST(DemoData, BibleTextHasEveryChapterAndVerse) {
   size_t genesis4 = text.find("01004:=\r\n");
   std::string record = text.substr(genesis4, text.find("01005:=", genesis4) - genesis4);
   EXPECT_NE(std::string::npos, record.find("该隐`1，便说"));
-  EXPECT_NE(std::string::npos, record.find("'e小注'f\r\n~1就是得的意思_\r\n~2"));
+  EXPECT_NE(std::string::npos, record.find("'e小注_\r\n<small style=font-weight:normal>~1就是得的意思_\r\n~2"));
+  EXPECT_NE(std::string::npos, record.find("_\r\n</small>'f\r\n"));
   EXPECT_EQ(std::string::npos, record.find("〔"));
+}
+
+TEST(DemoData, SearchCorpusHoldsVerseTextOnly) {
+  // Proverbs 10 has a footnote; its corpus line ends with the last verse.
+  std::string corpus = ReadBytes(kDemo / "sys/hgbk.txt");
+  size_t start = corpus.find("20010=#1");
+  ASSERT_NE(std::string::npos, start);
+  std::string line = corpus.substr(start, corpus.find('\n', start) - start);
+  const std::string lastVerse = "#32\xD2\xE5\xC8\xCB";  // "#32" + GBK of the verse's first two characters
+  ASSERT_NE(std::string::npos, line.find(lastVerse));
+  const std::string end = "\xBB\xB0\xA1\xA3";  // the verse's closing characters
+  EXPECT_EQ(line.size() - end.size(), line.rfind(end));
+  EXPECT_EQ(std::string::npos, line.find("\xD4\xAD\xCE\xC4\xD7\xF7"));  // the footnote's words
 }
 
 TEST(DemoData, IndexIsTheOneTheSetupToolBuilds) {
