@@ -330,6 +330,11 @@ void Forzvq::MarkVerseNumbers(TextString& text, bool anchors) {
     }
     if (readModel == 0) icon.Replace("absolute", "relative");
     out.Append(src.GetBuffer() + numberEnd, at - numberEnd);
+    // The anchor ends with its verse: left open, the page's parser would
+    // carry it over whatever follows the block (headings, the chapter's
+    // notes, the navigation below the last verse), and hovering there
+    // would preview all of it as one link.
+    if (anchors) out.Append("</a>");
     out.Append(icon);
     copied = at;
 

@@ -102,3 +102,22 @@ TEST_F(PageInView, ReconfigureReopensThePagesOfTwoViewsWithTheirTitles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything the last verse's anchor covers lies inside its verse block:
+// the notes after the verses and the navigation below them stay apart.
+TEST_F(PageInView, LastVerseEndsWhereTheVersesEnd) {
+  WebKitWebView* view = OpenView();
+  EXPECT_EQ("true,0", Run(view,
+                          "fso.openchahtm('20010', -2, 'Veltari圣经');"
+                          "var blocks = document.querySelectorAll('[id=BGCLR]');"
+                          "var last = blocks[blocks.length - 1];"
+                          "var outside = Array.from(document.querySelectorAll('a[name=\"32\"]'))"
+                          "  .filter(a => !last.contains(a) && a.textContent.trim() != '');"
+                          "[last.textContent.indexOf('小注') < 0 && last.textContent.indexOf('创') < 0,"
+                          " outside.length].join()"));
+  host.CloseView(view);
+}
+
+}  // namespace

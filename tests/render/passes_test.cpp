@@ -91,7 +91,8 @@ const char kIconHidden[] = "<img id=NTE src=note.png class=r1 style=\"position:r
 const char kOpen[] = "<SPAN id=BGCLR class=chn><s>";
 
 TEST_F(Passes, VerseBlocks) {
-  const std::string open = kOpen, hidden = kIconHidden;
+  // Each verse's anchor ends with its block, before the icon.
+  const std::string open = kOpen, hidden = std::string("</a>") + kIconHidden;
   const Case cases[] = {
       {"$1a", open + "1</s>.<a name=1>a" + hidden},
       {"$1a\r\n$2b\r\n", open + "1</s>.<a name=1>a\r\n" + hidden + open + "2</s>.<a name=2>b\r\n" + hidden},
@@ -139,7 +140,7 @@ TEST_F(Passes, BlockLayoutsDropDoubleSpacesAndPlaceIconsAbsolutely) {
   TextString text("$1\xA1\xA1\xA1\xA1" "a");
   engine->MarkVerseNumbers(text, true);
   EXPECT_EQ(Str(text), std::string(kOpen) + "1</s>.<a name=1>a" +
-                           "<img id=NTE src=note.png class=r1 style=\"position:absolute;display:none\"></SPAN>");
+                           "</a><img id=NTE src=note.png class=r1 style=\"position:absolute;display:none\"></SPAN>");
 }
 
 // The two-character codes, record by record, in both layouts.
