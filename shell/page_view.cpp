@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "main_frame.h"
@@ -48,6 +49,24 @@ bool ReadCfgFile(const std::string& relative, std::string& bytes) {
   return true;
 }
 
+// A built-in page that this installation does not carry (the demo has only
+// some of the hymn pages) shows a short note instead.
+std::string MissingPageHtml(const std::string& name) {
+  std::string shown;
+  for (char c : name) {
+    switch (c) {
+      case '<': shown += "&lt;"; break;
+      case '>': shown += "&gt;"; break;
+      case '&': shown += "&amp;"; break;
+      case '"': shown += "&quot;"; break;
+      default: shown += c;
+    }
+  }
+  return "<html>\n<head>\n<title>页面未安装</title>\n"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\n"
+         "</head>\n<body>\n<p>本安装中没有页面“" + shown + "”。</p>\n</body>\n</html>\n";
+}
+
 bool ResolvePage(const std::string& path, webhost::Resource& out) {
   // The path is the program's path, "/" and the page name.
   std::string rest = path;
@@ -64,6 +83,11 @@ bool ResolvePage(const std::string& path, webhost::Resource& out) {
   }
   if (ReadCfgFile(rest, out.bytes)) {
     out.mimeType = PageMimeType(name);
+    return true;
+  }
+  if (std::string(PageMimeType(name)) == "text/html") {
+    out.bytes = Utf8ToGbk(MissingPageHtml(name));
+    out.mimeType = "text/html";
     return true;
   }
   return false;
@@ -203,6 +227,7 @@ CBrowserView::CBrowserView(wxWindow* parent)
     m_native = new wxNativeWindow(this, wxID_ANY, GTK_WIDGET(m_web));
     sizer->Add(m_native, 1, wxEXPAND);
     g_signal_connect(m_web, "load-changed", G_CALLBACK(&CBrowserView::LoadChanged), this);
+    g_signal_connect(m_web, "notify::title", G_CALLBACK(&CBrowserView::TitleChanged), this);
   }
 #endif
   if (!m_native) sizer->AddStretchSpacer(1);
@@ -221,13 +246,24 @@ CBrowserView::~CBrowserView() {
 
 void CBrowserView::LoadChanged(WebKitWebView* web, int event, void* self) {
 #ifdef SHELL_HAVE_WEBHOST
-  if (event != WEBKIT_LOAD_FINISHED) return;
   auto* view = static_cast<CBrowserView*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED) view->OnDocumentCommitted();
+  if (event != WEBKIT_LOAD_FINISHED) return;
   ++view->m_nCompleted;
   const char* uri = webkit_web_view_get_uri(web);
   view->OnDocumentComplete(uri ? uri : "");
 #else
   (void)web, (void)event, (void)self;
+#endif
+}
+
+void CBrowserView::TitleChanged(WebKitWebView* web, void* spec, void* self) {
+  (void)spec;
+#ifdef SHELL_HAVE_WEBHOST
+  const char* title = webkit_web_view_get_title(web);
+  static_cast<CBrowserView*>(self)->OnTitleChange(wxString::FromUTF8(title ? title : ""));
+#else
+  (void)web, (void)self;
 #endif
 }
 
@@ -369,10 +405,18 @@ CPendrikView::CPendrikView(wxWindow* parent, CChildFrame* frame)
 #ifdef SHELL_HAVE_WEBHOST
   if (web()) {
     webhost::SetMessageHandler(web(), [this](webhost::PageMessage& m) {
-      if (m.name == webproto::kSendMessage && m.message == 8001)
+      if (m.name == webproto::kSendMessage && m.message == 8001 && !m_frameset)
         OnPageTitle(wxString::FromUTF8(m.text.c_str()));
     });
   }
+  m_cancel = g_cancellable_new();
+#endif
+}
+
+CPendrikView::~CPendrikView() {
+#ifdef SHELL_HAVE_WEBHOST
+  g_cancellable_cancel(G_CANCELLABLE(m_cancel));
+  g_object_unref(m_cancel);
 #endif
 }
 
@@ -403,8 +447,58 @@ void CPendrikView::NavigateCurrentRecord() {
   LoadFromResource(page);
 }
 
+namespace {
+
+struct FramesetQuery {
+  CPendrikView* view;
+  unsigned document;
+};
+
+}  // namespace
+
+void CPendrikView::AskFrameset() {
+#ifdef SHELL_HAVE_WEBHOST
+  if (!web()) return;
+  auto* query = new FramesetQuery{this, m_document};
+  webkit_web_view_evaluate_javascript(
+      web(), "!!(document.body&&document.body.tagName=='FRAMESET')", -1, nullptr, nullptr,
+      G_CANCELLABLE(m_cancel),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<FramesetQuery> query(static_cast<FramesetQuery*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
+                                                                     result, &error);
+        if (error) {
+          g_error_free(error);  // also when the view has gone
+          return;
+        }
+        bool frameset = value && jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+        if (frameset) query->view->OnFrameset(query->document);
+      },
+      query);
+#endif
+}
+
+void CPendrikView::OnFrameset(unsigned document) {
+  if (document != m_document) return;
+  // A frameset is named by its own title, whatever its frames sent.
+  m_frameset = true;
+  m_componentTitle = false;
+#ifdef SHELL_HAVE_WEBHOST
+  const char* title = web() ? webkit_web_view_get_title(web()) : nullptr;
+  if (title && *title) OnTitleChange(wxString::FromUTF8(title));
+#endif
+}
+
 void CPendrikView::OnDocumentComplete(const std::string& uri) {
-  (void)uri;
+  AskFrameset();
+  if (!m_componentTitle && !m_ownTitle) {
+    // A page without a title of its own is named by its file name.
+    std::string name = uri.substr(0, uri.find_first_of("?#"));
+    name = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    if (!name.empty()) ShowTitle(wxString::FromUTF8(name.c_str()));
+  }
   std::string page;
   if (!CurrentRecordPage(false, &page)) return;
   bool resetBookPage = false;
@@ -423,6 +517,24 @@ void CPendrikView::OnDocumentComplete(const std::string& uri) {
 }
 
 void CPendrikView::OnPageTitle(const wxString& title) {
+  m_componentTitle = true;
+  ShowTitle(title);
+}
+
+void CPendrikView::OnDocumentCommitted() {
+  ++m_document;
+  m_frameset = false;
+  m_componentTitle = false;
+  m_ownTitle = false;
+}
+
+void CPendrikView::OnTitleChange(const wxString& title) {
+  if (m_componentTitle || title.empty()) return;
+  m_ownTitle = true;
+  ShowTitle(title);
+}
+
+void CPendrikView::ShowTitle(const wxString& title) {
   m_title = title;
   if (m_frame) m_frame->SetDocumentTitle(title);
 }

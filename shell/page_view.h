@@ -53,9 +53,14 @@ class CBrowserView : public wxPanel {
   virtual void OnDocumentComplete(const std::string& uri) {}
   // Message 8001 from the component with the page title.
   virtual void OnPageTitle(const wxString& title) {}
+  // A new document replaces the old one (the top document).
+  virtual void OnDocumentCommitted() {}
+  // The top document's own title changed (its title element or script).
+  virtual void OnTitleChange(const wxString& title) {}
 
  private:
   static void LoadChanged(WebKitWebView* web, int event, void* self);
+  static void TitleChanged(WebKitWebView* web, void* spec, void* self);
   void Find(bool backwards);
 
   WebKitWebView* m_web = nullptr;
@@ -72,6 +77,7 @@ class CChildFrame;
 class CPendrikView : public CBrowserView {
  public:
   CPendrikView(wxWindow* parent, CChildFrame* frame);
+  ~CPendrikView() override;
 
   void OnInitialUpdate();
   void NavigateCurrentRecord();
@@ -89,16 +95,35 @@ class CPendrikView : public CBrowserView {
  protected:
   void OnDocumentComplete(const std::string& uri) override;
   void OnPageTitle(const wxString& title) override;
+  void OnDocumentCommitted() override;
+  void OnTitleChange(const wxString& title) override;
 
  private:
+  void ShowTitle(const wxString& title);
+  // Asks the page whether the document is a frameset (answered later).
+  void AskFrameset();
+  void OnFrameset(unsigned document);
+
   CChildFrame* m_frame;
   wxString m_title;
+  // The component has named the current document (its title then wins over
+  // the document's own until the next document).
+  bool m_componentTitle = false;
+  // The current document has a title of its own.
+  bool m_ownTitle = false;
+  // The current document is a frameset: the titles its frames' components
+  // send are theirs, not the window's.
+  bool m_frameset = false;
+  // Counts the documents, so that late answers about an old one are dropped.
+  unsigned m_document = 0;
+  struct _GCancellable* m_cancel = nullptr;
   int m_nNavigations = 0;
 };
 
 // The window of one page: a tab of the main frame holding its view. Its
-// title is the title of its document ("页" and a number until the page
-// sends its own).
+// title is the title of its document ("页" and a number until a page is
+// shown): the title the component sends, else the page's own title, else
+// the page's file name.
 class CChildFrame : public wxAuiMDIChildFrame {
  public:
   CChildFrame(wxAuiMDIParentFrame* parent, const wxString& title);

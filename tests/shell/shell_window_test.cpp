@@ -707,3 +707,53 @@ TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
   EXPECT_TRUE(fs::exists(saved));
   EXPECT_EQ(Dump("saved.txt")["page0.title"], "saved.htm");
 }
+
+// A page the component does not name takes its own title; the component's
+// chapter title wins on the reader page, also after a static page.
+TEST_F(ReaderTree, StaticPagesTakeTheirOwnTitle) {
+  bool component = WithComponent();
+  if (component)
+    ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0", "DEFAULT=0", "USEGBK=0"}));
+  else
+    WriteIni(BaseIni());
+  std::vector<std::string> steps = {"wait-loads 1"};
+  if (component) steps.insert(steps.end(), {"tree 1 23", "wait-loads 2", "wait-title 诗"});
+  steps.insert(steps.end(), {"tree 3 4", "wait-address /tu01.htm", "wait-title 族长时代",
+                             DumpStep("map.txt"), "tree 2 0", "wait-address /indexinframe.htm",
+                             "wait-title 综合查经", "settle 20", DumpStep("study.txt"), "tree 4 3",
+                             "wait-address /M002.htm", "wait-title 灵里争战歌"});
+  if (component)
+    steps.insert(steps.end(), {"tree 1 23", "wait-address /pendrik.htm", "wait-title 诗",
+                               "settle 20", DumpStep("chapter.txt")});
+  steps.push_back("close");
+  ASSERT_EQ(Run(steps), 0);
+  for (const char* name : {"map.txt", "study.txt"}) {
+    auto d = Dump(name);
+    EXPECT_EQ(d["page0.tab"], d["page0.title"]) << name;
+    EXPECT_NE(d["title"].find(d["page0.title"]), std::string::npos) << name;
+  }
+  EXPECT_EQ(Dump("map.txt")["page0.title"], "图1:族长时代");
+  EXPECT_EQ(Dump("study.txt")["page0.title"], "综合查经") << "not a title its frames send";
+  if (component) {
+    auto d = Dump("chapter.txt");
+    EXPECT_NE(d["page0.title"].find("诗"), std::string::npos) << d["page0.title"];
+    EXPECT_NE(d["page0.title"], "Veltari圣经");
+  }
+}
+
+// A built-in page that this installation lacks (hymn 3 of the demo) shows a
+// short Chinese note, in GBK and quirks mode, named by its title.
+TEST_F(ReaderTree, MissingBuiltInPageShowsAChineseNote) {
+  WriteIni(BaseIni());
+  const std::string probe =
+      "js location.hash=document.compatMode+'_'+document.characterSet+'_'+"
+      "(document.body.innerText.indexOf('本安装中没有页面')>=0)+'_'+"
+      "(document.body.innerText.indexOf('M003.htm')>=0);";
+  ASSERT_EQ(Run({"wait-loads 1", "tree 4 4", "wait-address /M003.htm", "wait-title 页面未安装",
+                 probe, "wait-address #", DumpStep("d.txt"), "close"}),
+            0);
+  auto d = Dump("d.txt");
+  EXPECT_NE(d["page0.address"].find("#BackCompat_GBK_true_true"), std::string::npos)
+      << d["page0.address"];
+  EXPECT_EQ(d["page0.tab"], "页面未安装");
+}
