@@ -160,6 +160,8 @@ PageStateEntry* Forzvq::RecordPageState(dom::Window* window, PageStateEntry* hea
   node->key.Assign(key);
   node->text.Assign(text);
   node->value = value;
+  // The reading calendar and the study pages always fill the body.
+  if (node->text.IsEqual("seti") || node->text.IsEqual("pget")) node->MarkShown();
   return node;
 }
 
@@ -215,13 +217,13 @@ void Forzvq::RebuildMenus() {
   TextString key(256), text(256);
   for (dom::Window* window : windows) {
     PageStateEntry* node = FindPageState(window);
-    if (!node) continue;
+    if (!node || !node->shown) continue;
     pageWindow = window;
     dom::Browser* view = PageViewOf(window);
     browser = view ? view : currentBrowser;
-    key.Assign(node->key);
-    text.Assign(node->text);
-    int16_t value = node->value;
+    key.Assign(node->shownKey);
+    text.Assign(node->shownText);
+    int16_t value = node->shownValue;
     if (text.IsEqual("seti")) BuildReadingCalendar(key);
     else if (text.IsEqual("pget")) BuildStudyPage(key);
     else OpenPage(key, value, text);
@@ -271,8 +273,11 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
   }
   opening = 1;
 
+  // Only an opening written into the body changes what the reload redraws;
+  // a key shown in the pop-up leaves the body's record alone.
   if (recordPageState) {
-    RecordPageState(pageWindow, pageStates, key, text, low);
+    PageStateEntry* node = RecordPageState(pageWindow, pageStates, key, text, low);
+    if (node && (noPad || noLink)) node->MarkShown();
     if (!PageViewOf(pageWindow)) RememberPageView(pageWindow, browser);
   }
 

@@ -22,4 +22,18 @@ struct PageStateEntry {
   TextString text;
   // The link value of that opening.
   int16_t value = 0;
+  // What the window's body shows: the last opening written into the body
+  // (a chapter shown in the pop-up leaves it alone), the reading calendar
+  // or a study page. The reload reopens this one.
+  bool shown = false;
+  TextString shownKey;
+  TextString shownText;
+  int16_t shownValue = 0;
+
+  void MarkShown() {
+    shown = true;
+    shownKey.Assign(key);
+    shownText.Assign(text);
+    shownValue = value;
+  }
 };

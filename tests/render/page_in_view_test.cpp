@@ -120,4 +120,29 @@ TEST_F(PageInView, LastVerseEndsWhereTheVersesEnd) {
   host.CloseView(view);
 }
 
+// A chapter opened through the pop-up route leaves the page's record alone:
+// the reconfiguration redraws the body and leaves the pop-up alone.
+TEST_F(PageInView, ReconfigureRedrawsTheBodyAfterAPopupChapter) {
+  WebKitWebView* view = OpenView();
+  Run(view, "fso.openchahtm('01001', -2, 'Veltari圣经'); 0");
+  Run(view, "fso.openchahtm('40005', 0, '太5:1'); 0");
+  auto shown = [] {
+    for (const webhost::PopupInfo& popup : webhost::Popups())
+      if (popup.visible) return popup;
+    return webhost::PopupInfo{};
+  };
+  ASSERT_TRUE(host.RunUntil([&] { return shown().view != nullptr; }));
+  WebKitWebView* popup = shown().view;
+  ASSERT_TRUE(host.RunUntil([&] { return Run(popup, "document.body ? document.body.innerText : ''").find("5") != std::string::npos; }));
+  Run(popup, "document.body.innerHTML = 'kept'; 0");
+  Run(view, "document.body.innerHTML = ''; 0");
+
+  Run(view, "fso.recfg(); 0");
+  EXPECT_EQ("31", Run(view, "document.querySelectorAll('[id=BGCLR]').length"));
+  EXPECT_EQ("创1章", Title(view));
+  Run(view, "0");
+  EXPECT_EQ("kept", Run(popup, "document.body.innerHTML"));
+  host.CloseView(view);
+}
+
 }  // namespace

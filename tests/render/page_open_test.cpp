@@ -291,6 +291,29 @@ TEST_F(PageOpen, ReconfigureReopensEveryPageWindow) {
   EXPECT_EQ(host.titles.size(), 1u);
 }
 
+// A chapter shown in the pop-up leaves the page's own record alone: the
+// reopening redraws the body with what it showed, and no pop-up opens.
+TEST_F(PageOpen, ReconfigureReopensTheBodyNotThePopup) {
+  engine->RememberPageView(&window, &view);
+  Open("01001", -2, "Veltari圣经");
+  Open("40005", 0, "太5:1");
+  EXPECT_EQ(window.document.bodyWrites, 1);
+  window.document.body->innerHtml.clear();
+  host.titles.clear();
+
+  engine->RebuildMenus();
+  EXPECT_EQ(window.document.bodyWrites, 2);
+  EXPECT_NE(Body(window).find("<s>5</s>.<a name=5>e"), std::string::npos);
+  ASSERT_EQ(host.titles.size(), 1u);
+  EXPECT_EQ(host.titles[0].second, "创1M4");
+  PageStateEntry* node = engine->FindPageState(&window);
+  EXPECT_EQ(Str(node->shownKey), "01001");
+  EXPECT_EQ(Str(node->shownText), "Veltari圣经");
+  EXPECT_EQ(node->shownValue, -2);
+  // The node still knows the key opened last.
+  EXPECT_EQ(Str(node->key), "40005");
+}
+
 TEST(PageStateList, RecordAndUnlink) {
   PageStateEntry head;
   dom::FakeWindow a, b;
