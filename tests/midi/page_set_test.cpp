@@ -27,14 +27,13 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 }  // namespace
 
 TEST(PageSet, StyleSheetResourceEqualsTheInstalledCopy) {
-  std::string source = ReadFile(std::string(DATA_DIR) + "/bible.css");
-  std::string resource = GbkToUtf8(ReadFile(std::string(PAGES_DIR) + "/BIBLE.CSS"));
-  std::string expected;
-  for (char c : source) {
-    if (c == '\n') expected += '\r';
-    expected += c;
+  for (const char* pair : {"BIBLE.CSS|bible.css", "ZVQPAGE.JS|zvqpage.js"}) {
+    std::string names(pair);
+    std::string page = names.substr(0, names.find('|')), installed = names.substr(names.find('|') + 1);
+    EXPECT_EQ(ReadFile(std::string(PAGES_DIR) + "/" + page), ReadFile(std::string(DEMO_CFG_DIR) + "/" + installed))
+        << page;
   }
-  EXPECT_EQ(expected, resource);
+  std::string resource = GbkToUtf8(ReadFile(std::string(PAGES_DIR) + "/BIBLE.CSS"));
   EXPECT_TRUE(Has(resource, ".td2,.td4,.td6{") && Has(resource, "display:none"));
 }
 
