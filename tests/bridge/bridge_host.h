@@ -73,7 +73,10 @@ bool BridgeHost::RunUntil(Done done) {
   guint timer = g_timeout_add_seconds(
       kWaitSeconds, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; },
       &expired);
-  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+  // The answer that ended the wait is the result: asking again could see a
+  // page that has moved on since.
+  bool finished = false;
+  while (!(finished = done()) && !expired) g_main_context_iteration(nullptr, TRUE);
   if (!expired) g_source_remove(timer);
-  return done();
+  return finished;
 }
