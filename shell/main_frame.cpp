@@ -685,7 +685,7 @@ void CMainFrame::OnSplitDropDown(wxAuiToolBarEvent& event) {
 CChildFrame* CMainFrame::OpenPageWindow() {
   ++m_nPageNumber;
   wxString title = U("页") + wxString::Format("%d", m_nPageNumber);
-  auto* child = new CChildFrame(this, title);
+  auto* child = new CChildFrame(this, this, title);
   child->Show();
   child->view()->OnInitialUpdate();
   UpdateFrameTitle();

@@ -13,6 +13,7 @@
 
 #include "cfg_pane.h"
 #include "layout_file.h"
+#include "page_window.h"
 
 class CChildFrame;
 class CMainFrame;
@@ -56,7 +57,7 @@ class CMyDockingPaneManager : public wxAuiManager {
   CMainFrame* m_pMainFrame = nullptr;
 };
 
-class CMainFrame : public wxAuiMDIParentFrame {
+class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
  public:
   CMainFrame();
   ~CMainFrame() override;
@@ -66,7 +67,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // the panes is made for the size the window opens with.
   bool Create(const wxRect& rect);
   // A new page window showing the current record.
-  CChildFrame* OpenPageWindow();
+  CChildFrame* OpenPageWindow() override;
   CChildFrame* ActivePage() const;
   std::vector<CChildFrame*> PageWindows() const;
 
@@ -81,7 +82,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   int PaneAtCaption(const wxPoint& point);
   wxAuiManager& manager() { return m_mgr; }
 
-  void OnDocumentTitle(CChildFrame* child);
+  void OnDocumentTitle(CChildFrame* child) override;
   void SetCaptionFromPage(const wxString& caption);
   void UpdateFrameTitle();
 
