@@ -32,21 +32,10 @@ bool g_webReady = false;
 const uint64_t kMainWindowId = uint64_t{1} << 62;
 
 #ifdef SHELL_HAVE_WEBHOST
-// A file under cfg named by a relative path without "..": the pictures that
-// pages reference.
+// A file under cfg that a page references (pictures), under the one rule
+// for names below the installation.
 bool ReadCfgFile(const std::string& relative, std::string& bytes) {
-  if (relative.empty() || relative[0] == '/') return false;
-  std::stringstream parts(relative);
-  std::string part;
-  while (std::getline(parts, part, '/'))
-    if (part.empty() || part == "." || part == "..") return false;
-  // Each name is found without regard to case, as the page names are.
-  std::ifstream in(NativePath(Utf8ToGbk(g_pszCfgDir + relative)), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes = all.str();
-  return true;
+  return ReadInstalledFile(g_pszCfgDir, relative, bytes);
 }
 
 // A built-in page that this installation does not carry (the demo has only
