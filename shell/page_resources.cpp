@@ -3,9 +3,8 @@
 #include <strings.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "platform/text/files.h"
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
 #include "shell_state.h"
@@ -22,21 +21,10 @@ bool EndsWith(const std::string& name, const char* ext) {
   return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, ext) == 0;
 }
 
-// A file under cfg named by a relative path without "..": the pictures that
-// pages reference.
+// A file under cfg that a page references (pictures), under the one rule
+// for names below the installation.
 bool ReadCfgFile(const std::string& relative, std::string* bytes) {
-  if (relative.empty() || relative[0] == '/') return false;
-  std::stringstream parts(relative);
-  std::string part;
-  while (std::getline(parts, part, '/'))
-    if (part.empty() || part == "." || part == "..") return false;
-  // Each name is found without regard to case, as the page names are.
-  std::ifstream in(NativePath(Utf8ToGbk(g_pszCfgDir + relative)), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  *bytes = all.str();
-  return true;
+  return ReadInstalledFile(g_pszCfgDir, relative, *bytes);
 }
 
 }  // namespace
@@ -78,6 +66,13 @@ std::string MissingPageHtml(const std::string& name) {
   return "<html>\n<head>\n<title>页面未安装</title>\n"
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\n"
          "</head>\n<body>\n<p>本安装中没有页面“" + shown + "”。</p>\n</body>\n</html>\n";
+}
+
+bool ReadInstalledFile(const std::string& cfgFolder, const std::string& relativeUtf8, std::string& bytes) {
+  bytes.clear();
+  std::string native;
+  if (!ResolveContained(cfgFolder, Utf8ToGbk(relativeUtf8).c_str(), native)) return false;
+  return files::ReadWhole(native, bytes) == files::ReadStatus::kOk;
 }
 
 bool ResolvePage(const std::string& programPath, const std::string& path, std::string* bytes,

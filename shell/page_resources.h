@@ -19,6 +19,13 @@ const PageResource* FindPageResource(const std::string& name);
 // The MIME type of a resource by its extension.
 const char* PageMimeType(const std::string& name);
 
+// The bytes of a file below the cfg folder (a native folder) that a page
+// references by a path relative to it (already percent-decoded): refused,
+// like every name below the installation, when a name of it is "..", empty
+// or absolute once "\" counts as "/", or when it leads outside cfg through
+// a link.
+bool ReadInstalledFile(const std::string& cfgFolder, const std::string& relativeUtf8, std::string& bytes);
+
 // What a "res" address serves. `path` is the program's path, "/" and the
 // page name: a built-in page, else a file under cfg (the pictures pages
 // reference, by a relative path without ".."), else for a page name a short
