@@ -30,8 +30,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // An installation with the component and the player registered, the demo's
-// hymns in midi/, the demo's fonts in the user's fonts folder and the
-// player's rendering going to a file. The web process inherits the working
+// hymns in midi/, the fonts the demo's setup installed and the player's
+// rendering going to a file. The web process inherits the working
 // folder and the environment.
 class HymnEnvironment : public viewtest::InstallationEnvironment {
  public:
@@ -41,10 +41,9 @@ class HymnEnvironment : public viewtest::InstallationEnvironment {
     for (const std::string library : {viewtest::ComponentPath(), std::string(PLAYER_PATH)})
       fs::copy_file(library, cfg / fs::path(library).filename());
     fs::copy(fs::path(DEMO_DIR) / "midi", install().root() / "midi");
-    const fs::path fonts = install().root() / "share" / "fonts";
-    fs::create_directories(fonts);
-    fs::copy_file(fs::path(DEMO_DIR) / "cfg" / "jianpu2.5.1.ttf", fonts / "jianpu2.5.1.ttf");
-    setenv("XDG_DATA_HOME", (install().root() / "share").c_str(), 1);
+    // The fonts and the font configuration as the demo's setup left them.
+    setenv("XDG_DATA_HOME", (fs::path(DEMO_SETUP_HOME) / "share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (fs::path(DEMO_SETUP_HOME) / ".config").c_str(), 1);
     setenv("PENDRIK_MIDI_RENDER", (install().root() / "render.wav").c_str(), 1);
     // The stream holds on to its music once this much has been rendered,
     // so the page is still playing when the test looks.
@@ -137,6 +136,23 @@ TEST_F(HymnPage, NotationIsDrawnInTheNotationFont) {
   EXPECT_EQ("0", widths.substr(0, widths.find('|'))) << widths;
   EXPECT_NEAR(0.56, std::atof(widths.substr(widths.find('|') + 1).c_str()), 0.01) << widths;
   Screenshot(host, view, std::string(SCREENSHOT_DIR) + "/hymn_page_M073.png");
+  host.CloseView(view);
+}
+
+TEST_F(HymnPage, BackAndForwardGlyphsShowAsArrows) {
+  host.AddPage("ONLINEHELP.HTM", ReadFile(fs::path(PAGE_SET_DIR) / "ONLINEHELP.HTM"));
+  WebKitWebView* view = OpenView("ONLINEHELP.HTM");
+  // The arrows of the "wingdings 3" face are 0.9 em wide; the letters Å
+  // and Æ of any text font are narrower.
+  std::string widths = Run(view,
+      "var out = [], fs = document.getElementsByTagName('font');"
+      "for (var k = 0; k < fs.length; ++k)"
+      "  out.push(fs[k].textContent.charCodeAt(0) + ':' +"
+      "    (Math.abs(fs[k].getBoundingClientRect().width / parseFloat(getComputedStyle(fs[k]).fontSize)"
+      "              - 0.9) < 0.04));"
+      "out.join(' ')");
+  EXPECT_EQ("197:true 198:true", widths);
+  Screenshot(host, view, std::string(SCREENSHOT_DIR) + "/onlinehelp_arrows.png");
   host.CloseView(view);
 }
 
