@@ -96,13 +96,18 @@ bool FindValueSpan(const TextString& raw, const char* name, int nameLength, int&
   return false;
 }
 
+// The settings text as the lookups read it: no blank on either side of "=".
+void TightenIniText(TextString& text) {
+  text.Replace(" =", "=");
+  text.Replace("= ", "=");
+}
+
 }  // namespace
 
 void Forzvq::LoadIniText(TextString& text, const TextString& path) {
   TextFile file(path, TextFile::kRead);
   file.ReadAll(text);
-  text.Replace(" =", "=");
-  text.Replace("= ", "=");
+  TightenIniText(text);
   file.Close();
 }
 
@@ -240,7 +245,14 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
     ~BusyClear() { flag = 0; }
   } clearBusy{busy};
 
-  LoadIniText(iniText, iniPath);
+  // The file as it is now: every lookup below and the rewrite start from it.
+  TextString raw(256);
+  {
+    TextFile file(iniPath, TextFile::kRead);
+    file.ReadAll(raw);
+  }
+  iniText.Assign(raw);
+  TightenIniText(iniText);
   key.MakeUpper();
   if (key.GetLength() == 0 || FindIniKey(iniText, key.GetBuffer()) < 0) return false;
 
@@ -304,19 +316,19 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
     text.Append("\"");
   }
 
-  // Rewrite only that value's bytes; every other byte of the file stays.
-  TextString raw(256);
-  {
-    TextFile file(iniPath, TextFile::kRead);
-    file.ReadAll(raw);
-  }
+  // Rewrite only that value's bytes; every other byte of the file stays. A
+  // value that is already there is not written again.
   int begin = 0, end = 0;
   int nameLength = key.GetLength();
   if (key.GetBuffer()[nameLength - 1] == '=') --nameLength;
-  if (FindValueSpan(raw, key.GetBuffer(), nameLength, begin, end)) {
+  if (FindValueSpan(raw, key.GetBuffer(), nameLength, begin, end) &&
+      (end - begin != text.GetLength() || std::memcmp(raw.GetBuffer() + begin, text.GetBuffer(), end - begin) != 0)) {
     raw.Delete(begin, end - begin);
     raw.Insert(begin, text);
-    if (TextFile::ReplaceWhole(iniPath, raw)) LoadIniText(iniText, iniPath);
+    if (TextFile::ReplaceWhole(iniPath, raw)) {
+      iniText.Assign(raw);
+      TightenIniText(iniText);
+    }
   }
 
   if (isColor) {
