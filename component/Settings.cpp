@@ -15,6 +15,7 @@
 #include "component/Forzvq.h"
 #include "component/TextFile.h"
 #include "platform/dom/dom.h"
+#include "platform/text/files.h"
 #include "platform/text/profile.h"
 
 namespace {
@@ -96,18 +97,13 @@ bool FindValueSpan(const TextString& raw, const char* name, int nameLength, int&
   return false;
 }
 
-// The settings text as the lookups read it: no blank on either side of "=".
-void TightenIniText(TextString& text) {
-  text.Replace(" =", "=");
-  text.Replace("= ", "=");
-}
-
 }  // namespace
 
 void Forzvq::LoadIniText(TextString& text, const TextString& path) {
   TextFile file(path, TextFile::kRead);
   file.ReadAll(text);
-  TightenIniText(text);
+  text.Replace(" =", "=");
+  text.Replace("= ", "=");
   file.Close();
 }
 
@@ -245,20 +241,14 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
     ~BusyClear() { flag = 0; }
   } clearBusy{busy};
 
-  // The file as it is now: every lookup below and the rewrite start from it.
-  TextString raw(256);
-  {
-    TextFile file(iniPath, TextFile::kRead);
-    file.ReadAll(raw);
-  }
-  iniText.Assign(raw);
-  TightenIniText(iniText);
+  LoadIniText(iniText, iniPath);
   key.MakeUpper();
   if (key.GetLength() == 0 || FindIniKey(iniText, key.GetBuffer()) < 0) return false;
 
   const bool isColor = key.IsEqual("CSSBGCOLOR=");
   const bool isWidths = key.IsEqual("TABLETDWIDTH=");
   int colorIndex = 0;
+  TextString newItem(16);
   if (isColor && value.GetLength() == 0) {
     // No index given: the whole list is read, as for any other key.
     GetIniValue(key.GetBuffer(), value);
@@ -287,17 +277,18 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
         if (digits) value.Delete(0, hash);
       }
     }
-    item->Assign(value);
+    // The list as it will be written; the list in memory changes only once
+    // the file holds it.
+    newItem.Assign(value);
     value.Empty();
     for (int i = 0; i < bgColors.GetCount(); ++i) {
       value.AppendNumber(i, true);
-      value.Append(bgColors.ItemText(i));
+      value.Append(i == colorIndex ? newItem.GetBuffer() : bgColors.ItemText(i));
       value.Append(",");
     }
     value.SetLength(value.GetLength() - 1);
   } else if (isWidths && value.GetLength() > 0) {
     value.Replace("\"", "");
-    columnWidths.Split(value, ",", 5);
   } else if (value.GetLength() == 0) {
     GetIniValue(key.GetBuffer(), value);
     return true;
@@ -316,29 +307,42 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
     text.Append("\"");
   }
 
-  // Rewrite only that value's bytes; every other byte of the file stays. A
-  // value that is already there is not written again.
-  int begin = 0, end = 0;
-  int nameLength = key.GetLength();
-  if (key.GetBuffer()[nameLength - 1] == '=') --nameLength;
-  if (FindValueSpan(raw, key.GetBuffer(), nameLength, begin, end) &&
-      (end - begin != text.GetLength() || std::memcmp(raw.GetBuffer() + begin, text.GetBuffer(), end - begin) != 0)) {
-    raw.Delete(begin, end - begin);
-    raw.Insert(begin, text);
-    if (TextFile::ReplaceWhole(iniPath, raw)) {
-      iniText.Assign(raw);
-      TightenIniText(iniText);
+  // Rewrite only that value's bytes; every other byte of the file stays.
+  // A file that cannot be read whole is not written, and a value the file
+  // already holds is not written again.
+  bool written = false;
+  std::string raw;
+  if (files::ReadWhole(TextFile::NativePath(iniPath), raw) == files::ReadStatus::kOk) {
+    TextString whole(static_cast<int>(raw.size()) + 256);
+    whole.Append(raw.data(), static_cast<int>(raw.size()));
+    int begin = 0, end = 0;
+    int nameLength = key.GetLength();
+    if (key.GetBuffer()[nameLength - 1] == '=') --nameLength;
+    if (FindValueSpan(whole, key.GetBuffer(), nameLength, begin, end)) {
+      if (end - begin == text.GetLength() && std::memcmp(whole.GetBuffer() + begin, text.GetBuffer(), end - begin) == 0) {
+        written = true;
+      } else {
+        whole.Delete(begin, end - begin);
+        whole.Insert(begin, text);
+        written = TextFile::ReplaceWhole(iniPath, whole);
+        if (written) LoadIniText(iniText, iniPath);
+      }
     }
   }
 
   if (isColor) {
-    value.Assign(bgColors.ItemText(colorIndex));
+    // A colour that did not reach the file is no new colour: no result.
+    if (!written) return false;
+    bgColors.ItemString(colorIndex)->Assign(newItem);
+    value.Assign(newItem);
     return true;
   }
-  if (!isWidths) {
-    busy = 0;
-    ReadConfig();
+  if (isWidths) {
+    if (written) columnWidths.Split(value, ",", 5);
+    return false;
   }
+  busy = 0;
+  ReadConfig();
   return false;
 }
 
