@@ -20,11 +20,9 @@
 #include "page_view.h"
 #include "shell_state.h"
 
-#ifdef SHELL_HAVE_WEBHOST
 #include <glib.h>
 
 #include "platform/web/webhost.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -170,14 +168,9 @@ TEST(PageSet, OnlyFilesBelowCfgAreServed) {
       {"pic//map1.gif", nullptr, true},
   };
   for (const Case& c : cases) {
-#ifdef SHELL_HAVE_WEBHOST
-    gchar* decoded = g_uri_unescape_string(c.address, nullptr);
+    g_autofree gchar* decoded = g_uri_unescape_string(c.address, nullptr);
     std::string relative = decoded ? decoded : "";
-    g_free(decoded);
     EXPECT_EQ(webhost::IsServablePath("/root/pendrik/" + relative), c.passesScheme) << c.address;
-#else
-    std::string relative = c.address;
-#endif
     std::string bytes = "junk";
     EXPECT_EQ(ReadInstalledFile(cfg, relative, bytes), c.served != nullptr) << c.address;
     EXPECT_EQ(bytes, c.served ? c.served : "") << c.address;
