@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/text/files.h"
 #include "platform/text/paths.h"
 
 namespace {
@@ -54,17 +55,10 @@ bool TextFile::Exists(const TextString& path) {
 bool TextFile::ReplaceWhole(const TextString& path, const TextString& text) {
   std::string native = NativePath(path);
   if (native.empty()) return false;
-  std::string temporary = native + ".XXXXXX";
-  int fd = ::mkstemp(&temporary[0]);
-  if (fd < 0) return false;
+  // A file the tool left read-only stays writable by its owner.
   struct stat info;
-  ::fchmod(fd, ::stat(native.c_str(), &info) == 0 ? ((info.st_mode & 0777) | 0200) : 0644);
-  bool ok = WriteFully(fd, text.GetBuffer(), text.GetLength());
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temporary.c_str(), native.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  int mode = ::stat(native.c_str(), &info) == 0 ? static_cast<int>((info.st_mode & 0777) | 0200) : 0644;
+  return files::ReplaceWhole(native, std::string(text.GetBuffer(), static_cast<size_t>(text.GetLength())), mode);
 }
 
 TextFile::TextFile(const TextString& path, int style) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "command_ids.h"
 #include "images.h"
 #include "main_frame.h"
 #include "platform/text/gbk.h"
@@ -33,9 +34,9 @@ const char* const kColumnCaptions[6] = {"最大字体", "较大字体", "一般�
 const char* const kNoteModes[4] = {"均不展开", "仅展经文", "经文人地名", "展开所有"};
 const char* const kReadModes[3] = {"书版自然段式", "每节单行模式", "多语对照模式"};
 
-const int kSortCategorized = 32771;
-const int kSortAlphabetical = 32772;
-const int kPropertyPages = 32773;
+const int kSortCategorized = ID_GRID_SORT_CATEGORIZED;
+const int kSortAlphabetical = ID_GRID_SORT_ALPHABETICAL;
+const int kPropertyPages = ID_GRID_PROPERTY_PAGES;
 
 int Int(const char* key) { return ReadIniInt("config", key); }
 int Ppt(const char* key) { return ReadIniInt("PPTMODE", key); }

@@ -1,5 +1,7 @@
 #include "images.h"
 
+#include "command_ids.h"
+
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 
@@ -212,46 +214,46 @@ wxBitmap Art(const wxArtID& art, const wxString& fallback) {
 wxBitmap CommandIcon(int id) {
   const wxColour blue(0, 0, 160), red(160, 0, 0), green(0, 110, 0);
   switch (id) {
-    case 130: case 57600: return Art(wxART_NEW, "N");
-    case 57601: return Art(wxART_FILE_OPEN, "O");
-    case 57603: return Art(wxART_FILE_SAVE, "S");
-    case 32774: return Art(wxART_FILE_SAVE_AS, "S");
-    case 57635: return Art(wxART_CUT, "X");
-    case 57634: return Art(wxART_COPY, "C");
-    case 57637: return Art(wxART_PASTE, "V");
-    case 57643: return Art(wxART_UNDO, "U");
-    case 57644: return Art(wxART_REDO, "R");
-    case 57607: return Art(wxART_PRINT, "P");
-    case 142: case 150: case 206: return Art(wxART_FIND, "F");
-    case 153: return Art(wxART_GO_BACK, "<");
-    case 154: return Art(wxART_GO_FORWARD, ">");
-    case 190: return Letter(wxString::FromUTF8("停"), red);
-    case 191: return Letter(wxString::FromUTF8("刷"), green);
-    case 149: return Letter(wxString::FromUTF8("幻"), blue);
-    case 151: return Letter(wxString::FromUTF8("前"), green);
-    case 152: return Letter(wxString::FromUTF8("后"), green);
-    case 192: return Letter(wxString::FromUTF8("吗"), red);
-    case 193: return Letter(wxString::FromUTF8("笔"), red);
-    case 196: return Letter(wxString::FromUTF8("概"), red);
-    case 195: return Letter(wxString::FromUTF8("浮"), blue);
-    case 199: return Letter(wxString::FromUTF8("简"), blue);
-    case 200: return Letter(wxString::FromUTF8("新"), blue);
-    case 201: return Drawn(ClosedBook);
-    case 202: return Drawn(Form);
-    case 203: return Letter(wxString::FromUTF8("诗"), green);
-    case 204: return Drawn(Gem2);
-    case 205: return Drawn(Grid);
-    case 207: return Drawn(List);
-    case 156: return Letter(wxString::FromUTF8("全"), blue);
-    case 57648: return Drawn(WindowsPlus);
-    case 32786: return Letter(wxString::FromUTF8("标"), blue);
-    case 32787: return Letter(wxString::FromUTF8("导"), blue);
-    case 32788: return Letter("V", blue);
-    case 32789: return Letter(wxString::FromUTF8("属"), blue);
-    case 159: return Drawn(AppWindow);
-    case 32771: return Letter(wxString::FromUTF8("类"), blue);  // sort by category
-    case 32772: return Letter("Az", blue);                       // sort alphabetically
-    case 32773: return Drawn(Grid);                              // property pages
+    case ID_NEW_PAGE: case ID_FILE_NEW: return Art(wxART_NEW, "N");
+    case ID_FILE_OPEN: return Art(wxART_FILE_OPEN, "O");
+    case ID_FILE_SAVE: return Art(wxART_FILE_SAVE, "S");
+    case ID_SAVE_ALL: return Art(wxART_FILE_SAVE_AS, "S");
+    case ID_EDIT_CUT: return Art(wxART_CUT, "X");
+    case ID_EDIT_COPY: return Art(wxART_COPY, "C");
+    case ID_EDIT_PASTE: return Art(wxART_PASTE, "V");
+    case ID_EDIT_UNDO: return Art(wxART_UNDO, "U");
+    case ID_EDIT_REDO: return Art(wxART_REDO, "R");
+    case ID_FILE_PRINT: return Art(wxART_PRINT, "P");
+    case ID_SEARCH: case ID_FIND: case ID_PANE_RESULTS: return Art(wxART_FIND, "F");
+    case ID_BACK: return Art(wxART_GO_BACK, "<");
+    case ID_FORWARD: return Art(wxART_GO_FORWARD, ">");
+    case ID_STOP: return Letter(wxString::FromUTF8("停"), red);
+    case ID_REFRESH: return Letter(wxString::FromUTF8("刷"), green);
+    case ID_SLIDE_MODE: return Letter(wxString::FromUTF8("幻"), blue);
+    case ID_PREV_DAY: return Letter(wxString::FromUTF8("前"), green);
+    case ID_NEXT_DAY: return Letter(wxString::FromUTF8("后"), green);
+    case ID_FRAME_MANNA: return Letter(wxString::FromUTF8("吗"), red);
+    case ID_FRAME_NOTES: return Letter(wxString::FromUTF8("笔"), red);
+    case ID_FRAME_OUTLINE: return Letter(wxString::FromUTF8("概"), red);
+    case ID_MSG_MODE: return Letter(wxString::FromUTF8("浮"), blue);
+    case ID_SIMPLIFIED: return Letter(wxString::FromUTF8("简"), blue);
+    case ID_NEW_LAYOUT: return Letter(wxString::FromUTF8("新"), blue);
+    case ID_PANE_BIBLE: return Drawn(ClosedBook);
+    case ID_PANE_STUDY: return Drawn(Form);
+    case ID_PANE_POEMS: return Letter(wxString::FromUTF8("诗"), green);
+    case ID_PANE_REFER: return Drawn(Gem2);
+    case ID_PANE_SETTINGS: return Drawn(Grid);
+    case ID_PANE_NOTES: return Drawn(List);
+    case ID_FULL_SCREEN: return Letter(wxString::FromUTF8("全"), blue);
+    case ID_WINDOW_NEW: return Drawn(WindowsPlus);
+    case ID_THEME_BARS: return Letter(wxString::FromUTF8("标"), blue);
+    case ID_THEME_PANES: return Letter(wxString::FromUTF8("导"), blue);
+    case ID_THEME_TASKPANEL: return Letter("V", blue);
+    case ID_THEME_GRID: return Letter(wxString::FromUTF8("属"), blue);
+    case ID_APP_BUTTON: return Drawn(AppWindow);
+    case ID_GRID_SORT_CATEGORIZED: return Letter(wxString::FromUTF8("类"), blue);  // sort by category
+    case ID_GRID_SORT_ALPHABETICAL: return Letter("Az", blue);                       // sort alphabetically
+    case ID_GRID_PROPERTY_PAGES: return Drawn(Grid);                              // property pages
     default: return Letter("?", blue);
   }
 }

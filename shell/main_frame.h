@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "cfg_pane.h"
+#include "command_ids.h"
 #include "layout_file.h"
+#include "pane_groups.h"
 
 class CChildFrame;
 class CMainFrame;
@@ -22,39 +24,6 @@ class CReferPane;
 class CPsmPane;
 class CNoteView;
 class COutputPane;
-
-// One docking pane: a page of a pane group (or a group of its own). Its
-// window is created the first time the pane is shown.
-struct DockingPane {
-  int id = 0;
-  wxString title;
-  int group = 0;            // index into the frame's groups
-  wxPanel* holder = nullptr;  // the page of the group's notebook
-  wxWindow* content = nullptr;
-};
-
-// A docking place of the layout: one AUI pane holding a notebook of panes.
-struct PaneGroup {
-  wxString name;
-  wxAuiNotebook* notebook = nullptr;
-  std::vector<int> panes;  // pane ids in tab order
-  // Collapsed to the frame's edge: its edge bar holds a button per pane,
-  // and a pane asked for slides out (flyout) until the focus leaves it.
-  bool autoHidden = false;
-  bool flyout = false;
-  wxAuiToolBar* edge = nullptr;
-};
-
-// The docking manager of the frame; it can tell which pane's caption lies
-// under a point of the frame.
-class CMyDockingPaneManager : public wxAuiManager {
- public:
-  void SetMainFrame(CMainFrame* frame) { m_pMainFrame = frame; }
-  wxAuiPaneInfo* CaptionPaneAt(const wxPoint& point);
-
- private:
-  CMainFrame* m_pMainFrame = nullptr;
-};
 
 class CMainFrame : public wxAuiMDIParentFrame {
  public:
@@ -70,15 +39,16 @@ class CMainFrame : public wxAuiMDIParentFrame {
   CChildFrame* ActivePage() const;
   std::vector<CChildFrame*> PageWindows() const;
 
-  void ShowPane(int id, bool focus);
-  bool IsPaneShown(int id) const;
-  bool IsPaneCreated(int id) const;
-  wxWindow* PaneContent(int id) const;
-  const PaneGroup* GroupOfPane(int id) const;
-  bool IsAutoHidden(int id) const;
-  bool IsEdgeBarShown(int id) const;
+  void ShowPane(int id, bool focus) { m_paneGroups.Show(id, focus); }
+  bool IsPaneShown(int id) const { return m_paneGroups.IsShown(id); }
+  bool IsPaneCreated(int id) const { return m_paneGroups.IsCreated(id); }
+  wxWindow* PaneContent(int id) const { return m_paneGroups.Content(id); }
+  const PaneGroup* GroupOfPane(int id) const { return m_paneGroups.GroupOf(id); }
+  bool IsAutoHidden(int id) const { return m_paneGroups.IsAutoHidden(id); }
+  bool IsEdgeBarShown(int id) const { return m_paneGroups.IsEdgeBarShown(id); }
   // The pane whose caption lies at a point of the frame (0 when none).
-  int PaneAtCaption(const wxPoint& point);
+  int PaneAtCaption(const wxPoint& point) const { return m_paneGroups.PaneAtCaption(point); }
+  PaneGroups& paneGroups() { return m_paneGroups; }
   wxAuiManager& manager() { return m_mgr; }
 
   void OnDocumentTitle(CChildFrame* child);
@@ -88,15 +58,13 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // The toolbars by caption, and the menu bar's popups.
   std::vector<wxAuiToolBar*> toolbars() const { return m_toolbars; }
   wxAuiToolBar* toolbar(const wxString& caption) const;
+  // The buttons of a bar (0: a separator; a box by its id).
+  std::vector<int> ToolbarButtons(const wxAuiToolBar* bar) const;
   wxComboBox* searchWords() const { return m_searchWords; }
   int bottomPane() const { return m_nBottomPane; }
   bool fullScreen() const { return m_bFullScreen; }
   // The recent-file list; it outlives the frame.
   static wxFileHistory& fileHistory();
-
-  // The pane context menu's commands, run on a pane (for the menu and tests).
-  void RunPaneMenuCommand(int paneId, int command);
-  wxMenu* BuildPaneMenu(int paneId);
 
   // The window's restored rectangle (left, top, right, bottom).
   wxRect NormalRect() const;
@@ -115,28 +83,26 @@ class CMainFrame : public wxAuiMDIParentFrame {
  private:
   void CreateMenuBar();
   void CreateToolbars();
-  void CreatePanes();
   void CreateStatusBarFields();
-  wxAuiToolBar* AddToolbar(const wxString& caption, const std::vector<int>& ids, int position,
-                           long extraStyle = 0);
-  void EnsurePaneWindow(int id);
-  void SetAutoHidden(PaneGroup& group, bool hidden);
-  void OnChildFocus(wxChildFocusEvent& event);
+  wxAuiToolBar* AddToolbar(const wxString& caption, int position, long extraStyle);
+  // Puts the buttons (0: a separator) on a bar, in place of those it had.
+  void FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids);
+  wxWindow* CreatePaneWindow(int id, wxWindow* parent);
   void UpdateSplitButton();
 
-  void OnCommand(wxCommandEvent& event);
+  // The command handlers, bound by families of ids (commands.cpp).
+  void BindCommands();
+  void OnFileCommand(wxCommandEvent& event);
+  void OnWindowCommand(wxCommandEvent& event);
+  void OnShowPane(wxCommandEvent& event);
+  void OnShowBottomPane(wxCommandEvent& event);
+  void OnNextPane(wxCommandEvent& event);
   void OnUpdateUI(wxUpdateUIEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnIdle(wxIdleEvent& event);
   void OnActivate(wxActivateEvent& event);
   void TrackSettingsFocus();
   void OnMoveOrSize();
-  void OnNotebookPageChanged(wxAuiNotebookEvent& event);
-  void OnNotebookTabRightUp(wxAuiNotebookEvent& event);
-  void OnPaneClose(wxAuiManagerEvent& event);
-  void OnPaneButton(wxAuiManagerEvent& event);
-  void OnCaptionRightUp(wxMouseEvent& event);
-  void ShowPaneContextMenu(int paneId);
   void OnSplitDropDown(wxAuiToolBarEvent& event);
   void OnSearch();
   void OnSearchWordsEnter();
@@ -151,18 +117,17 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnCloseAllDocuments();
 
   CMyDockingPaneManager m_mgr;
-  std::map<int, DockingPane> m_panes;
-  std::vector<PaneGroup> m_groups;
+  PaneGroups m_paneGroups;
   std::vector<wxAuiToolBar*> m_toolbars;
   wxComboBox* m_searchRange = nullptr;
   wxComboBox* m_searchWords = nullptr;
   wxComboBox* m_webCombo = nullptr;
   wxMenu* m_recentMenu = nullptr;
 
-  int m_nBottomPane = 205;
+  int m_nBottomPane = ID_PANE_SETTINGS;
   int m_nSearchWordSel = 0;
   int m_nSearchRangeSel = 0;
-  int m_nThemeCmd = 32787;
+  int m_nThemeCmd = ID_THEME_PANES;
   int m_nPageNumber = 0;
   int m_nBarTheme = 2;
   int m_nPaneTheme = 1;
@@ -185,7 +150,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   bool m_closing = false;
 };
 
-// Sends the internal reconfigure command 194 to the main frame above the
+// Sends the internal reconfigure command (ID_RECONFIGURE) to the main frame above the
 // window (through the owner of a floating pane); nothing when there is none.
 // The frame routes it to the active page view.
 void SendReconfigureToFrame(wxWindow* window);

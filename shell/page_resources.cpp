@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "platform/text/files.h"
+#include "platform/text/gbk.h"
+#include "platform/text/paths.h"
+
 namespace {
 
 std::string Trimmed(const std::string& name) {
@@ -37,4 +41,11 @@ const char* PageMimeType(const std::string& name) {
   if (EndsWith(n, ".htc")) return "text/x-component";
   if (EndsWith(n, ".mid")) return "audio/midi";
   return "application/octet-stream";
+}
+
+bool ReadInstalledFile(const std::string& cfgFolder, const std::string& relativeUtf8, std::string& bytes) {
+  bytes.clear();
+  std::string native;
+  if (!ResolveContained(cfgFolder, Utf8ToGbk(relativeUtf8).c_str(), native)) return false;
+  return files::ReadWhole(native, bytes) == files::ReadStatus::kOk;
 }

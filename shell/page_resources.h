@@ -17,3 +17,10 @@ extern const PageResource kPageResources[];
 const PageResource* FindPageResource(const std::string& name);
 // The MIME type of a resource by its extension.
 const char* PageMimeType(const std::string& name);
+
+// The bytes of a file below the cfg folder (a native folder) that a page
+// references by a path relative to it (already percent-decoded): refused,
+// like every name below the installation, when a name of it is "..", empty
+// or absolute once "\" counts as "/", or when it leads outside cfg through
+// a link.
+bool ReadInstalledFile(const std::string& cfgFolder, const std::string& relativeUtf8, std::string& bytes);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "command_ids.h"
 #include "main_frame.h"
 #include "page_resources.h"
 #include "page_tables.h"
@@ -32,21 +33,10 @@ bool g_webReady = false;
 const uint64_t kMainWindowId = uint64_t{1} << 62;
 
 #ifdef SHELL_HAVE_WEBHOST
-// A file under cfg named by a relative path without "..": the pictures that
-// pages reference.
+// A file under cfg that a page references (pictures), under the one rule
+// for names below the installation.
 bool ReadCfgFile(const std::string& relative, std::string& bytes) {
-  if (relative.empty() || relative[0] == '/') return false;
-  std::stringstream parts(relative);
-  std::string part;
-  while (std::getline(parts, part, '/'))
-    if (part.empty() || part == "." || part == "..") return false;
-  // Each name is found without regard to case, as the page names are.
-  std::ifstream in(NativePath(Utf8ToGbk(g_pszCfgDir + relative)), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes = all.str();
-  return true;
+  return ReadInstalledFile(g_pszCfgDir, relative, bytes);
 }
 
 // A built-in page that this installation does not carry (the demo has only
@@ -597,29 +587,29 @@ void CPendrikView::OpenPageInNewWindow(const std::string& name) {
 
 bool CPendrikView::OnCommand(int id) {
   switch (id) {
-    case 57600: NavigateCurrentRecord(); return true;
-    case 57603: return true;  // saving a page does nothing
-    case 32793: return true;
-    case 57634: ExecScript("s=fso.FixResult(\"COPY()\");"); return true;
-    case 191: OnRefresh(); return true;
-    case 194: OnReconfigure(); return true;
-    case 153: History(-1); return true;
-    case 154: History(1); return true;
-    case 149: g_bSlideMode = ToggleIniFlag("PPTMODE", "MODE"); return true;
-    case 190: StopLoading(); return true;
-    case 195: g_bMsgMode = ToggleIniFlag("config", "MSGMODE"); return true;
-    case 152: ExecScript("wzd.NextDay();"); return true;
-    case 151: ExecScript("wzd.PrevDay();"); return true;
-    case 192: SwitchFrame(1); return true;
-    case 193: SwitchFrame(2); return true;
-    case 196: SwitchFrame(4); return true;
-    case 199: g_bUseGbk = ToggleIniFlag("config", "USEGBK"); return true;
-    case 200: g_bClassic = ToggleIniFlag("config", "CLASSIC"); return true;
-    case 32795: OpenPageInNewWindow("HIDDENMANNA.HTM"); return true;
-    case 32797: OpenPageInNewWindow("cj.HTM"); return true;
-    case 32794: OpenPageInNewWindow("OUTLINE.HTM"); return true;
-    case 57607: Print(); return true;
-    case 150: case 138: ShowFindBar(); return true;
+    case ID_FILE_NEW: NavigateCurrentRecord(); return true;
+    case ID_FILE_SAVE: return true;  // saving a page does nothing
+    case ID_OPEN_STUDY_NOTES: return true;
+    case ID_EDIT_COPY: ExecScript("s=fso.FixResult(\"COPY()\");"); return true;
+    case ID_REFRESH: OnRefresh(); return true;
+    case ID_RECONFIGURE: OnReconfigure(); return true;
+    case ID_BACK: History(-1); return true;
+    case ID_FORWARD: History(1); return true;
+    case ID_SLIDE_MODE: g_bSlideMode = ToggleIniFlag("PPTMODE", "MODE"); return true;
+    case ID_STOP: StopLoading(); return true;
+    case ID_MSG_MODE: g_bMsgMode = ToggleIniFlag("config", "MSGMODE"); return true;
+    case ID_NEXT_DAY: ExecScript("wzd.NextDay();"); return true;
+    case ID_PREV_DAY: ExecScript("wzd.PrevDay();"); return true;
+    case ID_FRAME_MANNA: SwitchFrame(1); return true;
+    case ID_FRAME_NOTES: SwitchFrame(2); return true;
+    case ID_FRAME_OUTLINE: SwitchFrame(4); return true;
+    case ID_SIMPLIFIED: g_bUseGbk = ToggleIniFlag("config", "USEGBK"); return true;
+    case ID_NEW_LAYOUT: g_bClassic = ToggleIniFlag("config", "CLASSIC"); return true;
+    case ID_OPEN_MANNA: OpenPageInNewWindow("HIDDENMANNA.HTM"); return true;
+    case ID_OPEN_DAILY_BREAD: OpenPageInNewWindow("cj.HTM"); return true;
+    case ID_OPEN_OUTLINE: OpenPageInNewWindow("OUTLINE.HTM"); return true;
+    case ID_FILE_PRINT: Print(); return true;
+    case ID_FIND: case ID_FIND_ALT: ShowFindBar(); return true;
     default: return false;
   }
 }

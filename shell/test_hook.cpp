@@ -22,6 +22,7 @@
 #include <wx/propgrid/propgrid.h>
 
 #include "cfg_pane.h"
+#include "command_ids.h"
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
@@ -92,12 +93,13 @@ void Dump(CMainFrame* frame, const std::string& file) {
     out << "\n";
   }
   out << "split=" << frame->bottomPane() << ":"
-      << Utf8(frame->toolbar(wxString::FromUTF8("标准栏"))->FindTool(208)->GetLabel()) << "\n";
+      << Utf8(frame->toolbar(wxString::FromUTF8("标准栏"))->FindTool(ID_OTHER_PANES)->GetLabel()) << "\n";
   out << "searchwords=";
   for (unsigned i = 0; i < frame->searchWords()->GetCount(); ++i)
     out << Utf8(frame->searchWords()->GetString(i)) << "|";
   out << "\n";
-  for (int id : {201, 202, 203, 204, 205, 206, 207}) {
+  for (int id : {ID_PANE_BIBLE, ID_PANE_STUDY, ID_PANE_POEMS, ID_PANE_REFER, ID_PANE_SETTINGS,
+                 ID_PANE_RESULTS, ID_PANE_NOTES}) {
     const PaneGroup* group = frame->GroupOfPane(id);
     out << "pane" << id << "=" << (frame->IsPaneShown(id) ? 1 : 0) << ","
         << (frame->IsPaneCreated(id) ? 1 : 0) << "," << (frame->IsAutoHidden(id) ? 1 : 0) << ","
@@ -172,8 +174,8 @@ void Dump(CMainFrame* frame, const std::string& file) {
   out << "\n";
   out << "layoutfile=" << frame->layoutFile() << "\n";
   out << "fulllayout=" << (frame->hasFullScreenLayout() ? 1 : 0) << "\n";
-  out << "themes=" << frame->theme(32786) << "," << frame->theme(32787) << ","
-      << frame->theme(32788) << "," << frame->theme(32789) << "\n";
+  out << "themes=" << frame->theme(ID_THEME_BARS) << "," << frame->theme(ID_THEME_PANES) << ","
+      << frame->theme(ID_THEME_TASKPANEL) << "," << frame->theme(ID_THEME_GRID) << "\n";
   if (CCfgPane* cfg = frame->cfgPane()) {
     wxPropertyGrid* grid = cfg->grid();
     std::vector<wxPGProperty*> items;
@@ -304,7 +306,7 @@ class TestDriver : public wxTimer {
       // (asking waits on a nested main loop, so only in a calm state).
       std::ostringstream out;
       if (active) out << "page.process=" << active->view()->WebProcessId() << "\n";
-      for (int id : {206, 207})
+      for (int id : {ID_PANE_RESULTS, ID_PANE_NOTES})
         if (auto* view = dynamic_cast<CBrowserView*>(m_frame->PaneContent(id)))
           out << "pane" << id << ".process=" << view->WebProcessId() << "\n";
       std::ofstream(arg) << out.str();
@@ -345,7 +347,7 @@ class TestDriver : public wxTimer {
     }
     if (verb == "panemenu") {
       int pane = atoi(arg.c_str());
-      m_frame->RunPaneMenuCommand(pane, atoi(arg.substr(arg.find(' ') + 1).c_str()));
+      m_frame->paneGroups().RunMenuCommand(pane, atoi(arg.substr(arg.find(' ') + 1).c_str()));
       return true;
     }
     if (verb == "close") {

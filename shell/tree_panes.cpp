@@ -1,5 +1,7 @@
 #include "tree_panes.h"
 
+#include "command_ids.h"
+
 #include <wx/aui/aui.h>
 #include <wx/sizer.h>
 
@@ -123,11 +125,11 @@ CPsmPane::CPsmPane(wxWindow* parent) : CTreePane(parent, *TableInfoById(4)) {}
 CReferPane::CReferPane(wxWindow* parent) : CTreePane(parent, *TableInfoById(3)) {
   // Its one button keeps command 160 enabled and does nothing; the tree
   // covers the pane as in the other panes.
-  m_toolbar = new wxToolBar(this, 59392, wxDefaultPosition, wxDefaultSize, wxTB_FLAT);
-  m_toolbar->AddTool(160, wxString(), CommandIcon(160));
+  m_toolbar = new wxToolBar(this, ID_VIEW_TOOLBAR, wxDefaultPosition, wxDefaultSize, wxTB_FLAT);
+  m_toolbar->AddTool(ID_REFER_TOOL, wxString(), CommandIcon(ID_REFER_TOOL));
   m_toolbar->Realize();
   m_toolbar->Hide();
-  Bind(wxEVT_MENU, [](wxCommandEvent&) {}, 160);
+  Bind(wxEVT_MENU, [](wxCommandEvent&) {}, ID_REFER_TOOL);
 }
 
 void HandleTreeSelChanged(const wxTreeItemId& item, COfficeTreeCtrl* tree, wxWindow* frame) {
@@ -164,7 +166,7 @@ void HandleTreeSelChanged(const wxTreeItemId& item, COfficeTreeCtrl* tree, wxWin
   }
 
   if (frame) {
-    wxCommandEvent navigate(wxEVT_MENU, 57600);
+    wxCommandEvent navigate(wxEVT_MENU, ID_FILE_NEW);
     navigate.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(navigate);
   }

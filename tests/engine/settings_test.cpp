@@ -201,6 +201,28 @@ TEST_F(SettingsWrite, AFailedWriteKeepsTheFile) {
   EXPECT_EQ(Text(engine.searchWords), "oldwords");
 }
 
+// A colour or a width list that did not reach the file is reported as not
+// written (getcfg returns nothing) and leaves the lists in memory as they
+// were.
+TEST_F(SettingsWrite, FailedListWritesChangeNothingInMemory) {
+  Forzvq engine(tree.root().c_str());
+  std::string result = "none";
+  {
+    enginetest::FileSizeLimit limit(16);
+    EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=5#123ABC", &result));
+    GetCfg(engine, "TABLETDWIDTH=\"7,8\"");
+  }
+  EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
+  EXPECT_STREQ(engine.BgColor(5), "#FFFFFF");
+  ASSERT_EQ(engine.columnWidths.GetCount(), 6);
+  EXPECT_STREQ(engine.columnWidths.ItemText(1), "25");
+  // A settings file that is not there any more is not made anew.
+  std::filesystem::remove(tree.Native("cfg/bible.ini"));
+  EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=5#123ABC", &result));
+  EXPECT_STREQ(engine.BgColor(5), "#FFFFFF");
+  EXPECT_FALSE(tree.Exists("cfg/bible.ini"));
+}
+
 TEST(Settings, ReadConfigClampsDelays) {
   struct Case {
     const char* open;

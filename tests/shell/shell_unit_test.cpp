@@ -19,6 +19,12 @@
 #include "page_view.h"
 #include "shell_state.h"
 
+#ifdef SHELL_HAVE_WEBHOST
+#include <glib.h>
+
+#include "platform/web/webhost.h"
+#endif
+
 namespace fs = std::filesystem;
 
 TEST(DefaultPage, ParsesFourNumbers) {
@@ -130,6 +136,52 @@ TEST(PageSet, NamesMatchWithoutRegardToCase) {
   EXPECT_EQ(FindPageResource(""), nullptr);
   EXPECT_STREQ(PageMimeType("ZVQPAGE.JS"), "text/javascript");
   EXPECT_STREQ(PageMimeType("oldhis.htm "), "text/html");
+}
+
+// Files below cfg that pages reference come through the res scheme: the
+// address is percent-decoded first, and whatever "\" and "/" spell, only
+// names below cfg are read.
+TEST(PageSet, OnlyFilesBelowCfgAreServed) {
+  char pattern[] = "/tmp/res-files-XXXXXX";
+  fs::path root = mkdtemp(pattern);
+  fs::create_directories(root / "cfg" / "Pic");
+  std::ofstream(root / "cfg" / "Pic" / "Map1.gif") << "gif";
+  std::ofstream(root / "secret.txt") << "secret";
+  fs::create_directories(root / "etc");
+  std::ofstream(root / "etc" / "hostname") << "host";
+  fs::create_symlink(root / "secret.txt", root / "cfg" / "Pic" / "out.gif");
+  const std::string cfg = (root / "cfg").string() + "/";
+  struct Case {
+    const char* address;  // as it stands in the page, escaped
+    const char* served;   // null: refused
+    bool passesScheme;    // the scheme's own check already refuses ".."
+  } cases[] = {
+      {"pic/map1.gif", "gif", true},
+      {"pic%5Cmap1.gif", "gif", true},
+      {"..%5C..%5Csecret.txt", nullptr, false},
+      {"..%5Csecret.txt", nullptr, false},
+      {"pic%5C..%5C..%5Cetc%5Chostname", nullptr, false},
+      {"pic%5C..%5C..%5Csecret.txt", nullptr, false},
+      {"pic/../../secret.txt", nullptr, false},
+      {"%2E%2E/secret.txt", nullptr, false},
+      {"pic/out.gif", nullptr, true},
+      {"%2Fetc%2Fhostname", nullptr, true},
+      {"pic//map1.gif", nullptr, true},
+  };
+  for (const Case& c : cases) {
+#ifdef SHELL_HAVE_WEBHOST
+    gchar* decoded = g_uri_unescape_string(c.address, nullptr);
+    std::string relative = decoded ? decoded : "";
+    g_free(decoded);
+    EXPECT_EQ(webhost::IsServablePath("/root/pendrik/" + relative), c.passesScheme) << c.address;
+#else
+    std::string relative = c.address;
+#endif
+    std::string bytes = "junk";
+    EXPECT_EQ(ReadInstalledFile(cfg, relative, bytes), c.served != nullptr) << c.address;
+    EXPECT_EQ(bytes, c.served ? c.served : "") << c.address;
+  }
+  fs::remove_all(root);
 }
 
 TEST(PageSet, EveryPageOfTheBibleTableExists) {

@@ -1,0 +1,30 @@
+// The texts of the commands (tool tips and captions), and which of them
+// are check items. The menu bar, the toolbars and the command handlers of the
+// main frame are in commands.cpp.
+#pragma once
+#include <wx/string.h>
+
+#include <vector>
+
+// String-table text of a command id: the tool tip, and after the line break
+// the short caption.
+wxString TipOf(int id);
+wxString CaptionOf(int id);
+bool IsCheckCommand(int id);
+
+// The commands of the menu bar, in menu order (no separators, no popups of
+// their own): what the customize dialog offers for toolbars and shortcuts.
+struct MenuCommand {
+  int id;
+  wxString category;  // the menu bar popup that holds it
+  wxString text;      // its menu text without the access key and shortcut
+};
+std::vector<MenuCommand> MenuBarCommands();
+
+// Buttons of the toolbars as first built ("0" is a separator).
+struct ToolbarSpec {
+  const char* caption;
+  std::vector<int> buttons;
+  bool textual;  // its buttons show their captions too
+};
+const std::vector<ToolbarSpec>& DefaultToolbars();
