@@ -64,9 +64,10 @@ inline void RemoveBelow(const std::string& path, bool keep) {
   if (!keep) ::rmdir(path.c_str());
 }
 
-// The process's private folder; made on first use, removed at exit.
+// The process's private folder; made on first use, removed at exit (the
+// name outlives the other statics, so the exit handler can use it).
 inline const std::string& Root() {
-  static std::string root = [] {
+  static const std::string& root = *[] {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/pendrik-fuzz-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -75,11 +76,11 @@ inline const std::string& Root() {
       std::perror("mkdtemp");
       std::abort();
     }
-    std::string made(name.data());
+    auto* made = new std::string(name.data());
     // Everything that looks for the user's folders finds them in here.
-    ::setenv("HOME", made.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (made + "/.config").c_str(), 1);
-    ::setenv("PENDRIK_REGISTRY", (made + "/registry").c_str(), 1);
+    ::setenv("HOME", made->c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (*made + "/.config").c_str(), 1);
+    ::setenv("PENDRIK_REGISTRY", (*made + "/registry").c_str(), 1);
     std::atexit([] { RemoveBelow(Root(), false); });
     return made;
   }();

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (!parts[1].empty()) {
     fuzz::WriteFile(ini, parts[1]);
   }
-  if (flags & 4) fuzz::WriteFile(ini + ".Ab12Cd", "stale");
+  if (flags & 4) fuzz::WriteFile(ini + ".new-Ab12Cd", "stale");
   // The user text's name as the tool makes it: lower case, cut at its first dot.
   std::string base = FileName(parts[2]);
   for (char& c : base) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

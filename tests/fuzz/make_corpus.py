@@ -228,7 +228,19 @@ def errata_fuzz():
     write("repro", "errata_fuzz", "link_at_corpus_copy", join(b"[outline]\r\n1,a,z\r\n", fix, outline, b"\x04"))
 
 
+def res_fuzz():
+    for name, path in [("css", "bible.css"), ("picture", "/pic/a.gif"), ("escaped", "pic%2Fa.gif"),
+                       ("missing", "nothing.htm"), ("gbk", "%E5%9B%BE/%E7%94%BB.gif")]:
+        write("corpus", "res_fuzz", name, path.encode())
+    # ".." joined by backslashes, and links that lead out of cfg.
+    write("repro", "res_fuzz", "dotdot_backslashes", b"..%5C..%5Csecret.txt")
+    write("repro", "res_fuzz", "dotdot_after_folder", b"pic%5C..%5C..%5C..%5Cetc%5Chostname")
+    write("repro", "res_fuzz", "dotdot_slashes", b"/../secret.txt")
+    write("repro", "res_fuzz", "link_out", b"out/secret.txt")
+    write("repro", "res_fuzz", "link_to_file", b"pic/link.txt")
+
+
 if __name__ == "__main__":
     for make in (index_fuzz, settings_fuzz, notes_fuzz, midi_fuzz, chapter_page_fuzz, registry_fuzz, layout_fuzz,
-                 import_fuzz, index_builder_fuzz, errata_fuzz):
+                 import_fuzz, index_builder_fuzz, errata_fuzz, res_fuzz):
         make()

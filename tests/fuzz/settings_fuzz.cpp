@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       fuzz::WriteFile(ini, parts[0]);
     }
-    if (stale) fuzz::WriteFile(ini + ".Ab12Cd", "stale");
+    if (stale) fuzz::WriteFile(ini + ".new-Ab12Cd", "stale");
   };
   prepare();
   const char* file = ini.c_str();
