@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cfg_pane.h"
@@ -19,11 +20,9 @@
 #include "page_view.h"
 #include "shell_state.h"
 
-#ifdef SHELL_HAVE_WEBHOST
 #include <glib.h>
 
 #include "platform/web/webhost.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -169,14 +168,9 @@ TEST(PageSet, OnlyFilesBelowCfgAreServed) {
       {"pic//map1.gif", nullptr, true},
   };
   for (const Case& c : cases) {
-#ifdef SHELL_HAVE_WEBHOST
-    gchar* decoded = g_uri_unescape_string(c.address, nullptr);
+    g_autofree gchar* decoded = g_uri_unescape_string(c.address, nullptr);
     std::string relative = decoded ? decoded : "";
-    g_free(decoded);
     EXPECT_EQ(webhost::IsServablePath("/root/pendrik/" + relative), c.passesScheme) << c.address;
-#else
-    std::string relative = c.address;
-#endif
     std::string bytes = "junk";
     EXPECT_EQ(ReadInstalledFile(cfg, relative, bytes), c.served != nullptr) << c.address;
     EXPECT_EQ(bytes, c.served ? c.served : "") << c.address;
@@ -184,13 +178,37 @@ TEST(PageSet, OnlyFilesBelowCfgAreServed) {
   fs::remove_all(root);
 }
 
-TEST(PageSet, EveryPageOfTheBibleTableExists) {
-  // The pages the Bible table and the entry pages name are all built in.
-  for (int r = 0; r < 78; ++r) {
-    std::string page = BibleTable[r].page;
-    if (page.size() == 2) page = "pendrik.htm";
-    EXPECT_NE(FindPageResource(page), nullptr) << r << " " << page;
+// Hymn records whose pages are still being written (M003.htm onwards, with
+// the group records that open their first hymn): {first, last} record of the
+// poem table. Empty once the whole hymnal is in the page set.
+const std::pair<int, int> kPendingHymnRecords[] = {{4, 182}};
+
+bool PendingHymn(const PageRecord* table, int r) {
+  if (table != PsmTable) return false;
+  for (const auto& range : kPendingHymnRecords)
+    if (r >= range.first && r <= range.second) return true;
+  return false;
+}
+
+// Every record of the four trees opens a page of the page set: its own, the
+// next record's when it names none, or the reader page for a book.
+TEST(PageSet, EveryRecordOfTheFourTablesOpensABuiltInPage) {
+  int checked = 0;
+  for (const PageTableInfo& info : kPageTables) {
+    for (int r = 0; r < info.count; ++r) {
+      if (PendingHymn(info.table, r)) continue;
+      int from = r;
+      // The header's empty root page and a record without a page take the
+      // next record's page.
+      while (from + 1 < info.count && info.table[from].page[0] == '\0') ++from;
+      std::string page = info.table[from].page;
+      if (page.size() == 2) page = "pendrik.htm";
+      SCOPED_TRACE("table " + std::to_string(info.id) + " record " + std::to_string(r) + " " + page);
+      EXPECT_NE(FindPageResource(page), nullptr);
+      ++checked;
+    }
   }
+  EXPECT_GT(checked, 150);
 }
 
 TEST(PageTables, HeadersAndCounts) {

@@ -589,9 +589,10 @@ TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {
 }
 
 TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
-  // The demo settings with a value longer than 127 bytes.
+  // The demo settings with a value longer than 127 bytes; without the frame
+  // commands (HOB bit 8) the reload after the write is the short script.
   const std::string song(200, '7');
-  ASSERT_TRUE(WriteDemoIni({"DELVESONG=" + song, "DEFAULT=0"}));
+  ASSERT_TRUE(WriteDemoIni({"DELVESONG=" + song, "DEFAULT=0", "HOB=7"}));
   fs::create_directories(root_ / "cfg" / "usr");
   WriteFile(root_ / "cfg" / "usr" / "kjv.txt", "NAME=King James\r\n01001:=\r\n");
   WriteFile(root_ / "cfg" / "usr" / "plain.txt", "no title here\r\n");
