@@ -1,5 +1,6 @@
 // The pages' res: scheme: a path of a request, percent-decoded as the
-// scheme handler decodes it, read from below the cfg folder.
+// scheme handler decodes it, read from below the cfg folder under the one
+// rule for names below the installation, as the reader reads it.
 //
 // The input is the request's path. The tree holds files inside cfg, a
 // secret beside cfg and a link in cfg that leads out of it.
@@ -10,18 +11,18 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "page_resources.h"
-
-// The reader's built-in page set is not part of this program.
-extern const PageResource kPageResources[] = {{nullptr, nullptr, 0}};
+#include "platform/text/files.h"
+#include "platform/text/gbk.h"
+#include "platform/text/paths.h"
 
 namespace {
 
 const char kSecret[] = "SECRET OUTSIDE CFG";
 
 void Serve(const std::string& cfg, const std::string& path) {
-  std::string bytes;
-  if (ReadInstalledFile(cfg, path, bytes))
+  std::string native, bytes;
+  if (ResolveContained(cfg, Utf8ToGbk(path).c_str(), native) &&
+      files::ReadWhole(native, bytes) == files::ReadStatus::kOk)
     fuzz::Check(bytes.find(kSecret) == std::string::npos, "a file outside cfg is served", path);
 }
 
