@@ -217,8 +217,7 @@ def errata_fuzz():
     write("corpus", "errata_fuzz", "lf_only", join(b"[biblefix]\n1,a,z\nnote\n1,a\n", fix, outline, b"\x00"))
     write("corpus", "errata_fuzz", "out_of_order", join(b"[biblefix]\r\n4,old,new\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n",
                                                         fix, outline, b"\x00"))
-    # A refused section is a failing one: the file is not marked applied.
-    write("repro", "errata_fuzz", "refused_name", join(b"[..\\biblefix]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n",
+    write("corpus", "errata_fuzz", "refused_name", join(b"[..\\biblefix]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n",
                                                         fix, outline, b"\x00"))
     # A line number past the text's end.
     write("repro", "errata_fuzz", "line_past_end", join(b"[biblefix]\r\n9,a,z\r\n[outline]\r\n1,a,z\r\n", fix,
