@@ -44,7 +44,7 @@ if [ ! -f "$out/build/CMakeCache.txt" ]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DPENDRIK_FUZZ_ENGINE=libfuzzer -DPENDRIK_GBK_SOURCES=ON
 fi
-cmake --build "$out/build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "$harness" gbk_literals
+cmake --build "$out/build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzzers
 "$out/build/tests/fuzz/gbk_literals"
 
 corpus=$out/corpus/$harness
