@@ -70,6 +70,35 @@ void DumpTree(std::ostream& out, const std::string& prefix, wxTreeCtrl* tree,
   }
 }
 
+// The file dialog on screen (a GTK file chooser window), or null.
+GtkFileChooser* ShownFileDialog() {
+  GtkFileChooser* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next)
+    if (GTK_IS_FILE_CHOOSER(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = GTK_FILE_CHOOSER(l->data);
+  g_list_free(windows);
+  return found;
+}
+
+// What the file dialog shows: its kind, title, folder and the name in its
+// name field.
+void DumpFileDialog(std::ostream& out) {
+  GtkFileChooser* chooser = ShownFileDialog();
+  out << "filedialog.shown=" << (chooser ? 1 : 0) << "\n";
+  if (!chooser) return;
+  GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
+  out << "filedialog.action=" << (action == GTK_FILE_CHOOSER_ACTION_SAVE ? "save" : "open") << "\n";
+  const char* title = gtk_window_get_title(GTK_WINDOW(chooser));
+  out << "filedialog.title=" << (title ? title : "") << "\n";
+  g_autofree char* folder = gtk_file_chooser_get_current_folder(chooser);
+  out << "filedialog.folder=" << (folder ? folder : "") << "\n";
+  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    g_autofree char* name = gtk_file_chooser_get_current_name(chooser);
+    out << "filedialog.name=" << (name ? name : "") << "\n";
+  }
+}
+
 void Dump(CMainFrame* frame, const std::string& file) {
   std::ostringstream out;
   out << "title=" << Utf8(frame->GetTitle()) << "\n";
@@ -167,6 +196,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
   out << "minsize=" << frame->GetMinSize().x << "x" << frame->GetMinSize().y << "\n";
   out << "statusfields=" << (frame->GetStatusBar() ? frame->GetStatusBar()->GetFieldsCount() : 0)
       << "\n";
+  DumpFileDialog(out);
   out << "status.text="
       << (frame->GetStatusBar() ? Utf8(frame->GetStatusBar()->GetStatusText(0)) : "") << "\n";
   out << "fullscreen=" << (frame->fullScreen() ? 1 : 0) << "\n";
@@ -418,6 +448,7 @@ class TestDriver : public wxTimer {
         if (script.find(arg) != std::string::npos) return true;
       return false;
     }
+    if (verb == "wait-filedialog") return (ShownFileDialog() != nullptr) == (arg == "open");
     if (verb == "focus-page") {
       if (active) active->view()->FocusBrowser();
       return true;
@@ -437,14 +468,11 @@ class TestDriver : public wxTimer {
 }  // namespace
 
 bool TestChooseFile(wxString* path, bool* ok) {
-  if (!g_testRunning) return false;
-  if (g_fileAnswers.empty()) {
-    *ok = false;
-  } else {
-    *ok = g_fileAnswers.front().first;
-    *path = g_fileAnswers.front().second;
-    g_fileAnswers.erase(g_fileAnswers.begin());
-  }
+  // Without a queued answer the real dialog asks (the test answers it).
+  if (!g_testRunning || g_fileAnswers.empty()) return false;
+  *ok = g_fileAnswers.front().first;
+  *path = g_fileAnswers.front().second;
+  g_fileAnswers.erase(g_fileAnswers.begin());
   return true;
 }
 
