@@ -1,6 +1,7 @@
 // Keyed texts: the ".inx" index table, the record reader and the component's
 // index writer.
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,7 +48,10 @@ void IndexEntry::Parse(TextString& boundTable, bool) {
   const void* equals = std::memchr(cursor, '=', boundTable.GetLength());
   if (equals) {
     int field = static_cast<int>(static_cast<const char*>(equals) - cursor) + 1;
-    if (field + 4 <= boundTable.GetLength()) offset = static_cast<int>(ReadLittleEndian32(cursor + field));
+    if (field + 4 <= boundTable.GetLength()) {
+      const uint32_t first = ReadLittleEndian32(cursor + field);
+      if (first <= static_cast<uint32_t>(INT32_MAX)) offset = static_cast<int>(first);
+    }
   }
 }
 
@@ -112,7 +116,10 @@ void IndexEntry::Lookup(TextString& key) {
   if (found < 0) return;
   const int field = found + matched;
   if (field + 4 > size) return;
-  offset = static_cast<int>(ReadLittleEndian32(bytes + field));
+  // Offsets are file positions below 2 GB; a larger one names no record.
+  const uint32_t start = ReadLittleEndian32(bytes + field);
+  if (start > static_cast<uint32_t>(INT32_MAX)) return;
+  offset = static_cast<int>(start);
 
   // The next entry gives the record's end.
   const int nextEntry = field + 4;
@@ -124,7 +131,9 @@ void IndexEntry::Lookup(TextString& key) {
     next = nextEntry < size ? t.Find("=", nextEntry, 1) : -1;
   }
   if (next < 0 || next + 5 > size) return;
-  recordLength = static_cast<int>(ReadLittleEndian32(bytes + next + 1)) - offset;
+  // Worked out in 64 bits: a length that is no int runs to the text's end.
+  const int64_t length = static_cast<int64_t>(ReadLittleEndian32(bytes + next + 1)) - offset;
+  recordLength = length >= INT32_MIN && length <= INT32_MAX ? static_cast<int>(length) : -1;
   // What the next record's key line begins with.
   int storedLength = next - nextEntry;
   if (storedLength == 3 && bytes[nextEntry + 2] == ':') {
@@ -210,6 +219,11 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
     if (d >= 0) {
       int e = out.FindChar(kSubRecordStart, d + 1);
       if (e < 0) e = out.GetLength();
+      if (entry.offset > INT32_MAX - d) {
+        entry.offset = -1;
+        out.Empty();
+        return 0;
+      }
       entry.offset += d;
       entry.recordLength = e - d;
       TextString part(256);
@@ -223,6 +237,11 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
           r = p;
           break;
         }
+      }
+      if (entry.offset > INT32_MAX - r) {
+        entry.offset = -1;
+        out.Empty();
+        return 0;
       }
       entry.offset += r;
       entry.recordLength = 0;

@@ -18,6 +18,7 @@
 #include "platform/base/bstr.h"
 #include "platform/com/registry.h"
 #include "platform/dom/dom.h"
+#include "platform/text/files.h"
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
 #include "platform/text/profile.h"
@@ -69,12 +70,16 @@ bool IndexFits(const TextString& stem, const char* extension) {
   return ReadLittleEndian32(table.GetBuffer() + n - 4) == static_cast<uint32_t>(size);
 }
 
+bool Write(files::Replacement& out, const TextString& text) {
+  return out.Write(text.GetBuffer(), static_cast<size_t>(text.GetLength()));
+}
+
 // Copies the bytes [from, to) of in to out through buffer, in chunks.
-bool CopyBytes(TextFile& in, TextFile& out, int from, int to, TextString& buffer) {
+bool CopyBytes(TextFile& in, files::Replacement& out, int from, int to, TextString& buffer) {
   for (int pos = from; pos < to; pos += kCopyChunk) {
     int n = to - pos < kCopyChunk ? to - pos : kCopyChunk;
     in.ReadRange(buffer, pos, n);
-    if (buffer.GetLength() != n || !out.Write(buffer)) return false;
+    if (buffer.GetLength() != n || !Write(out, buffer)) return false;
   }
   return true;
 }
@@ -382,34 +387,26 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
     if (end < start) end = start;
   }
 
-  TextString temporary(stem);
-  temporary.Append(".tmp");
+  // The new file is made beside the old one under a name of its own and
+  // takes its place only when it is whole.
+  const std::string recordNative = TextFile::NativePath(recordFile);
   bool ok;
   {
-    TextFile out(temporary, TextFile::kCreate);
+    files::Replacement out(recordNative);
     ok = out.IsOpen() && CopyBytes(in, out, 0, start, pageHtml);
-    if (ok && text.GetLength() > 0) ok = out.Write(entry.marker);
+    if (ok && text.GetLength() > 0) ok = Write(out, entry.marker);
     // The header OpenNotes put in front of a note never reaches the file.
     int open = text.Find("<Q>");
     int close = open >= 0 ? text.Find("</Q>", open) : -1;
     if (close >= 0) text.Delete(0, close + 4);
     if (entry.isEmpty || title.GetBuffer()[0] == '@' || title.GetBuffer()[0] == '%') text.Append("\r\n");
-    ok = ok && out.Write(text) && CopyBytes(in, out, end, size, pageHtml);
-    if (ok && ::fsync(out.handle) != 0) ok = false;
-    out.Close();
-  }
-  in.Close();
-  const std::string recordNative = TextFile::NativePath(recordFile);
-  const std::string temporaryNative = TextFile::NativePath(temporary);
-  if (ok) {
+    ok = ok && Write(out, text) && CopyBytes(in, out, end, size, pageHtml);
+    in.Close();
     struct stat info;
-    if (::stat(recordNative.c_str(), &info) == 0) ::chmod(temporaryNative.c_str(), (info.st_mode & 0777) | 0200);
-    ok = ::rename(temporaryNative.c_str(), recordNative.c_str()) == 0;
+    int mode = ::stat(recordNative.c_str(), &info) == 0 ? static_cast<int>((info.st_mode & 0777) | 0200) : 0644;
+    ok = ok && out.Commit(mode);
   }
-  if (!ok) {
-    ::unlink(temporaryNative.c_str());
-    return -1;
-  }
+  if (!ok) return -1;
 
   BuildIndex(true, stem, separator);
   // An index that could not be written would point into the old file.

@@ -15,6 +15,7 @@
 #include "component/Forzvq.h"
 #include "component/TextFile.h"
 #include "platform/dom/dom.h"
+#include "platform/text/files.h"
 #include "platform/text/profile.h"
 
 namespace {
@@ -247,6 +248,7 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   const bool isColor = key.IsEqual("CSSBGCOLOR=");
   const bool isWidths = key.IsEqual("TABLETDWIDTH=");
   int colorIndex = 0;
+  TextString newItem(16);
   if (isColor && value.GetLength() == 0) {
     // No index given: the whole list is read, as for any other key.
     GetIniValue(key.GetBuffer(), value);
@@ -275,17 +277,18 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
         if (digits) value.Delete(0, hash);
       }
     }
-    item->Assign(value);
+    // The list as it will be written; the list in memory changes only once
+    // the file holds it.
+    newItem.Assign(value);
     value.Empty();
     for (int i = 0; i < bgColors.GetCount(); ++i) {
       value.AppendNumber(i, true);
-      value.Append(bgColors.ItemText(i));
+      value.Append(i == colorIndex ? newItem.GetBuffer() : bgColors.ItemText(i));
       value.Append(",");
     }
     value.SetLength(value.GetLength() - 1);
   } else if (isWidths && value.GetLength() > 0) {
     value.Replace("\"", "");
-    columnWidths.Split(value, ",", 5);
   } else if (value.GetLength() == 0) {
     GetIniValue(key.GetBuffer(), value);
     return true;
@@ -305,28 +308,41 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   }
 
   // Rewrite only that value's bytes; every other byte of the file stays.
-  TextString raw(256);
-  {
-    TextFile file(iniPath, TextFile::kRead);
-    file.ReadAll(raw);
-  }
-  int begin = 0, end = 0;
-  int nameLength = key.GetLength();
-  if (key.GetBuffer()[nameLength - 1] == '=') --nameLength;
-  if (FindValueSpan(raw, key.GetBuffer(), nameLength, begin, end)) {
-    raw.Delete(begin, end - begin);
-    raw.Insert(begin, text);
-    if (TextFile::ReplaceWhole(iniPath, raw)) LoadIniText(iniText, iniPath);
+  // A file that cannot be read whole is not written, and a value the file
+  // already holds is not written again.
+  bool written = false;
+  std::string raw;
+  if (files::ReadWhole(TextFile::NativePath(iniPath), raw) == files::ReadStatus::kOk) {
+    TextString whole(static_cast<int>(raw.size()) + 256);
+    whole.Append(raw.data(), static_cast<int>(raw.size()));
+    int begin = 0, end = 0;
+    int nameLength = key.GetLength();
+    if (key.GetBuffer()[nameLength - 1] == '=') --nameLength;
+    if (FindValueSpan(whole, key.GetBuffer(), nameLength, begin, end)) {
+      if (end - begin == text.GetLength() && std::memcmp(whole.GetBuffer() + begin, text.GetBuffer(), end - begin) == 0) {
+        written = true;
+      } else {
+        whole.Delete(begin, end - begin);
+        whole.Insert(begin, text);
+        written = TextFile::ReplaceWhole(iniPath, whole);
+        if (written) LoadIniText(iniText, iniPath);
+      }
+    }
   }
 
   if (isColor) {
-    value.Assign(bgColors.ItemText(colorIndex));
+    // A colour that did not reach the file is no new colour: no result.
+    if (!written) return false;
+    bgColors.ItemString(colorIndex)->Assign(newItem);
+    value.Assign(newItem);
     return true;
   }
-  if (!isWidths) {
-    busy = 0;
-    ReadConfig();
+  if (isWidths) {
+    if (written) columnWidths.Split(value, ",", 5);
+    return false;
   }
+  busy = 0;
+  ReadConfig();
   return false;
 }
 

@@ -8,6 +8,12 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/text/files.h"
+
+BlockTextFile::BlockTextFile() = default;
+BlockTextFile::BlockTextFile(const std::string& path, int style) { Open(path, style); }
+BlockTextFile::~BlockTextFile() { Close(); }
+
 bool BlockTextFile::Exists(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -18,6 +24,15 @@ bool BlockTextFile::Open(const std::string& newPath, int style) {
   path = newPath;
   blockPos = consumed = inBlock = size = 0;
   writeFailed = false;
+  if (style & kReplace) {
+    replacement = std::make_unique<files::Replacement>(path);
+    if (!replacement->IsOpen()) {
+      replacement.reset();
+      return false;
+    }
+    isOpen = true;
+    return true;
+  }
   int flags = O_CLOEXEC | ((style & kCreate) ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDONLY);
   handle = open(path.c_str(), flags, 0644);
   if (handle < 0) return false;
@@ -33,6 +48,7 @@ bool BlockTextFile::Open(const std::string& newPath, int style) {
 }
 
 void BlockTextFile::Close() {
+  replacement.reset();
   if (handle >= 0) close(handle);
   handle = -1;
   isOpen = false;
@@ -101,6 +117,10 @@ bool BlockTextFile::Write(const char* bytes, int count) {
     writeFailed = true;
     return false;
   }
+  if (replacement) {
+    if (count > 0 && !replacement->Write(bytes, static_cast<size_t>(count))) writeFailed = true;
+    return !writeFailed;
+  }
   while (count > 0) {
     ssize_t w = write(handle, bytes, static_cast<size_t>(count));
     if (w < 0 && errno == EINTR) continue;
@@ -118,7 +138,17 @@ bool BlockTextFile::Write(const TextString& text) {
   return Write(text.GetBuffer(), text.GetLength());
 }
 
+bool BlockTextFile::Commit(int mode) {
+  bool ok = replacement && !writeFailed && replacement->Commit(mode);
+  Close();
+  return ok;
+}
+
 bool BlockTextFile::Delete() {
+  if (replacement) {
+    Close();
+    return true;
+  }
   Close();
   return !path.empty() && (unlink(path.c_str()) == 0 || errno == ENOENT);
 }

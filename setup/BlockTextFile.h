@@ -2,21 +2,30 @@
 // line by line through a 64 KB block of its own, so one text can be read
 // while another is written. Text is handled as bytes.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "common/TextString.h"
+
+namespace files {
+class Replacement;
+}
 
 class BlockTextFile {
  public:
   static constexpr int kRead = 0;        // read an existing file
   static constexpr int kCreate = 0x1000;  // create or truncate, read and write
+  // Write a new file that replaces the one at the path on Commit: it is
+  // made beside it under a name of its own (never through a link) and
+  // thrown away when the object closes without a Commit.
+  static constexpr int kReplace = 0x2000;
 
   // True when the path names an existing file (a folder does not count).
   static bool Exists(const std::string& path);
 
-  BlockTextFile() = default;
-  BlockTextFile(const std::string& path, int style) { Open(path, style); }
-  ~BlockTextFile() { Close(); }
+  BlockTextFile();
+  BlockTextFile(const std::string& path, int style);
+  ~BlockTextFile();
   BlockTextFile(const BlockTextFile&) = delete;
   BlockTextFile& operator=(const BlockTextFile&) = delete;
 
@@ -41,7 +50,10 @@ class BlockTextFile {
   bool Write(const TextString& text);
   bool Write(const char* bytes, int count);
   bool WriteFailed() const { return writeFailed; }
-  // Closes the file if open and deletes it.
+  // kReplace: puts the new file in the path's place; false when it could
+  // not be written whole (the old file then stays). Closes the object.
+  bool Commit(int mode = -1);
+  // Closes the file if open and deletes it (a kReplace file is discarded).
   bool Delete();
   const std::string& GetPath() const { return path; }
   int GetSize() const { return size; }
@@ -59,4 +71,5 @@ class BlockTextFile {
   char* block = nullptr;
   int blockSize = 65536;
   bool writeFailed = false;
+  std::unique_ptr<files::Replacement> replacement;
 };

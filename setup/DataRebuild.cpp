@@ -10,6 +10,8 @@
 #include "BlockTextFile.h"
 #include "kalvex.h"
 #include "kalvex_os.h"
+#include "platform/text/files.h"
+#include "platform/text/paths.h"
 
 const SystemText kSystemTexts[10] = {
     {"sys\\Hgbk", "=", 1},        {"sys\\Veltaribook", ":=", 0}, {"sys\\biblefix", "=", 1},
@@ -94,9 +96,8 @@ bool BuildCorpus() {
   std::string biblePath = CfgFile(kBibleText);
   if (!BlockTextFile::Exists(biblePath)) return false;
   std::string corpusPath = CfgFile(kCorpus);
-  std::string tempPath = corpusPath + ".new";
   BlockTextFile bible(biblePath, BlockTextFile::kRead);
-  BlockTextFile corpus(tempPath, BlockTextFile::kCreate);
+  BlockTextFile corpus(corpusPath, BlockTextFile::kReplace);
   if (!bible.IsOpen() || !corpus.IsOpen()) {
     corpus.Delete();
     AddFailure("无法建立检索文件: ", corpusPath);
@@ -115,13 +116,8 @@ bool BuildCorpus() {
     if (collecting) block.Append(line);
   }
   StripMarkup(block, corpus);
-  bool ok = !corpus.WriteFailed();
-  corpus.Close();
-  if (ok) ok = rename(tempPath.c_str(), corpusPath.c_str()) == 0;
-  if (!ok) {
-    kx::RemoveFile(tempPath);
-    AddFailure("无法建立检索文件: ", corpusPath);
-  }
+  bool ok = corpus.Commit();
+  if (!ok) AddFailure("无法建立检索文件: ", corpusPath);
   return ok;
 }
 
@@ -129,13 +125,17 @@ bool BuildCorpus() {
 
 namespace {
 
-// Applies the corrections of one section to its text through a ".tex" copy.
+// Applies the corrections of one section to its text through a new copy
+// that replaces the text when something matched. A section that cannot be
+// applied whole (a line beyond the text's end, lines out of order) changes
+// nothing.
 class Correction {
  public:
   explicit Correction(std::vector<std::string>* changed) : changed(changed) {}
-  ~Correction() { Finish(); }
+  ~Correction() { Abandon(); }
 
   bool IsOpen() const { return open; }
+  const std::string& TextPath() const { return textPath; }
 
   void Start(const TextString& section) {
     Finish();
@@ -145,15 +145,14 @@ class Correction {
     TextString txt(base);
     txt.Append(".txt");
     textPath = CfgFile(txt);
-    if (!BlockTextFile::Exists(textPath) || !text.Open(textPath, BlockTextFile::kRead)) {
+    if (!BlockTextFile::Exists(textPath) || !StaysInside(gCfgPath.GetBuffer(), textPath) ||
+        !text.Open(textPath, BlockTextFile::kRead)) {
       AddFailure("勘误表所指的文件不存在: ", textPath);
       return;
     }
-    size_t dot = textPath.rfind('.');
-    tempPath = textPath.substr(0, dot) + ".tex";
-    if (!temp.Open(tempPath, BlockTextFile::kCreate)) {
+    if (!temp.Open(textPath, BlockTextFile::kReplace)) {
       text.Close();
-      AddFailure("无法建立临时文件: ", tempPath);
+      AddFailure("无法建立临时文件: ", textPath);
       return;
     }
     open = true;
@@ -162,7 +161,8 @@ class Correction {
     matched = false;
   }
 
-  // Applies one correction; false when the processing of the errata ends.
+  // Applies one correction; false when the section cannot be applied (its
+  // line lies beyond the text's end or before a line already passed).
   bool Apply(int number, const TextString& from, const TextString& to) {
     for (;;) {
       if (number == heldNumber && heldNumber > 0) {
@@ -172,11 +172,9 @@ class Correction {
         }
         return true;
       }
-      if (text.AtEnd()) {
-        Finish();
-        return false;
-      }
+      if (number < heldNumber) return false;
       if (number > heldNumber) {
+        if (text.AtEnd()) return false;
         while (heldNumber < number && !text.AtEnd()) {
           WriteHeld();
           text.ReadLine(held);
@@ -184,14 +182,12 @@ class Correction {
         }
         continue;
       }
-      if (number < heldNumber) {
-        Finish();
-        return false;
-      }
       return true;  // no line held and no line number
     }
   }
 
+  // Copies the rest of the text and puts the copy in its place when a
+  // correction matched.
   void Finish() {
     if (!open) return;
     open = false;
@@ -206,15 +202,25 @@ class Correction {
     }
     held.Empty();
     heldNumber = 0;
-    bool written = !temp.WriteFailed();
-    temp.Close();
     text.Close();
-    if (matched && written && rename(tempPath.c_str(), textPath.c_str()) == 0) {
+    if (!matched) {
+      temp.Close();
+      return;
+    }
+    if (temp.Commit()) {
       if (changed) changed->push_back(name);
       return;
     }
-    kx::RemoveFile(tempPath);
-    if (matched) AddFailure("无法修正文件: ", textPath);
+    AddFailure("无法修正文件: ", textPath);
+  }
+
+  // Leaves the text as it was.
+  void Abandon() {
+    open = false;
+    temp.Close();
+    text.Close();
+    held.Empty();
+    heldNumber = 0;
   }
 
  private:
@@ -227,44 +233,71 @@ class Correction {
 
   std::vector<std::string>* changed;
   bool open = false;
-  std::string name, textPath, tempPath;
+  std::string name, textPath;
   BlockTextFile text, temp;
   TextString held{nullptr, 256, 4096};
   int heldNumber = 0;
   bool matched = false;
 };
 
+// The line of bytes that starts at `start`, without its line end (LF, CR LF
+// or a lone CR); `next` is where the following line starts.
+void LineOf(const std::string& bytes, size_t start, TextString& line, size_t& next) {
+  size_t end = bytes.find_first_of("\r\n", start);
+  if (end == std::string::npos) end = bytes.size();
+  next = end;
+  if (next < bytes.size() && bytes[next] == '\r') ++next;
+  if (next < bytes.size() && bytes[next] == '\n') ++next;
+  line.Empty();
+  line.Append(bytes.data() + start, static_cast<int>(end - start));
+}
+
+bool IsSectionLine(const TextString& line) {
+  int n = line.GetLength();
+  return n >= 2 && line.CharAt(0) == '[' && line.CharAt(n - 1) == ']';
+}
+
 }  // namespace
 
 void ApplyCorrections(std::vector<std::string>* changed) {
   std::string errataPath = CfgFile(kErrata);
-  BlockTextFile errata;
-  if (!BlockTextFile::Exists(errataPath) || !errata.Open(errataPath, BlockTextFile::kRead)) {
+  std::string bytes;
+  files::ReadStatus read = files::ReadWhole(errataPath, bytes);
+  if (read == files::ReadStatus::kMissing) {
     gMessage.Assign("The correct file is not exist!");
     return;
   }
-  TextString whole;
-  errata.ReadRest(whole);
-  errata.Close();
-  std::string bytes(whole.GetBuffer(), static_cast<size_t>(whole.GetLength()));
+  if (read == files::ReadStatus::kFailed) {
+    gMessage.Assign("The correct file is not exist!");
+    AddFailure("无法读取勘误表: ", errataPath);
+    return;
+  }
+  // correct.applied holds the errata file as far as it was applied: all of
+  // it, or the sections before one that could not be applied, whose run
+  // then starts there again.
   std::string appliedPath = CfgFile(kErrataApplied);
   std::string applied;
   if (kx::ReadWholeFile(appliedPath, applied) && applied == bytes) {
     gMessage.Assign("勘误表已经应用过，未再次修正。");
     return;
   }
+  size_t start = 0;
+  TextString line(nullptr, 256, 4096);
+  size_t next = 0;
+  if (!applied.empty() && applied.size() < bytes.size() && bytes.compare(0, applied.size(), applied) == 0) {
+    LineOf(bytes, applied.size(), line, next);
+    if (IsSectionLine(line)) start = applied.size();
+  }
 
-  // Lines end in CR LF; an errata file saved with LF alone reads the same.
-  whole.Replace("\r\n", "\n");
-  StringList lines;
-  lines.Split(whole, "\n", 4);
   Correction correction(changed);
-  bool going = true;
-  for (int i = 0; going && i < lines.GetCount(); ++i) {
-    TextString& line = *lines.Item(i);
+  size_t appliedUpTo = bytes.size();
+  size_t sectionStart = start;
+  for (; start < bytes.size(); start = next) {
+    LineOf(bytes, start, line, next);
     int n = line.GetLength();
-    if (n >= 2 && line.CharAt(0) == '[' && line.CharAt(n - 1) == ']') {
+    if (IsSectionLine(line)) {
       correction.Finish();
+      sectionStart = start;
       TextString section;
       section.Mid(line, 1, n - 2);
       if (!IsPlainName(section, false)) {
@@ -284,10 +317,21 @@ void ApplyCorrections(std::vector<std::string>* changed) {
     TextString from, to;
     from.Mid(line, first + 1, second - first - 1);
     to.Mid(line, second + 1, -1);
-    going = correction.Apply(number, from, to);
+    if (!correction.Apply(number, from, to)) {
+      // The processing of the errata file ends here, and this section's text
+      // stays as it was: the run fails and resumes with this section.
+      TextString what("勘误表中的修正超出文件末尾或行号未按递增顺序，此节及其后各节未修正 (");
+      what.Append(line);
+      what.Append("): ");
+      AddFailure(what.GetBuffer(), correction.TextPath());
+      correction.Abandon();
+      appliedUpTo = sectionStart;
+      break;
+    }
   }
   correction.Finish();
-  if (!kx::WriteFileReplacing(appliedPath, bytes)) AddFailure("无法记录已应用的勘误表: ", appliedPath);
+  if (!kx::WriteFileReplacing(appliedPath, bytes.substr(0, appliedUpTo)))
+    AddFailure("无法记录已应用的勘误表: ", appliedPath);
   gMessage.Assign("已成功的按堪误表修正了相关文件！");
 }
 
@@ -341,8 +385,11 @@ void RebuildData() {
 
 bool LoadIniText(const std::string& path, TextString& out) {
   out.Empty();
-  BlockTextFile file;
-  if (BlockTextFile::Exists(path) && file.Open(path, BlockTextFile::kRead)) file.ReadRest(out);
+  std::string bytes;
+  // A missing file is an empty text; one that cannot be read whole is no
+  // text at all, and nothing may be written from it.
+  if (files::ReadWhole(path, bytes) == files::ReadStatus::kFailed) return false;
+  out.Append(bytes.data(), static_cast<int>(bytes.size()));
   out.Replace(" =", "=");
   out.Replace("= ", "=");
   return true;
@@ -350,14 +397,38 @@ bool LoadIniText(const std::string& path, TextString& out) {
 
 namespace {
 
-// End of the value that starts at `from`: the next line end (CR or LF), or
-// the end of the text.
+// Line ends are found by bytes: a GBK lead byte before a CR or an LF (a
+// broken character) never swallows it. A lone CR ends a line too.
+int FindLineEnd(const TextString& text, int from) {
+  const char* bytes = text.GetBuffer();
+  for (int i = from < 0 ? 0 : from; i < text.GetLength(); ++i)
+    if (bytes[i] == '\r' || bytes[i] == '\n') return i;
+  return -1;
+}
+
+// End of the value that starts at `from`: the next line end, or the end of
+// the text.
 int ValueEnd(const TextString& text, int from) {
-  int cr = text.FindChar('\r', from);
-  int lf = text.FindChar('\n', from);
-  if (cr < 0) return lf < 0 ? text.GetLength() : lf;
-  if (lf < 0) return cr;
-  return cr < lf ? cr : lf;
+  int end = FindLineEnd(text, from);
+  return end < 0 ? text.GetLength() : end;
+}
+
+// The text without any CR or LF byte.
+void RemoveLineEnds(TextString& text) {
+  int kept = 0;
+  char* bytes = text.GetBuffer();
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (bytes[i] != '\r' && bytes[i] != '\n') bytes[kept++] = bytes[i];
+  text.SetLength(kept);
+}
+
+// Where the line after the one holding `at` starts (CR LF, LF or a lone CR
+// ends it); the text's length when it is the last line.
+int NextLineStart(const TextString& text, int at) {
+  int end = FindLineEnd(text, at);
+  if (end < 0) return text.GetLength();
+  if (text.CharAt(end) == '\r' && end + 1 < text.GetLength() && text.CharAt(end + 1) == '\n') ++end;
+  return end + 1;
 }
 
 }  // namespace
@@ -370,7 +441,7 @@ void GetIniValue(const TextString& text, const char* key, TextString& out) {
   if (text.CharAt(from) == '"') {
     int close = text.FindChar('"', from + 1);
     out.Mid(text, from + 1, close < 0 ? -1 : close - from - 1);
-    out.Replace("\r\n", "");
+    RemoveLineEnds(out);
     return;
   }
   out.Mid(text, from, ValueEnd(text, from) - from);
@@ -402,23 +473,29 @@ bool SetIniValue(TextString& text, const char* key, const TextString& value) {
   lower.MakeLower();
   int section = -1;
   for (int at = lower.Find("[config]"); at >= 0; at = lower.Find("[config]", at + 1)) {
-    if (at == 0 || lower.CharAt(at - 1) == '\n') {
+    if (at == 0 || lower.CharAt(at - 1) == '\n' || lower.CharAt(at - 1) == '\r') {
       section = at;
       break;
     }
   }
+  // A text whose last line has no line end gets one; a lone CR there is
+  // completed to CR LF rather than doubled.
+  auto endLastLine = [&text]() {
+    int n = text.GetLength();
+    if (n > 0 && text.CharAt(n - 1) == '\r') text.Append("\n");
+    else if (n > 0 && text.CharAt(n - 1) != '\n') text.Append("\r\n");
+  };
   if (section >= 0) {
-    int lf = text.FindChar('\n', section);
-    if (lf >= 0) {
-      text.Insert(lf + 1, entry);
-    } else {
-      text.Append("\r\n");
+    int next = NextLineStart(text, section);
+    if (next >= text.GetLength()) {
+      endLastLine();
       text.Append(entry);
+    } else {
+      text.Insert(next, entry);
     }
     return false;
   }
-  int n = text.GetLength();
-  if (n > 0 && text.CharAt(n - 1) != '\n') text.Append("\r\n");
+  endLastLine();
   text.Append("[config]\r\n");
   text.Append(entry);
   return false;

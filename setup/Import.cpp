@@ -1,10 +1,13 @@
 // Import of a translation given as five tab-separated columns into a user
 // text of cfg/usr, listed in "EQUATEFILE" and indexed.
 #include <cstring>
+#include <vector>
 
 #include "BlockTextFile.h"
 #include "kalvex.h"
 #include "kalvex_os.h"
+#include "platform/text/files.h"
+#include "platform/text/paths.h"
 
 namespace {
 
@@ -56,16 +59,28 @@ int RawValueStart(const TextString& raw, const char* key) {
 bool ListUserText(const TextString& item) {
   std::string iniPath = CfgFile("bible.ini");
   TextString ini(nullptr, 4096, 16384);
-  LoadIniText(iniPath, ini);
+  std::string bytes;
+  // The settings are rewritten only from a file that was read whole.
+  if (files::ReadWhole(iniPath, bytes) == files::ReadStatus::kFailed || !LoadIniText(iniPath, ini)) return false;
   TextString value;
   GetIniValue(ini, "EQUATEFILE=", value);
   value.MakeLower();
-  StringList items;
-  items.Split(value, ",", 4);
+  // Items are cut at "," by bytes, so that a broken character never joins
+  // two of them.
+  std::vector<TextString> items;
+  for (int from = 0;;) {
+    const char* bytes = value.GetBuffer();
+    int comma = from;
+    while (comma < value.GetLength() && bytes[comma] != ',') ++comma;
+    items.emplace_back();
+    items.back().Mid(value, from, comma - from);
+    if (comma >= value.GetLength()) break;
+    from = comma + 1;
+  }
   TextString list;
   bool listed = false;
-  for (int i = 0; i < items.GetCount(); ++i) {
-    TextString entry(*items.Item(i));
+  for (size_t i = 0; i < items.size(); ++i) {
+    TextString entry(items[i]);
     int n = entry.GetLength();
     if (n > 4 && strcmp(entry.GetBuffer() + n - 4, ".txt") == 0) entry.SetLength(n - 4);
     if (entry.GetLength() == 0) continue;
@@ -78,17 +93,15 @@ bool ListUserText(const TextString& item) {
   list.Append(item);
 
   TextString raw(nullptr, 4096, 16384);
-  BlockTextFile file;
-  if (BlockTextFile::Exists(iniPath) && file.Open(iniPath, BlockTextFile::kRead)) file.ReadRest(raw);
-  file.Close();
+  raw.Append(bytes.data(), static_cast<int>(bytes.size()));
   int start = RawValueStart(raw, "EQUATEFILE");
   if (start >= 0) {
     ReplaceIniValueAt(raw, start, list);
   } else {
     SetIniValue(raw, "EQUATEFILE=", list);
   }
-  std::string bytes(raw.GetBuffer(), static_cast<size_t>(raw.GetLength()));
-  return kx::WriteFileReplacing(iniPath, bytes);
+  bytes.assign(raw.GetBuffer(), static_cast<size_t>(raw.GetLength()));
+  return files::ReplaceWhole(iniPath, bytes);
 }
 
 }  // namespace
@@ -107,6 +120,14 @@ void ImportBible(const std::string& importFile) {
     AddFailure(gMessage);
     return;
   }
+  // The list of user texts must be readable before anything is written.
+  std::string iniBytes;
+  if (files::ReadWhole(CfgFile("bible.ini"), iniBytes) == files::ReadStatus::kFailed) {
+    gMessage.Assign("无法读取设置文件: ");
+    gMessage.Append(Utf8ToGbk(CfgFile("bible.ini")).c_str());
+    AddFailure(gMessage);
+    return;
+  }
   std::string usr = CfgFile("usr");
   kx::MakeFolder(usr);
 
@@ -121,11 +142,16 @@ void ImportBible(const std::string& importFile) {
   TextString textFile(textName);
   textFile.Append(".txt");
   std::string textPath = CfgFile(textFile);
-  std::string tempPath = textPath + ".new";
-  BlockTextFile out(tempPath, BlockTextFile::kCreate);
+  if (!StaysInside(gCfgPath.GetBuffer(), textPath)) {
+    gMessage.Assign("文件不在安装目录之内: ");
+    gMessage.Append(Utf8ToGbk(textPath).c_str());
+    AddFailure(gMessage);
+    return;
+  }
+  BlockTextFile out(textPath, BlockTextFile::kReplace);
   if (!out.IsOpen()) {
     gMessage.Assign("无法建立文件: ");
-    gMessage.Append(tempPath.c_str());
+    gMessage.Append(Utf8ToGbk(textPath).c_str());
     AddFailure(gMessage);
     return;
   }
@@ -176,18 +202,15 @@ void ImportBible(const std::string& importFile) {
     ++records;
   }
   in.Close();
-  bool written = !out.WriteFailed();
-  out.Close();
   if (records == 0) {
-    kx::RemoveFile(tempPath);
+    out.Close();
     gMessage.Assign("导入文件中没有任何经文记录，未作任何改动。");
     AddFailure(gMessage);
     return;
   }
-  if (!written || rename(tempPath.c_str(), textPath.c_str()) != 0) {
-    kx::RemoveFile(tempPath);
+  if (!out.Commit(0644)) {
     gMessage.Assign("无法写入文件: ");
-    gMessage.Append(textPath.c_str());
+    gMessage.Append(Utf8ToGbk(textPath).c_str());
     AddFailure(gMessage);
     return;
   }

@@ -8,6 +8,8 @@
 #include "common/ChapterCodes.h"
 #include "kalvex.h"
 #include "kalvex_os.h"
+#include "platform/text/files.h"
+#include "platform/text/paths.h"
 
 void IndexWriter::AddKey(const TextString& key) {
   entryLength = key.GetLength();
@@ -53,9 +55,14 @@ void RunningNumber(TextString& out, int& running) {
   ++running;
 }
 
-void SetReadOnly(const std::string& path) {
+// Never through a link: a link in an index's place is left as it is.
+void SetReadOnly(const std::string& path) { files::ChangeMode(path, 0, 0222); }
+
+// The mode of a new index: the old one's (or 0644) without write bits.
+int ReadOnlyMode(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) chmod(path.c_str(), st.st_mode & ~0222 & 07777);
+  mode_t mode = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0644;
+  return static_cast<int>(mode & ~0222);
 }
 
 }  // namespace
@@ -81,6 +88,12 @@ bool BuildIndex(const TextString& nameIn, int byLine, const TextString& keyIn) {
   if (!BlockTextFile::Exists(textPath)) {
     SetReadOnly(indexPath);
     return true;
+  }
+  // Texts and indexes are read and written below cfg only.
+  const char* cfg = gCfgPath.GetBuffer();
+  if (!StaysInside(cfg, textPath) || !StaysInside(cfg, indexPath)) {
+    AddFailure("文件不在安装目录之内: ", textPath);
+    return false;
   }
 
   TextString table(nullptr, 4096, 65536);
@@ -148,10 +161,9 @@ bool BuildIndex(const TextString& nameIn, int byLine, const TextString& keyIn) {
   text.Close();
 
   std::string bytes(table.GetBuffer(), static_cast<size_t>(table.GetLength()));
-  if (!kx::WriteFileReplacing(indexPath, bytes)) {
+  if (!files::ReplaceWhole(indexPath, bytes, ReadOnlyMode(indexPath))) {
     AddFailure("无法写入索引文件: ", indexPath);
     return false;
   }
-  SetReadOnly(indexPath);
   return true;
 }

@@ -119,19 +119,7 @@ bool IsPlainName(const TextString& name, bool allowFolders) {
   int n = name.GetLength();
   const char* s = name.GetBuffer();
   if (n == 0 || static_cast<int>(strlen(s)) != n) return false;
-  if (!allowFolders) return ::IsPlainName(s);
-  // Every part between separators must be a plain name of its own.
-  int start = 0;
-  for (int i = 0; i <= n; ++i) {
-    if (i < n && static_cast<unsigned char>(s[i]) >= 0x80) {
-      ++i;  // the second byte of a GBK character is never a separator
-      continue;
-    }
-    if (i < n && s[i] != '/' && s[i] != '\\') continue;
-    if (!::IsPlainName(std::string(s + start, static_cast<size_t>(i - start)).c_str())) return false;
-    start = i + 1;
-  }
-  return true;
+  return allowFolders ? ::IsContainedName(s) : ::IsPlainName(s);
 }
 
 std::string CfgFile(const TextString& relative) {

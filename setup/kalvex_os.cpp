@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text/files.h"
+
 extern char** environ;
 
 namespace kx {
@@ -72,31 +74,13 @@ static bool WriteAll(int fd, const char* data, size_t n) {
   return true;
 }
 
-// A new, empty temporary file beside `path`; its name goes to `tmp`.
-static int MakeTempBeside(const std::string& path, std::string& tmp) {
-  tmp = path + ".XXXXXX";
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd >= 0) {
-    tmp.assign(name.data());
-    fchmod(fd, 0644);
-  }
-  return fd;
-}
-
 bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
-  std::string tmp;
-  int fd = MakeTempBeside(path, tmp);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  ok = (close(fd) == 0) && ok;
-  if (ok) ok = rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  return files::ReplaceWhole(path, bytes);
 }
 
-static bool CopyContents(int in, int out) {
+// Copies what is left of `in` through `write`.
+template <typename Write>
+static bool CopyContents(int in, Write write) {
   char buf[65536];
   for (;;) {
     ssize_t r = read(in, buf, sizeof buf);
@@ -105,7 +89,7 @@ static bool CopyContents(int in, int out) {
       return false;
     }
     if (r == 0) return true;
-    if (!WriteAll(out, buf, static_cast<size_t>(r))) return false;
+    if (!write(buf, static_cast<size_t>(r))) return false;
   }
 }
 
@@ -114,18 +98,14 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite) {
   if (in < 0) return false;
   bool ok = false;
   if (overwrite) {
-    std::string tmp;
-    int out = MakeTempBeside(to, tmp);
-    if (out >= 0) {
-      ok = CopyContents(in, out);
-      ok = (close(out) == 0) && ok;
-      if (ok) ok = rename(tmp.c_str(), to.c_str()) == 0;
-      if (!ok) unlink(tmp.c_str());
-    }
+    files::Replacement out(to);
+    ok = out.IsOpen() &&
+         CopyContents(in, [&](const char* b, size_t n) { return out.Write(b, n); }) && out.Commit(0644);
   } else {
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // O_EXCL: an existing target, a link included, is kept.
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out >= 0) {
-      ok = CopyContents(in, out);
+      ok = CopyContents(in, [&](const char* b, size_t n) { return WriteAll(out, b, n); });
       ok = (close(out) == 0) && ok;
       if (!ok) unlink(to.c_str());
     }
@@ -265,5 +245,11 @@ std::string DataHome() {
 }
 
 std::string FontsFolder() { return DataHome() + "/fonts"; }
+
+std::string ConfigHome() {
+  std::string d = Env("XDG_CONFIG_HOME");
+  if (!d.empty() && d[0] == '/') return d;
+  return HomeFolder() + "/.config";
+}
 
 }  // namespace kx

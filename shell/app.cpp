@@ -63,7 +63,10 @@ bool CPendrikApp::OnInit() {
   SetAppName("Pendrik");
   // Every table starts at its saved record, before any page window opens.
   LoadTableSelections();
-  InitPageViews(wxStandardPaths::Get().GetExecutablePath().utf8_string(), "Pendrik");
+  InitPageViews(wxStandardPaths::Get().GetExecutablePath().utf8_string(), "Pendrik",
+                [this](const wxString& caption) {
+                  if (m_frame) m_frame->SetCaptionFromPage(caption);
+                });
 
   PlacementRect r = ReadWindowPlacement();
   wxRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);

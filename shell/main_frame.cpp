@@ -133,7 +133,7 @@ wxWindow* CMainFrame::CreatePaneWindow(int id, wxWindow* parent) {
 CChildFrame* CMainFrame::OpenPageWindow() {
   ++m_nPageNumber;
   wxString title = U("页") + wxString::Format("%d", m_nPageNumber);
-  auto* child = new CChildFrame(this, title);
+  auto* child = new CChildFrame(this, this, title);
   child->Show();
   child->view()->OnInitialUpdate();
   UpdateFrameTitle();

@@ -14,6 +14,7 @@
 #include "cfg_pane.h"
 #include "command_ids.h"
 #include "layout_file.h"
+#include "page_window.h"
 #include "pane_groups.h"
 
 class CChildFrame;
@@ -25,7 +26,7 @@ class CPsmPane;
 class CNoteView;
 class COutputPane;
 
-class CMainFrame : public wxAuiMDIParentFrame {
+class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
  public:
   CMainFrame();
   ~CMainFrame() override;
@@ -35,7 +36,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // the panes is made for the size the window opens with.
   bool Create(const wxRect& rect);
   // A new page window showing the current record.
-  CChildFrame* OpenPageWindow();
+  CChildFrame* OpenPageWindow() override;
   CChildFrame* ActivePage() const;
   std::vector<CChildFrame*> PageWindows() const;
 
@@ -51,7 +52,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   PaneGroups& paneGroups() { return m_paneGroups; }
   wxAuiManager& manager() { return m_mgr; }
 
-  void OnDocumentTitle(CChildFrame* child);
+  void OnDocumentTitle(CChildFrame* child) override;
   void SetCaptionFromPage(const wxString& caption);
   void UpdateFrameTitle();
 

@@ -4,6 +4,11 @@
 
 #include <cstring>
 
+#include "platform/text/files.h"
+#include "platform/text/gbk.h"
+#include "platform/text/paths.h"
+#include "shell_state.h"
+
 namespace {
 
 std::string Trimmed(const std::string& name) {
@@ -14,6 +19,12 @@ std::string Trimmed(const std::string& name) {
 bool EndsWith(const std::string& name, const char* ext) {
   size_t n = strlen(ext);
   return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, ext) == 0;
+}
+
+// A file under cfg that a page references (pictures), under the one rule
+// for names below the installation.
+bool ReadCfgFile(const std::string& relative, std::string* bytes) {
+  return ReadInstalledFile(g_pszCfgDir, relative, *bytes);
 }
 
 }  // namespace
@@ -37,4 +48,54 @@ const char* PageMimeType(const std::string& name) {
   if (EndsWith(n, ".htc")) return "text/x-component";
   if (EndsWith(n, ".mid")) return "audio/midi";
   return "application/octet-stream";
+}
+
+// A built-in page that this installation does not carry (the demo has only
+// some of the hymn pages) shows a short note instead.
+std::string MissingPageHtml(const std::string& name) {
+  std::string shown;
+  for (char c : name) {
+    switch (c) {
+      case '<': shown += "&lt;"; break;
+      case '>': shown += "&gt;"; break;
+      case '&': shown += "&amp;"; break;
+      case '"': shown += "&quot;"; break;
+      default: shown += c;
+    }
+  }
+  return "<html>\n<head>\n<title>页面未安装</title>\n"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\n"
+         "</head>\n<body>\n<p>本安装中没有页面“" + shown + "”。</p>\n</body>\n</html>\n";
+}
+
+bool ReadInstalledFile(const std::string& cfgFolder, const std::string& relativeUtf8, std::string& bytes) {
+  bytes.clear();
+  std::string native;
+  if (!ResolveContained(cfgFolder, Utf8ToGbk(relativeUtf8).c_str(), native)) return false;
+  return files::ReadWhole(native, bytes) == files::ReadStatus::kOk;
+}
+
+bool ResolvePage(const std::string& programPath, const std::string& path, std::string* bytes,
+                 std::string* mimeType) {
+  std::string rest = path;
+  if (rest.compare(0, programPath.size(), programPath) == 0) rest = rest.substr(programPath.size());
+  while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+  std::string name = rest.substr(rest.rfind('/') == std::string::npos ? 0 : rest.rfind('/') + 1);
+  if (rest.find('/') == std::string::npos) {
+    if (const PageResource* r = FindPageResource(name)) {
+      bytes->assign(reinterpret_cast<const char*>(r->data), r->size);
+      *mimeType = PageMimeType(name);
+      return true;
+    }
+  }
+  if (ReadCfgFile(rest, bytes)) {
+    *mimeType = PageMimeType(name);
+    return true;
+  }
+  if (std::string(PageMimeType(name)) == "text/html") {
+    *bytes = Utf8ToGbk(MissingPageHtml(name));
+    *mimeType = "text/html";
+    return true;
+  }
+  return false;
 }

@@ -46,13 +46,12 @@ std::string MatchInFolder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::string NativePath(const char* gbkPath) {
-  if (!gbkPath) return std::string();
-  std::string path = GbkToUtf8(gbkPath, std::strlen(gbkPath));
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  const bool absolute = !path.empty() && path[0] == '/';
-  std::string result = absolute ? "/" : "";
+namespace {
+
+// Each name of path (UTF-8, "/" between names) looked up without regard to
+// case below `result` ("/" or "" for an absolute or a relative path, else a
+// folder ending in "/").
+std::string ResolveNames(std::string result, const std::string& path) {
   bool missing = false;  // once a folder is missing, names are kept as given
   size_t pos = 0;
   while (pos <= path.size()) {
@@ -75,6 +74,17 @@ std::string NativePath(const char* gbkPath) {
   return result;
 }
 
+}  // namespace
+
+std::string NativePath(const char* gbkPath) {
+  if (!gbkPath) return std::string();
+  std::string path = GbkToUtf8(gbkPath, std::strlen(gbkPath));
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const bool absolute = !path.empty() && path[0] == '/';
+  return ResolveNames(absolute ? "/" : "", path);
+}
+
 bool IsPlainName(const char* name) {
   if (!name || !*name) return false;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
@@ -88,6 +98,82 @@ bool IsPlainName(const char* name) {
     }
     if (p[i] == '/' || p[i] == '\\') return false;
   }
+  return true;
+}
+
+bool IsContainedName(const char* gbkRelative) {
+  if (!gbkRelative || !*gbkRelative) return false;
+  std::string path = GbkToUtf8(gbkRelative, std::strlen(gbkRelative));
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path[0] == '/' || (path.size() >= 2 && path[1] == ':')) return false;
+  size_t pos = 0;
+  for (;;) {
+    size_t slash = path.find('/', pos);
+    std::string name = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (name.empty() || name == "." || name == "..") return false;
+    if (slash == std::string::npos) return true;
+    pos = slash + 1;
+  }
+}
+
+namespace {
+
+// The real path of what exists of path, with the missing rest appended.
+std::string RealPathOfExisting(const std::string& path) {
+  std::string head = path;
+  std::string tail;
+  while (!head.empty()) {
+    if (char* real = realpath(head.c_str(), nullptr)) {
+      std::string result(real);
+      free(real);
+      if (!tail.empty()) result += (result == "/" ? "" : "/") + tail;
+      return result;
+    }
+    size_t slash = head.find_last_of('/');
+    std::string name = slash == std::string::npos ? head : head.substr(slash + 1);
+    // A missing ".." cannot be judged without what it leaves.
+    if (name == "..") return std::string();
+    if (!name.empty() && name != ".") tail = tail.empty() ? name : name + "/" + tail;
+    if (slash == std::string::npos) head = ".";
+    else head = slash == 0 ? "/" : head.substr(0, slash);
+    if (head == "/" || head == ".") {
+      char* real = realpath(head.c_str(), nullptr);
+      if (!real) return std::string();
+      std::string result(real);
+      free(real);
+      if (!tail.empty()) result += (result == "/" ? "" : "/") + tail;
+      return result;
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
+bool StaysInside(const std::string& root, const std::string& native) {
+  if (root.empty() || native.empty()) return false;
+  char* realRoot = realpath(root.c_str(), nullptr);
+  if (!realRoot) return false;
+  std::string base(realRoot);
+  free(realRoot);
+  std::string real = RealPathOfExisting(native);
+  if (real.empty()) return false;
+  if (base == "/") return real[0] == '/';
+  return real == base || (real.size() > base.size() && real.compare(0, base.size(), base) == 0 &&
+                          real[base.size()] == '/');
+}
+
+bool ResolveContained(const std::string& root, const char* gbkRelative, std::string& native) {
+  native.clear();
+  if (root.empty() || !IsContainedName(gbkRelative)) return false;
+  std::string relative = GbkToUtf8(gbkRelative, std::strlen(gbkRelative));
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  std::string path = ResolveNames(root.back() == '/' ? root : root + "/", relative);
+  if (!StaysInside(root, path)) return false;
+  native = path;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/files.h"
 #include "platform/text/paths.h"
 
 namespace {
@@ -90,50 +91,6 @@ std::vector<Entry> Parse(const std::string& text) {
     entries.push_back(entry);
   }
   return entries;
-}
-
-bool ReadFile(const std::string& path, std::string& out) {
-  out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char block[8192];
-  for (;;) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(block, n);
-  }
-  close(fd);
-  return true;
-}
-
-// Replaces the file at path by text: a temporary file beside it, written
-// and synced, then renamed over it.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back(0);
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-  else fchmod(fd, 0644);
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += n;
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(name.data());
-  return ok;
 }
 
 // Holds an exclusive lock on the file at path while it lives, so that two
@@ -218,7 +175,7 @@ std::string Unquoted(const std::string& text, const Entry& entry) {
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                char* buffer, DWORD size, const char* fileName) {
   std::string text;
-  ReadFile(NativePath(fileName), text);
+  files::ReadWhole(NativePath(fileName), text);
   std::vector<Entry> entries = Parse(text);
   if (!section || !key) {
     std::vector<std::string> names;
@@ -270,7 +227,8 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   const std::string path = NativePath(fileName);
   FileLock lock(path);
   std::string text;
-  ReadFile(path, text);
+  // Only a file read whole may be rewritten: a part of it would lose the rest.
+  if (files::ReadWhole(path, text) == files::ReadStatus::kFailed) return FALSE;
   std::vector<Entry> entries = Parse(text);
   const std::string newline = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos
                                   ? "\r\n" : "\n";
@@ -315,5 +273,5 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
       text += block;
     }
   }
-  return ReplaceFile(path, text) ? TRUE : FALSE;
+  return files::ReplaceWhole(path, text) ? TRUE : FALSE;
 }

@@ -334,7 +334,7 @@ void OnResRequest(WebKitURISchemeRequest* request, gpointer) {
   const gchar* rawPath = webkit_uri_scheme_request_get_path(request);
   gchar* path = g_uri_unescape_string(rawPath ? rawPath : "", nullptr);
   Resource resource;
-  bool found = path && St().config.resolver && St().config.resolver(path, resource);
+  bool found = path && IsServablePath(path) && St().config.resolver && St().config.resolver(path, resource);
   g_free(path);
   if (!found) {
     FinishNotFound(request);
@@ -551,6 +551,18 @@ bool QueryWebProcess(WebKitWebView* view, WebProcessInfo* info) {
   while (!wait.done) g_main_context_iteration(nullptr, TRUE);
   if (wait.answered && info) *info = wait.info;
   return wait.answered;
+}
+
+bool IsServablePath(const std::string& decodedPath) {
+  if (decodedPath.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  for (;;) {
+    size_t end = decodedPath.find_first_of("/\\", start);
+    if (decodedPath.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+      return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
 }
 
 std::string ResUri(const std::string& programPath, const std::string& name) {

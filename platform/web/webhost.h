@@ -55,7 +55,12 @@ struct Resource {
   std::string mimeType;
 };
 
-// Receives the decoded path of a res address ("/root/pendrik/bible.css").
+// Whether a decoded res path may reach a resolver at all: no name of it is
+// ".." when "\" counts as "/" as well, and it holds no zero byte.
+bool IsServablePath(const std::string& decodedPath);
+
+// Receives the decoded path of a res address ("/root/pendrik/bible.css");
+// only paths that pass IsServablePath are handed over.
 using Resolver = std::function<bool(const std::string& path, Resource& out)>;
 
 struct Config {

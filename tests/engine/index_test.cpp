@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -83,6 +84,32 @@ TEST(IndexLookup, BrokenTablesGiveNoRecord) {
   EXPECT_EQ(cut.offset, 0);
   EXPECT_EQ(cut.recordLength, -1);
   EXPECT_EQ(Look("", "01001").offset, -1);
+}
+
+// Offsets are 32-bit fields, positions in a text are below 2 GB: an entry
+// beyond that names no record, and a next entry beyond it leaves the record
+// running to the text's end. No arithmetic on them overflows.
+TEST(IndexLookup, OffsetsOf2GBAndMore) {
+  struct Case {
+    std::string table;
+    const char* key;
+    int offset, recordLength;
+  } cases[] = {
+      {ChapterEntry(1001, 0x80000000u) + ChapterEntry(1002, 0x80000010u) + TextEntry("", 0x80000020u), "01001", -1, -1},
+      {ChapterEntry(1001, 0xFFFFFFFFu) + ChapterEntry(1002, 5) + TextEntry("", 9), "01001", -1, -1},
+      {ChapterEntry(1001, 0x7FFFFFF0u) + ChapterEntry(1002, 0x80000000u) + TextEntry("", 0x80000010u), "01001",
+       0x7FFFFFF0, 16},
+      {ChapterEntry(1001, 10) + ChapterEntry(1002, 0xFFFFFFFFu) + TextEntry("", 0xFFFFFFFFu), "01001", 10, -1},
+      {TextEntry("abc", 0x7FFFFFFFu) + TextEntry("", 0), "abc", 0x7FFFFFFF, INT32_MIN + 1},
+      {TextEntry("abc", 0x80000001u) + TextEntry("", 0), "abc", -1, -1},
+      {ChapterEntry(1001, 0x80000000u) + ChapterEntry(1002, 16) + TextEntry("", 32), "01001", -1, -1},
+      {TextEntry("abc", 0x7FFFFFFFu) + TextEntry("", 0x80000000u), "abc", 0x7FFFFFFF, 1},
+  };
+  for (const Case& c : cases) {
+    Found found = Look(c.table, c.key);
+    EXPECT_EQ(found.offset, c.offset) << c.table.size();
+    EXPECT_EQ(found.recordLength, c.recordLength) << c.table.size();
+  }
 }
 
 TEST(IndexWriter, EncodesEntries) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -191,6 +192,28 @@ TEST_F(SettingsWrite, BackgroundColours) {
   EXPECT_STREQ(engine.BgColor(9), "");
 }
 
+TEST_F(SettingsWrite, AValueAlreadyThereIsNotWrittenAgain) {
+  // A write replaces the file by a new one, so the file's inode tells
+  // whether it was written.
+  auto inode = [&] {
+    struct stat info {};
+    ::stat(tree.Native("cfg/bible.ini").c_str(), &info);
+    return info.st_ino;
+  };
+  Forzvq engine(tree.root().c_str());
+  // Another program changes a setting in place.
+  tree.Write("cfg/bible.ini", With("READMODEL=1", "READMODEL=3"));
+  const auto before = inode();
+  EXPECT_FALSE(GetCfg(engine, "MAXSEARCH=500"));
+  EXPECT_EQ(before, inode());
+  EXPECT_EQ(tree.Read("cfg/bible.ini"), With("READMODEL=1", "READMODEL=3"));
+  // The settings are read again all the same.
+  EXPECT_EQ(3, engine.readModel);
+  EXPECT_FALSE(GetCfg(engine, "MAXSEARCH=9"));
+  EXPECT_NE(before, inode());
+  EXPECT_EQ(9, engine.maxSearch);
+}
+
 TEST_F(SettingsWrite, AFailedWriteKeepsTheFile) {
   Forzvq engine(tree.root().c_str());
   {
@@ -199,6 +222,28 @@ TEST_F(SettingsWrite, AFailedWriteKeepsTheFile) {
   }
   EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
   EXPECT_EQ(Text(engine.searchWords), "oldwords");
+}
+
+// A colour or a width list that did not reach the file is reported as not
+// written (getcfg returns nothing) and leaves the lists in memory as they
+// were.
+TEST_F(SettingsWrite, FailedListWritesChangeNothingInMemory) {
+  Forzvq engine(tree.root().c_str());
+  std::string result = "none";
+  {
+    enginetest::FileSizeLimit limit(16);
+    EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=5#123ABC", &result));
+    GetCfg(engine, "TABLETDWIDTH=\"7,8\"");
+  }
+  EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
+  EXPECT_STREQ(engine.BgColor(5), "#FFFFFF");
+  ASSERT_EQ(engine.columnWidths.GetCount(), 6);
+  EXPECT_STREQ(engine.columnWidths.ItemText(1), "25");
+  // A settings file that is not there any more is not made anew.
+  std::filesystem::remove(tree.Native("cfg/bible.ini"));
+  EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=5#123ABC", &result));
+  EXPECT_STREQ(engine.BgColor(5), "#FFFFFF");
+  EXPECT_FALSE(tree.Exists("cfg/bible.ini"));
 }
 
 TEST(Settings, ReadConfigClampsDelays) {

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "component/Forzvq.h"
@@ -27,6 +28,13 @@ const char kNotesSections[] =
     "[NOTE]\r\nNONOTE=\r\nMKCOLOR=<font color=#006600>\r\n";
 
 const char kMark[] = "<font color=#006600>";
+
+// No temporary copy of a save is left in the folder.
+bool NoTemporaries(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".new-") != std::string::npos) return false;
+  return true;
+}
 
 class Notes : public ::testing::Test {
  protected:
@@ -168,7 +176,7 @@ TEST_F(Notes, SavedNotesReadBackByTheirKeys) {
   EXPECT_EQ("66022:=\r\n\x1A" "21\x1B" "end\r\n", Record("66022"));
   EXPECT_EQ(std::string(kMark) + "<Q>21</Q>end", Show("66022:21"));
   EXPECT_EQ(FreshIndex(), NotesIndex());
-  EXPECT_FALSE(fs::exists(folder / "demo.tmp"));
+  EXPECT_TRUE(NoTemporaries(folder));
 }
 
 TEST_F(Notes, SavesThatCannotBeMadeChangeNothing) {
@@ -219,11 +227,25 @@ TEST_F(Notes, AFailedSaveKeepsTheFileAndItsIndex) {
   EXPECT_EQ(0, WEXITSTATUS(status));
   EXPECT_EQ(file, NotesFile());
   EXPECT_EQ(index, NotesIndex());
-  EXPECT_FALSE(fs::exists(folder / "demo.tmp"));
+  EXPECT_TRUE(NoTemporaries(folder));
   EXPECT_EQ(std::string(kMark) + "<Q>3</Q>x", Show("01001:3"));
   // Without the limit the same save is made.
   EXPECT_EQ(0, Save(std::string(5000, 'y'), "WRITOR", "02001:1"));
   EXPECT_EQ(std::string(kMark) + "<Q>1</Q>" + std::string(5000, 'y'), Show("02001:1"));
+}
+
+// A link planted where a save's temporary file used to be made is never
+// written through: the save makes its own new file.
+TEST_F(Notes, ASaveNeverWritesThroughALink) {
+  Show("01001:3");
+  const fs::path outside = install.root() / "outside.txt";
+  { std::ofstream(outside) << "keep"; }
+  fs::create_symlink(outside, folder / "demo.tmp");
+  fs::create_symlink(outside, folder / "demo.nte.new-AAAAAA");
+  EXPECT_EQ(0, Save("x", "WRITOR", "01001:3"));
+  EXPECT_EQ("keep", ReadFile(outside));
+  EXPECT_FALSE(fs::is_symlink(folder / "demo.nte"));
+  EXPECT_EQ(std::string(kMark) + "<Q>3</Q>x", Show("01001:3"));
 }
 
 TEST_F(Notes, MissingOrStaleIndexesAreBuiltAgain) {
@@ -269,7 +291,7 @@ TEST_F(Notes, TextRecordsAreReplacedWithTheirIndex) {
   fs::remove(install.cfg() / "sys" / "biblefix.inx");
   engine->BuildIndex(true, TextString(stem.c_str()), TextString("="));
   EXPECT_EQ(ReadFile(install.cfg() / "sys" / "biblefix.inx"), index);
-  EXPECT_FALSE(fs::exists(install.cfg() / "sys" / "biblefix.tmp"));
+  EXPECT_TRUE(NoTemporaries(install.cfg() / "sys"));
   EXPECT_FALSE(fs::exists(install.cfg() / "sys" / "biblefix.nte"));
 
   // A chapter text indexed behind its key lines keeps every key line.

@@ -26,6 +26,7 @@ TEST_F(Errata, Cases) {
     std::string biblefixAfter;
     std::string outlineAfter;
     std::vector<std::string> changed;
+    bool fails = false;  // reported, and the run fails
   };
   const std::string fix = "a\r\nb\r\n\r\nold old\r\ne";
   const std::string outline = "a\r\nb\r\n";
@@ -39,11 +40,14 @@ TEST_F(Errata, Cases) {
        fix, outline, {}},
       {"two corrections of one line and an empty old text", "[biblefix]\r\n2,b,c\r\n2,c,d,e\r\n2,,>\r\n",
        fix, outline, "a\r\n>d,e\r\nold old\r\ne\r\n", outline, {"sys\\biblefix"}},
-      {"out of order ends the processing after finishing the text",
-       "[biblefix]\r\n4,old,new\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n", fix, outline,
-       "a\r\nb\r\nnew old\r\ne\r\n", outline, {"sys\\biblefix"}},
+      {"out of order ends the processing; the section's text stays as it was",
+       "[biblefix]\r\n4,old,new\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n", fix, outline, fix, outline, {},
+       true},
       {"beyond the last line ends the processing",
-       "[biblefix]\r\n9,a,z\r\n[outline]\r\n1,a,z\r\n", fix, outline, fix, outline, {}},
+       "[biblefix]\r\n9,a,z\r\n[outline]\r\n1,a,z\r\n", fix, outline, fix, outline, {}, true},
+      {"sections before a failing one are applied",
+       "[outline]\r\n1,a,z\r\n[biblefix]\r\n1,a,y\r\n9,a,z\r\n", fix, outline, fix, "z\r\nb\r\n",
+       {"sys\\outline"}, true},
       {"lines ending in LF alone", "[biblefix]\n1,a,z\n", fix, outline, "z\r\nb\r\nold old\r\ne\r\n",
        outline, {"sys\\biblefix"}},
       {"two sections", "[biblefix]\r\n1,a,z\r\n[outline]\r\n2,b,y\r\n", fix, outline,
@@ -52,9 +56,9 @@ TEST_F(Errata, Cases) {
        "1,a,z\r\n[outline]\r\nnote\r\n1,a\r\n2,b,y", fix, outline, fix, "a\r\ny\r\n",
        {"sys\\outline"}},
       {"a section of a missing text is skipped", "[nothing]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n", fix,
-       outline, fix, "z\r\nb\r\n", {"sys\\outline"}},
+       outline, fix, "z\r\nb\r\n", {"sys\\outline"}, true},
       {"a section that is no plain name is refused", "[..\\biblefix]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n",
-       fix, outline, fix, "z\r\nb\r\n", {"sys\\outline"}},
+       fix, outline, fix, "z\r\nb\r\n", {"sys\\outline"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,9 +74,42 @@ TEST_F(Errata, Cases) {
     EXPECT_EQ(Text("biblefix.txt"), c.biblefixAfter);
     EXPECT_EQ(Text("outline.txt"), c.outlineAfter);
     EXPECT_EQ(changed, c.changed);
+    EXPECT_EQ(!gFailures.empty(), c.fails);
     EXPECT_FALSE(fx::Exists(dir / "sys/biblefix.tex"));
     EXPECT_FALSE(fx::Exists(dir / "sys/outline.tex"));
+    EXPECT_EQ(fx::Names(dir / "sys"), (std::vector<std::string>{"biblefix.txt", "outline.txt"}));
   }
+}
+
+// A section that cannot be applied is reported; the errata file is marked
+// applied only up to it, and a corrected file is taken up again there.
+TEST_F(Errata, AFailingSectionIsTakenUpAgainOnceMended) {
+  const std::string first = "[outline]\r\n1,a,z\r\n";
+  fx::WriteFile(dir / "sys/outline.txt", "a\r\nb\r\n");
+  fx::WriteFile(dir / "sys/biblefix.txt", "a\r\nb\r\n");
+  fx::WriteFile(dir / "correct.txt", first + "[biblefix]\r\n2,b,c\r\n9,a,z\r\n");
+  ApplyCorrections();
+  ASSERT_EQ(gFailures.size(), 1u);
+  EXPECT_NE(gFailures[0].find("9,a,z"), std::string::npos);
+  EXPECT_EQ(Text("outline.txt"), "z\r\nb\r\n");
+  EXPECT_EQ(Text("biblefix.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(fx::ReadFile(dir / "correct.applied"), first);
+  // The same file fails the same way and changes nothing more.
+  ResetRunState();
+  gCfgPath.Assign((dir.path() + "/").c_str());
+  ApplyCorrections();
+  EXPECT_EQ(gFailures.size(), 1u);
+  EXPECT_EQ(Text("outline.txt"), "z\r\nb\r\n");
+  // Mended, the run starts with the failed section: the first is not
+  // applied twice.
+  ResetRunState();
+  gCfgPath.Assign((dir.path() + "/").c_str());
+  fx::WriteFile(dir / "correct.txt", first + "[biblefix]\r\n2,b,c\r\n");
+  ApplyCorrections();
+  EXPECT_TRUE(gFailures.empty());
+  EXPECT_EQ(Text("outline.txt"), "z\r\nb\r\n");
+  EXPECT_EQ(Text("biblefix.txt"), "a\r\nc\r\n");
+  EXPECT_EQ(fx::ReadFile(dir / "correct.applied"), fx::ReadFile(dir / "correct.txt"));
 }
 
 TEST_F(Errata, RefusedAndMissingSectionsAreReported) {

@@ -1,8 +1,12 @@
 // Import of a five-column translation into a user text.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "fixture.h"
 #include "kalvex.h"
+#include "platform/text/files.h"
 
 namespace {
 
@@ -94,6 +98,14 @@ TEST_F(Import, EquateFileItemByItem) {
        "[config]\r\nEQUATEFILE=USR\\KJV,usr\\niv\r\n"},
       {".txt on items and empty items", "[config]\r\nEQUATEFILE=usr\\a.txt,,usr\\b\r\nZ=1\r\n",
        "[config]\r\nEQUATEFILE=usr\\a,usr\\b,usr\\niv\r\nZ=1\r\n"},
+      {"a broken character before the line end keeps the next line",
+       "[config]\r\nEQUATEFILE=usr\\a\xB0\r\nWRITER=me\r\n",
+       "[config]\r\nEQUATEFILE=usr\\a\xB0,usr\\niv\r\nWRITER=me\r\n"},
+      {"a broken character before the comma", "[config]\r\nEQUATEFILE=usr\\a\xB0,usr\\niv\r\n",
+       "[config]\r\nEQUATEFILE=usr\\a\xB0,usr\\niv\r\n"},
+      {"a file ending in a lone CR", "[config]\r\nX=1\r", "[config]\r\nEQUATEFILE=usr\\niv\r\nX=1\r"},
+      {"the key's line ending in a lone CR", "[config]\r\nEQUATEFILE=usr\\a\r",
+       "[config]\r\nEQUATEFILE=usr\\a,usr\\niv\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +115,31 @@ TEST_F(Import, EquateFileItemByItem) {
     ImportBible(dir / "niv.txt");
     EXPECT_EQ(Cfg("bible.ini"), c.after);
   }
+}
+
+// Read faults of bible.ini: a first read of a few bytes, then an error.
+ssize_t BrokenSettingsRead(int fd, void* buffer, size_t count, const std::string& path) {
+  static int calls = 0;
+  if (path.size() < 9 || path.compare(path.size() - 9, 9, "bible.ini") != 0) return ::read(fd, buffer, count);
+  if (calls++ % 2 == 0) return ::read(fd, buffer, count < 6 ? count : 6);
+  errno = EIO;
+  return -1;
+}
+
+// The settings file is rewritten only from a whole copy of it: a file that
+// cannot be read stops the import before anything is written.
+TEST_F(Import, AnUnreadableSettingsFileStopsTheImport) {
+  const std::string ini = "[config]\r\nWRITER=me\r\nEQUATEFILE=usr\\a\r\nREADMODEL=2\r\n";
+  fx::WriteFile(dir / "cfg/bible.ini", ini);
+  fx::WriteFile(dir / "niv.txt", "x\t1\t1\t1\ta\n");
+  files::SetReadFunctionForTests(BrokenSettingsRead);
+  ImportBible(dir / "niv.txt");
+  files::SetReadFunctionForTests(nullptr);
+  EXPECT_EQ(Cfg("bible.ini"), ini);
+  ASSERT_EQ(gFailures.size(), 1u);
+  EXPECT_NE(gFailures[0].find("bible.ini"), std::string::npos);
+  EXPECT_FALSE(fx::Exists(dir / "cfg/usr/niv.txt"));
+  EXPECT_EQ(fx::Names(dir / "cfg"), std::vector<std::string>{"bible.ini"});
 }
 
 TEST_F(Import, NothingChangesWithoutRecords) {

@@ -147,6 +147,32 @@ TEST(CommandLineImport, PathThatLooksLikeAnOption) {
   EXPECT_EQ(inst.Read("usr/-odd.txt"), "01001:=\n$1one\r\n");
 }
 
+// A broken character at the end of a settings line does not swallow its
+// line end: the import lists its text and every other line stays.
+TEST(CommandLineImport, ABrokenCharacterKeepsTheNextLine) {
+  fx::Installation inst;
+  MakeInstallation(inst);
+  inst.Write("bible.ini", "[config]\r\nEQUATEFILE=usr\\kjv\xB0\r\nWRITER=me\r\n");
+  fx::WriteFile(inst.root() + "/niv.txt", "x\t1\t1\t1\tone\n");
+  fx::RunResult r = inst.Run({"-q", "-import", "niv.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(inst.Read("bible.ini"), "[config]\r\nEQUATEFILE=usr\\kjv\xB0,usr\\niv\r\nWRITER=me\r\n");
+}
+
+// A section that runs past its text's end fails the run, and the errata
+// file is not taken as applied.
+TEST(CommandLineCorrect, AFailingSectionFailsTheRun) {
+  fx::Installation inst;
+  MakeInstallation(inst);
+  const std::string biblefix = inst.Read("sys/biblefix.txt");
+  inst.Write("correct.txt", "[biblefix]\r\n99,a,b\r\n");
+  fx::RunResult r = inst.Run({"-q", "-correct"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("99,a,b"), std::string::npos) << r.err;
+  EXPECT_EQ(inst.Read("sys/biblefix.txt"), biblefix);
+  EXPECT_EQ(inst.Read("correct.applied"), "");
+}
+
 TEST(CommandLineCorrect, RebuildsWhatTheErrataChanged) {
   fx::Installation inst;
   MakeInstallation(inst);

@@ -20,6 +20,13 @@ TEST(SettingsText, GetIniValue) {
       {"EQUATEFILE=usr\\a", "usr\\a"},
       {"EQUATEFILE=usr\\a\nREADMODEL=2\n", "usr\\a"},
       {"[config]\r\nREADMODEL=2\r\n", ""},
+      // Line ends are found by bytes: a broken character keeps its line end.
+      {"EQUATEFILE=usr\\a\xB0\r\nWRITER=me\r\n", "usr\\a\xB0"},
+      {"EQUATEFILE=usr\\a\xB0\nWRITER=me\n", "usr\\a\xB0"},
+      {"EQUATEFILE=\"usr\\a\xB0\r\nb\"", "usr\\a\xB0" "b"},
+      // A lone CR ends a line.
+      {"EQUATEFILE=usr\\a\r", "usr\\a"},
+      {"EQUATEFILE=usr\\a\rWRITER=me\r", "usr\\a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -44,6 +51,12 @@ TEST(SettingsText, SetIniValue) {
       {"[Config]\r\nX=1", "[Config]\r\nEQUATEFILE=new\r\nX=1", false},
       {"[PPTMODE]\r\nA=1", "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=new\r\n", false},
       {"", "[config]\r\nEQUATEFILE=new\r\n", false},
+      {"EQUATEFILE=old\xB0\r\nWRITER=me\r\n", "EQUATEFILE=new\r\nWRITER=me\r\n", true},
+      // A file ending in a lone CR gets no doubled CR.
+      {"[PPTMODE]\r\nA=1\r", "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=new\r\n", false},
+      {"[config]\r", "[config]\r\nEQUATEFILE=new\r\n", false},
+      {"[config]\rX=1\r", "[config]\rEQUATEFILE=new\r\nX=1\r", false},
+      {"X=1\r[config]\r\nY=2", "X=1\r[config]\r\nEQUATEFILE=new\r\nY=2", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cfg_pane.h"
@@ -18,6 +19,10 @@
 #include "page_tables.h"
 #include "page_view.h"
 #include "shell_state.h"
+
+#include <glib.h>
+
+#include "platform/web/webhost.h"
 
 namespace fs = std::filesystem;
 
@@ -132,13 +137,78 @@ TEST(PageSet, NamesMatchWithoutRegardToCase) {
   EXPECT_STREQ(PageMimeType("oldhis.htm "), "text/html");
 }
 
-TEST(PageSet, EveryPageOfTheBibleTableExists) {
-  // The pages the Bible table and the entry pages name are all built in.
-  for (int r = 0; r < 78; ++r) {
-    std::string page = BibleTable[r].page;
-    if (page.size() == 2) page = "pendrik.htm";
-    EXPECT_NE(FindPageResource(page), nullptr) << r << " " << page;
+// Files below cfg that pages reference come through the res scheme: the
+// address is percent-decoded first, and whatever "\" and "/" spell, only
+// names below cfg are read.
+TEST(PageSet, OnlyFilesBelowCfgAreServed) {
+  char pattern[] = "/tmp/res-files-XXXXXX";
+  fs::path root = mkdtemp(pattern);
+  fs::create_directories(root / "cfg" / "Pic");
+  std::ofstream(root / "cfg" / "Pic" / "Map1.gif") << "gif";
+  std::ofstream(root / "secret.txt") << "secret";
+  fs::create_directories(root / "etc");
+  std::ofstream(root / "etc" / "hostname") << "host";
+  fs::create_symlink(root / "secret.txt", root / "cfg" / "Pic" / "out.gif");
+  const std::string cfg = (root / "cfg").string() + "/";
+  struct Case {
+    const char* address;  // as it stands in the page, escaped
+    const char* served;   // null: refused
+    bool passesScheme;    // the scheme's own check already refuses ".."
+  } cases[] = {
+      {"pic/map1.gif", "gif", true},
+      {"pic%5Cmap1.gif", "gif", true},
+      {"..%5C..%5Csecret.txt", nullptr, false},
+      {"..%5Csecret.txt", nullptr, false},
+      {"pic%5C..%5C..%5Cetc%5Chostname", nullptr, false},
+      {"pic%5C..%5C..%5Csecret.txt", nullptr, false},
+      {"pic/../../secret.txt", nullptr, false},
+      {"%2E%2E/secret.txt", nullptr, false},
+      {"pic/out.gif", nullptr, true},
+      {"%2Fetc%2Fhostname", nullptr, true},
+      {"pic//map1.gif", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    g_autofree gchar* decoded = g_uri_unescape_string(c.address, nullptr);
+    std::string relative = decoded ? decoded : "";
+    EXPECT_EQ(webhost::IsServablePath("/root/pendrik/" + relative), c.passesScheme) << c.address;
+    std::string bytes = "junk";
+    EXPECT_EQ(ReadInstalledFile(cfg, relative, bytes), c.served != nullptr) << c.address;
+    EXPECT_EQ(bytes, c.served ? c.served : "") << c.address;
   }
+  fs::remove_all(root);
+}
+
+// Hymn records whose pages are still being written (M003.htm onwards, with
+// the group records that open their first hymn): {first, last} record of the
+// poem table. Empty once the whole hymnal is in the page set.
+const std::pair<int, int> kPendingHymnRecords[] = {{4, 182}};
+
+bool PendingHymn(const PageRecord* table, int r) {
+  if (table != PsmTable) return false;
+  for (const auto& range : kPendingHymnRecords)
+    if (r >= range.first && r <= range.second) return true;
+  return false;
+}
+
+// Every record of the four trees opens a page of the page set: its own, the
+// next record's when it names none, or the reader page for a book.
+TEST(PageSet, EveryRecordOfTheFourTablesOpensABuiltInPage) {
+  int checked = 0;
+  for (const PageTableInfo& info : kPageTables) {
+    for (int r = 0; r < info.count; ++r) {
+      if (PendingHymn(info.table, r)) continue;
+      int from = r;
+      // The header's empty root page and a record without a page take the
+      // next record's page.
+      while (from + 1 < info.count && info.table[from].page[0] == '\0') ++from;
+      std::string page = info.table[from].page;
+      if (page.size() == 2) page = "pendrik.htm";
+      SCOPED_TRACE("table " + std::to_string(info.id) + " record " + std::to_string(r) + " " + page);
+      EXPECT_NE(FindPageResource(page), nullptr);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 150);
 }
 
 TEST(PageTables, HeadersAndCounts) {

@@ -646,9 +646,10 @@ TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {
 }
 
 TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
-  // The demo settings with a value longer than 127 bytes.
+  // The demo settings with a value longer than 127 bytes; without the frame
+  // commands (HOB bit 8) the reload after the write is the short script.
   const std::string song(200, '7');
-  ASSERT_TRUE(WriteDemoIni({"DELVESONG=" + song, "DEFAULT=0"}));
+  ASSERT_TRUE(WriteDemoIni({"DELVESONG=" + song, "DEFAULT=0", "HOB=7"}));
   fs::create_directories(root_ / "cfg" / "usr");
   WriteFile(root_ / "cfg" / "usr" / "kjv.txt", "NAME=King James\r\n01001:=\r\n");
   WriteFile(root_ / "cfg" / "usr" / "plain.txt", "no title here\r\n");
@@ -805,9 +806,12 @@ TEST_F(ReaderTree, MissingBuiltInPageShowsAChineseNote) {
   const std::string probe =
       "js location.hash=document.compatMode+'_'+document.characterSet+'_'+"
       "(document.body.innerText.indexOf('本安装中没有页面')>=0)+'_'+"
-      "(document.body.innerText.indexOf('M003.htm')>=0);";
-  ASSERT_EQ(Run({"wait-loads 1", "tree 4 4", "wait-address /M003.htm", "wait-title 页面未安装",
-                 probe, "wait-address #", DumpStep("d.txt"), "close"}),
+      "(document.body.innerText.indexOf('M999.htm')>=0);";
+  // Every page the trees name is in the page set; a page's link can still
+  // name one that is not.
+  ASSERT_EQ(Run({"wait-loads 1", "tree 4 4", "wait-address /M003.htm", "js location.href='M999.htm';",
+                 "wait-address /M999.htm", "wait-title 页面未安装", probe, "wait-address #",
+                 DumpStep("d.txt"), "close"}),
             0);
   auto d = Dump("d.txt");
   EXPECT_NE(d["page0.address"].find("#BackCompat_GBK_true_true"), std::string::npos)

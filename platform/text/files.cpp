@@ -1,0 +1,196 @@
+#include "platform/text/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace files {
+
+namespace {
+
+ReadFunction g_read = nullptr;
+
+// Our temporary files are the target's name, this mark and six characters
+// that mkstemp chooses.
+const char kTemporaryMark[] = ".new-";
+constexpr size_t kRandomPart = 6;
+
+ssize_t ReadSome(int fd, void* buffer, size_t count, const std::string& path) {
+  return g_read ? g_read(fd, buffer, count, path) : ::read(fd, buffer, count);
+}
+
+bool WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    name = path;
+  } else {
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+}
+
+bool IsOurTemporary(const std::string& entry, const std::string& name) {
+  const size_t prefix = name.size() + sizeof kTemporaryMark - 1;
+  if (entry.size() != prefix + kRandomPart || entry.compare(0, name.size(), name) != 0 ||
+      entry.compare(name.size(), sizeof kTemporaryMark - 1, kTemporaryMark) != 0)
+    return false;
+  for (size_t i = prefix; i < entry.size(); ++i) {
+    char c = entry[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetReadFunctionForTests(ReadFunction function) { g_read = function; }
+
+ReadStatus ReadWhole(const std::string& path, std::string& out) {
+  out.clear();
+  if (path.empty()) return ReadStatus::kMissing;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::kMissing : ReadStatus::kFailed;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return ReadStatus::kFailed;
+  }
+  bool ok = true;
+  char block[16384];
+  for (;;) {
+    ssize_t n = ReadSome(fd, block, sizeof block, path);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    out.append(block, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  // Fewer bytes than the file held when it was opened is a short read.
+  if (ok && out.size() < static_cast<size_t>(info.st_size)) ok = false;
+  if (!ok) {
+    out.clear();
+    return ReadStatus::kFailed;
+  }
+  return ReadStatus::kOk;
+}
+
+Replacement::Replacement(const std::string& target) : target_(target) {
+  if (target.empty() || target.back() == '/') return;
+  std::string pattern = target + kTemporaryMark + std::string(kRandomPart, 'X');
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  // mkostemp opens with O_CREAT|O_EXCL: an existing name, a link included,
+  // is never opened.
+  int fd = ::mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  // Held while the file is written: a writer that died left an unlocked copy.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  temporary_.assign(name.data());
+  fd_ = fd;
+}
+
+Replacement::~Replacement() { Discard(); }
+
+bool Replacement::Write(const char* bytes, size_t count) {
+  if (fd_ < 0 || failed_) return false;
+  if (!WriteAll(fd_, bytes, count)) failed_ = true;
+  return !failed_;
+}
+
+bool Replacement::Commit(int mode) {
+  if (fd_ < 0 || failed_) {
+    Discard();
+    return false;
+  }
+  struct stat old;
+  mode_t newMode = 0644;
+  if (mode >= 0) newMode = static_cast<mode_t>(mode);
+  else if (::stat(target_.c_str(), &old) == 0) newMode = old.st_mode & 07777;
+  bool ok = ::fchmod(fd_, newMode) == 0;
+  ok = ok && ::fsync(fd_) == 0;
+  // Renamed while still locked, so no other writer takes it for stale.
+  ok = ok && ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (!ok) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  if (!ok) return false;
+  RemoveStaleTemporaries(target_);
+  return true;
+}
+
+void Replacement::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool ReplaceWhole(const std::string& path, const std::string& bytes, int mode) {
+  Replacement file(path);
+  return file.Write(bytes) && file.Commit(mode);
+}
+
+bool ChangeMode(const std::string& path, mode_t set, mode_t clear) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::fchmod(fd, ((info.st_mode & 07777) | set) & ~clear) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void RemoveStaleTemporaries(const std::string& target) {
+  std::string folder, name;
+  SplitPath(target, folder, name);
+  if (name.empty()) return;
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  int listFd = ::dup(dirFd);
+  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!dir) {
+    if (listFd >= 0) ::close(listFd);
+    ::close(dirFd);
+    return;
+  }
+  std::vector<std::string> candidates;
+  while (struct dirent* entry = ::readdir(dir))
+    if (IsOurTemporary(entry->d_name, name)) candidates.emplace_back(entry->d_name);
+  ::closedir(dir);
+  for (const std::string& candidate : candidates) {
+    int fd = ::openat(dirFd, candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info;
+    // A copy that a living writer still holds is left alone.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(dirFd, candidate.c_str(), 0);
+    ::close(fd);
+  }
+  ::close(dirFd);
+}
+
+}  // namespace files

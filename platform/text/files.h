@@ -1,0 +1,73 @@
+// Reading a file whole and replacing a file whole: the two ways every writer
+// of the installation and the Documents folder touches a file it rewrites.
+//
+// A writer that changes part of a file reads the old file completely first;
+// when that fails it writes nothing. The new file is made beside the old one
+// under a name of our own (created with O_CREAT|O_EXCL|O_NOFOLLOW, so a link
+// planted there is never written through), synced, and renamed over the old
+// one, so a reader sees either the old or the whole new file.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+namespace files {
+
+enum class ReadStatus {
+  kOk,       // every byte of the file was read
+  kMissing,  // there is no such file (nothing is read)
+  kFailed,   // it exists but could not be read completely
+};
+
+// Reads the whole regular file at a native path into out. Anything short of
+// the whole file (an open or read error, fewer bytes than the file's size, a
+// folder in the file's place) is kFailed, and out is then empty.
+ReadStatus ReadWhole(const std::string& path, std::string& out);
+
+// A file that is written under a temporary name beside `target` and takes
+// its place on Commit. Without a Commit (or when it fails) the temporary file
+// is removed and the target stays as it was.
+class Replacement {
+ public:
+  explicit Replacement(const std::string& target);
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Appends bytes; a failed write is remembered and makes Commit fail.
+  bool Write(const char* bytes, size_t count);
+  bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+  // Syncs the new file, gives it `mode` (negative: the old file's mode, else
+  // 0644) and renames it over the target. Stale temporary files of earlier
+  // writes of the same target that were cut short are removed afterwards.
+  bool Commit(int mode = -1);
+  // Removes the temporary file; the target stays.
+  void Discard();
+  // The temporary file's name (empty when it could not be created).
+  const std::string& TemporaryPath() const { return temporary_; }
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  bool failed_ = false;
+};
+
+// Replaces the file at a native path by bytes (a Replacement written at once).
+bool ReplaceWhole(const std::string& path, const std::string& bytes, int mode = -1);
+
+// Sets the mode of the regular file at a native path without following a
+// link there; false when there is no such file or the change failed.
+bool ChangeMode(const std::string& path, mode_t set, mode_t clear);
+
+// Removes temporary files of earlier writes of `target` that no writer holds
+// any more (a writer killed before its rename leaves its copy behind).
+void RemoveStaleTemporaries(const std::string& target);
+
+// Test seam: every read of ReadWhole goes through this function when set
+// (nullptr restores the system's read). It gets the file's path as well.
+using ReadFunction = ssize_t (*)(int fd, void* buffer, size_t count, const std::string& path);
+void SetReadFunctionForTests(ReadFunction function);
+
+}  // namespace files

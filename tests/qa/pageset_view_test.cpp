@@ -1,0 +1,204 @@
+// The study, reference and map pages of the page set as a reader meets them,
+// over a copy of the demo installation: the place-name index names only
+// tiles the maps have, hovering a grid reference shows its tile, the study
+// pages link their references and style the divine names, and the
+// introductions link theirs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/bridge/view_installation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class DemoCopy : public viewtest::InstallationEnvironment {
+ public:
+  DemoCopy() : InstallationEnvironment("pageset-view") {}
+  void Prepare() override { install().CopyWholeDemo(); }
+};
+
+[[maybe_unused]] auto* g_demo = ::testing::AddGlobalTestEnvironment(new DemoCopy);
+
+// The picture lists of the demo settings: list number -> its tile names.
+std::map<std::string, std::set<std::string>> PictureLists() {
+  std::map<std::string, std::set<std::string>> lists;
+  std::istringstream ini(ReadFile(viewtest::DemoCfg() / "bible.ini"));
+  static const std::regex entry("([0-9]{2}[A-D][0-9]|[0-9]{2}-[0-9])=[0-9]{3},[0-9]{3}");
+  for (std::string line; std::getline(ini, line);) {
+    if (line.rfind("TU", 0) != 0 || line.size() < 5 || line[4] != '=') continue;
+    for (std::sregex_iterator m(line.begin(), line.end(), entry), end; m != end; ++m)
+      lists[line.substr(2, 2)].insert((*m)[1]);
+  }
+  return lists;
+}
+
+// The grid references of the place-name index: {page, link target, text}.
+struct GridReference {
+  std::string page, href, text;
+};
+
+std::vector<GridReference> IndexReferences() {
+  std::vector<GridReference> refs;
+  static const std::regex link("<a href=\"([^\"]*)\">([^<]*)</a>");
+  for (int strokes = 3; strokes <= 13; ++strokes) {
+    char name[32];
+    snprintf(name, sizeof name, "MAPADDR%02d.HTM", strokes);
+    std::string bytes = ReadFile(fs::path(PAGE_SET_DIR) / name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    for (std::sregex_iterator m(bytes.begin(), bytes.end(), link), end; m != end; ++m)
+      refs.push_back({name, (*m)[1], (*m)[2]});
+  }
+  return refs;
+}
+
+// Every grid reference of the index is a tile of its map's list, with its
+// picture in the installation; every tile of the maps is drawn.
+TEST(PlaceIndex, EveryGridReferenceHasATileOfItsMap) {
+  auto lists = PictureLists();
+  std::vector<GridReference> refs = IndexReferences();
+  EXPECT_GT(refs.size(), 100u);
+  static const std::regex form("tu([0-9]{2})\\.htm#(([0-9]{2})[A-D][0-9])");
+  for (const GridReference& ref : refs) {
+    SCOPED_TRACE(ref.page + " " + ref.href);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(ref.href, m, form));
+    EXPECT_EQ(m[1], m[3]) << "the anchor names the page's map";
+    EXPECT_EQ(ref.text, m[2].str());
+    EXPECT_EQ(1u, lists[m[1]].count(m[2])) << "a tile of TU" << m[1];
+  }
+  for (const auto& [list, tiles] : lists)
+    for (const std::string& tile : tiles)
+      EXPECT_TRUE(fs::exists(viewtest::DemoCfg() / "pic" / ("tu" + tile + ".jpg"))) << tile;
+}
+
+class PageSetView : public viewtest::ViewTest {
+ protected:
+  void SetUp() override {
+    for (const auto& file : fs::directory_iterator(PAGE_SET_DIR)) {
+      std::string name = file.path().filename().string();
+      std::string ext = name.substr(name.find_last_of('.') + 1);
+      host.AddPage(name, ReadFile(file.path()),
+                   ext == "JS" ? "text/javascript" : ext == "CSS" ? "text/css" : "text/html");
+    }
+    // The reader serves the pictures of cfg under the page's address; the
+    // test host finds a resource by the last part of its address.
+    for (const auto& picture : fs::directory_iterator(viewtest::DemoCfg() / "pic"))
+      host.AddPage(picture.path().filename().string(), ReadFile(picture.path()), "image/jpeg");
+  }
+};
+
+// The first pop-up on the screen, or an empty entry.
+webhost::PopupInfo ShownPopup() {
+  for (const webhost::PopupInfo& popup : webhost::Popups())
+    if (popup.visible) return popup;
+  return webhost::PopupInfo{};
+}
+
+// Moves the pointer as the user does, through the X server.
+void MovePointer(int x, int y) {
+  std::string command = "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y);
+  ASSERT_EQ(0, std::system(command.c_str())) << command;
+}
+
+// Hovering a grid reference of the index shows the map tile it names in the
+// pop-up, drawn at its size.
+TEST_F(PageSetView, HoveringAGridReferenceShowsItsTile) {
+  MovePointer(1279, 1023);
+  WebKitWebView* view = OpenView("MAPADDR03.HTM");
+  gtk_window_move(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), 0, 0);
+  ASSERT_TRUE(host.RunUntil([&] { return Run(view, "document.readyState") == "complete"; }));
+  std::string where = Run(view,
+                          "var a = Array.from(document.links).find(l => l.textContent == '10A6');"
+                          "var r = a.getBoundingClientRect();"
+                          "Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2)");
+  ASSERT_NE(std::string::npos, where.find(',')) << where;
+  int x = 0, y = 0;
+  ASSERT_TRUE(host.RunUntil([&] {
+    return gtk_widget_get_mapped(GTK_WIDGET(view)) &&
+           (gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &x, &y), true);
+  }));
+  MovePointer(x + std::stoi(where), y + std::stoi(where.substr(where.find(',') + 1)));
+
+  std::string shown;
+  ASSERT_TRUE(host.RunUntil([&] {
+    webhost::PopupInfo popup = ShownPopup();
+    if (!popup.view) return false;
+    shown = Run(popup.view,
+                "var i = document.images[0];"
+                "i && i.complete ? i.getAttribute('src') + ' ' + i.naturalWidth + 'x' + i.naturalHeight : ''");
+    return !shown.empty() && shown.rfind("exception", 0) != 0;
+  })) << shown;
+  EXPECT_EQ("pic/tu10A6.jpg 160x120", shown);
+  MovePointer(1279, 1023);
+  host.CloseView(view);
+}
+
+// The study pages of the daily-study tree: every bracketed reference has
+// become a link once the page has loaded, and every divine name shows as
+// the styled name, with no backslash or bar left.
+TEST_F(PageSetView, StudyPagesLinkTheirReferencesAndStyleTheDivineName) {
+  int pages = 0, names = 0;
+  for (const auto& file : fs::directory_iterator(PAGE_SET_DIR)) {
+    std::string name = file.path().filename().string();
+    static const std::set<std::string> texts = {"DELVEINTRO.HTM", "DELVEPSMINTRO.HTM", "KEEPWATCHSUFFRAGE.HTM",
+                                                "RUNAWAY.HTM", "WORKER1.HTM", "WORKER2.HTM"};
+    if (name.rfind("JDML", 0) != 0 && !texts.count(name)) continue;
+    SCOPED_TRACE(name);
+    ++pages;
+    WebKitWebView* view = OpenView(name);
+    ASSERT_TRUE(host.RunUntil([&] { return Run(view, "String(document.getElementsByTagName('i').length > 0 || "
+                                                     "document.links.length > 0)") == "true"; }));
+    EXPECT_EQ("0,0,true", Run(view,
+                              "var text = document.body.innerText;"
+                              "[(text.match(/\\[[^\\]]*[0-9]:[0-9][^\\]]*\\]/g) || []).length,"
+                              " (text.match(/[\\\\|]/g) || []).length,"
+                              " Array.from(document.links).some(a => /^[0-9]{5}$/.test(a.getAttribute('href')))].join()"));
+    std::string styled = Run(view,
+                             "Array.from(document.getElementsByTagName('i')).filter(i => i.textContent.trim() == '神')"
+                             ".map(i => getComputedStyle(i).color + ' ' + getComputedStyle(i).fontWeight).join(';')");
+    std::istringstream each(styled);
+    for (std::string one; std::getline(each, one, ';'); ++names) EXPECT_EQ("rgb(0, 0, 255) 700", one);
+    host.CloseView(view);
+  }
+  EXPECT_EQ(72, pages);
+  EXPECT_GT(names, 60);
+}
+
+// The preface and the section introductions link the references they write.
+TEST_F(PageSetView, IntroductionsLinkTheirReferences) {
+  for (const char* name : {"EXPLAIN.HTM", "GEN5ZL.HTM", "OLDHIS.HTM", "PSAZL.HTM", "PREZL.HTM", "BINEWOLD.HTM",
+                           "NEWTT.HTM", "ROMZL.HTM", "HEBZL.HTM"}) {
+    SCOPED_TRACE(name);
+    WebKitWebView* view = OpenView(name);
+    std::string result;
+    ASSERT_TRUE(host.RunUntil([&] {
+      result = Run(view,
+                   "var refs = Array.from(document.links).filter(a => /^[0-9]{5}$/.test(a.getAttribute('href')));"
+                   "refs.length + ',' + (document.body.innerText.match(/[0-9]:[0-9]/g) || []).length");
+      return result.rfind("0,", 0) != 0;
+    })) << result;
+    // Every reference the text shows is a link.
+    size_t comma = result.find(',');
+    EXPECT_EQ(result.substr(0, comma), result.substr(comma + 1));
+    host.CloseView(view);
+  }
+}
+
+}  // namespace
