@@ -40,7 +40,36 @@ class ReaderTree : public ::testing::Test {
     fs::create_directories(root_ / "cfg");
   }
   void TearDown() override {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+      setenv("DISPLAY", savedDisplay_.c_str(), 1);
+    }
     if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  // A display of the test's own for real input: no window of a test running
+  // beside it can cover the reader or take the pointer.
+  void UseOwnDisplay() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    const char* old = getenv("DISPLAY");
+    savedDisplay_ = old ? old : "";
+    setenv("DISPLAY", (":" + number).c_str(), 1);
   }
 
   void WriteIni(const std::string& text) {
@@ -158,6 +187,8 @@ class ReaderTree : public ::testing::Test {
   }
 
   fs::path root_;
+  pid_t xvfb_ = 0;
+  std::string savedDisplay_;
 };
 
 // Settings of the tests, with further [config] lines; `restore` sets "DEFAULT".
@@ -837,6 +868,7 @@ std::string Shot(const std::string& name) {
 // right click on the floating frame's caption shows it undockable; after a
 // restart the menu docks it again and the mouse drags it into the frame.
 TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
+  UseOwnDisplay();
   WriteIni(BaseIni());
   pid_t reader = Start(Steps({{"wait-loads 1", "wait-pane 207", "settle 5"},
                               Pause("a1"),
@@ -928,6 +960,7 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
 // The pin of a caption collapses its group to the frame's edge; the edge's
 // button slides the pane out, and its pin docks the group again.
 TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
+  UseOwnDisplay();
   WriteIni(BaseIni());
   pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
                               Pause("p1"),
