@@ -134,17 +134,25 @@ TEST_F(PageSetView, HoveringAGridReferenceShowsItsTile) {
     return gtk_widget_get_mapped(GTK_WIDGET(view)) &&
            (gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &x, &y), true);
   }));
-  MovePointer(x + std::stoi(where), y + std::stoi(where.substr(where.find(',') + 1)));
-
+  // The view's window stays on top of any other test's, and the pointer
+  // comes onto the link again while no pop-up shows.
+  GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+  const int px = x + std::stoi(where), py = y + std::stoi(where.substr(where.find(',') + 1));
   std::string shown;
-  ASSERT_TRUE(host.RunUntil([&] {
-    webhost::PopupInfo popup = ShownPopup();
-    if (!popup.view) return false;
-    shown = Run(popup.view,
-                "var i = document.images[0];"
-                "i && i.complete ? i.getAttribute('src') + ' ' + i.naturalWidth + 'x' + i.naturalHeight : ''");
-    return !shown.empty() && shown.rfind("exception", 0) != 0;
-  })) << shown;
+  for (int attempt = 0; attempt < 3 && shown.empty(); ++attempt) {
+    gdk_window_raise(top);
+    MovePointer(1279, 1023);
+    MovePointer(px, py);
+    host.RunUntil([&] {
+      webhost::PopupInfo popup = ShownPopup();
+      if (!popup.view) return false;
+      shown = Run(popup.view,
+                  "var i = document.images[0];"
+                  "i && i.complete ? i.getAttribute('src') + ' ' + i.naturalWidth + 'x' + i.naturalHeight : ''");
+      if (shown.rfind("exception", 0) == 0) shown.clear();
+      return !shown.empty();
+    });
+  }
   EXPECT_EQ("pic/tu10A6.jpg 160x120", shown);
   MovePointer(1279, 1023);
   host.CloseView(view);
