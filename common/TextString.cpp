@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/GbkScan.h"
+
 #if TEXTSTRING_TOOL
 #include "platform/text/gbk.h"
 #else
@@ -290,30 +292,16 @@ TextString& TextString::Delete(int pos, int count) {
 // ---------------------------------------------------------------------------
 // Searching
 
-// The search of Find over [start, end) of `hay`.
+// The search of Find over [start, end) of `hay`: a single byte or a
+// two-byte character is found only where a character starts, longer texts
+// wherever their bytes are.
 static int FindIn(const char* hay, int start, int end, const char* needle, int n) {
-  const unsigned char* h = reinterpret_cast<const unsigned char*>(hay);
-  const unsigned char* t = reinterpret_cast<const unsigned char*>(needle);
-  if (n == 1) {
-    for (int p = start; p + 1 <= end; p += IsLeadByte(h[p]) ? 2 : 1)
-      if (h[p] == t[0]) return p;
-    return -1;
-  }
-  if (n == 2 && IsLeadByte(t[0])) {
-    for (int p = start; p + 2 <= end;) {
-      if (IsLeadByte(h[p])) {
-        if (h[p] == t[0] && h[p + 1] == t[1]) return p;
-        p += 2;
-      } else {
-        p += 1;
-      }
-    }
-    return -1;
-  }
-  for (int p = start; p <= end - n; ++p) {
-    if (h[p] == t[0] && std::memcmp(h + p, t, n) == 0) return p;
-  }
-  return -1;
+  const char* found;
+  if (n == 1 || (n == 2 && IsLeadByte(static_cast<unsigned char>(needle[0]))))
+    found = gbk_scan::FindAtCharacter(hay + start, hay + end, needle, n);
+  else
+    found = end - start >= n ? gbk_scan::FindBytes(hay + start, end - start, needle, n) : nullptr;
+  return found ? static_cast<int>(found - hay) : -1;
 }
 
 #if TEXTSTRING_TOOL

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/ChapterCodes.h"
+#include "common/GbkScan.h"
 #include "component/Forzvq.h"
 #include "component/IndexEntry.h"
 
@@ -151,20 +152,34 @@ void Forzvq::TagNumberedMarks(TextString& text, char marker, const char* closing
   std::memcpy(opening + 1, closing + 2, closingLength - 1);
   int openingLength = closingLength - 1;
 
-  // A marker without a number stays as it is.
-  if (!std::memchr(text.GetBuffer(), marker, text.GetLength())) return;
-  for (int p = text.FindChar(marker); p >= 0;) {
-    if (!IsDigitAt(text, p + 1)) {
-      p = text.FindChar(marker, p + 1);
-      continue;
+  // One pass that copies the text into a new one, tagging each marker that
+  // starts a character and is followed by a number; a marker without a
+  // number stays as it is.
+  const char* begin = text.GetBuffer();
+  const char* end = begin + text.GetLength();
+  const char* p = static_cast<const char*>(std::memchr(begin, marker, end - begin));
+  if (!p) return;
+  TextString out(text.GetLength() + text.GetLength() / 4 + 64, nullptr, text.GetGrowStep());
+  const char* copied = begin;  // bytes before it are in out
+  const char* known = begin;   // a position that starts a character
+  while (p) {
+    if (gbk_scan::StartsCharacter(known, p) && p + 1 < end && p[1] >= '0' && p[1] <= '9') {
+      // The mark's length follows from the number's value, marker included.
+      int n = std::atoi(p + 1);
+      int length = n < 10 ? 2 : n < 100 ? 3 : 4;
+      out.Append(copied, static_cast<int>(p - copied));
+      out.Append(opening, openingLength);
+      out.Append(p + 1, length - 1);
+      out.Append(closing, closingLength);
+      copied = p + length;
     }
-    int n = NumberAt(text, p + 1);
-    int length = n < 10 ? 2 : n < 100 ? 3 : 4;
-    text.Insert(p + length, closing);
-    text.Delete(p, 1);
-    text.Insert(p, opening);
-    p = text.FindChar(marker, p + openingLength + length - 1 + closingLength);
+    // Behind a marker, or behind the second byte of a character, another
+    // character starts.
+    known = p + 1 > copied ? p + 1 : copied;
+    p = static_cast<const char*>(std::memchr(known, marker, end - known));
   }
+  out.Append(copied, static_cast<int>(end - copied));
+  text.Assign(out);
 }
 
 void Forzvq::AttachCrossReferences(TextString& text, const TextString& key) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ChineseForms.h"
+#include "common/GbkScan.h"
 #include "common/StringList.h"
 #include "component/Forzvq.h"
 #include "component/TextFile.h"
@@ -19,17 +20,23 @@ namespace {
 constexpr int kResultGrowStep = 655360;
 constexpr uint32_t kSearchInterval = 1000;
 
-inline bool IsLead(unsigned char c) { return c >= 0x80; }
+// Where needle first occurs in [from, end) at a character boundary,
+// stepping from `from`; null when it does not. Words are matched as text: a
+// two-byte character is never matched by its second byte.
+inline const char* FindWord(const char* from, const char* end, const std::string& needle) {
+  return gbk_scan::FindAtCharacter(from, end, needle.data(), needle.size());
+}
 
-// Where needle (m bytes) first occurs in hay (n bytes) at a character
-// boundary, from `from` on; -1 when it does not. Words are matched as text:
-// a two-byte character is never matched by its second byte.
-int FindWord(const char* hay, int n, int from, const char* needle, int m) {
-  if (m <= 0) return -1;
-  for (int p = from; p + m <= n; p += IsLead(static_cast<unsigned char>(hay[p])) ? 2 : 1) {
-    if (hay[p] == needle[0] && std::memcmp(hay + p, needle, m) == 0) return p;
+// The line's first two characters compared with a book number as the C
+// library compares texts (the line ends where its bytes do).
+int CompareBook(const char* line, int length, const char* book) {
+  for (int i = 0; i < 2; ++i) {
+    unsigned char a = i < length ? static_cast<unsigned char>(line[i]) : 0;
+    unsigned char b = static_cast<unsigned char>(book[i]);
+    if (a != b) return a < b ? -1 : 1;
+    if (a == 0) return 0;
   }
-  return -1;
+  return 0;
 }
 
 // The decimal number at the start of text (an optional sign, then digits).
@@ -70,16 +77,29 @@ void AppendEscaped(TextString& out, const TextString& text) {
 
 struct WordList {
   std::vector<std::string> words;
+  // Some segment may hold every word: no word is empty.
+  bool CanMatch() const {
+    for (const std::string& w : words)
+      if (w.empty()) return false;
+    return !words.empty();
+  }
+  // Every word's bytes occur somewhere in the text, characters or not: a
+  // quick test before the segments of a line are looked at.
+  bool AllBytesIn(const char* text, int length) const {
+    for (const std::string& w : words)
+      if (!gbk_scan::FindBytes(text, length, w.data(), w.size())) return false;
+    return true;
+  }
   // Every word occurs in the segment; an empty word never occurs.
   bool AllIn(const char* segment, int length) const {
     for (const std::string& w : words)
-      if (FindWord(segment, length, 0, w.data(), static_cast<int>(w.size())) < 0) return false;
+      if (!FindWord(segment, segment + length, w)) return false;
     return !words.empty();
   }
   // Some non-empty word occurs in the segment.
   bool AnyIn(const char* segment, int length) const {
     for (const std::string& w : words)
-      if (!w.empty() && FindWord(segment, length, 0, w.data(), static_cast<int>(w.size())) >= 0) return true;
+      if (!w.empty() && FindWord(segment, segment + length, w)) return true;
     return false;
   }
 };
@@ -98,29 +118,32 @@ WordList SplitWords(const TextString& text, const char* separator) {
 
 // Appends the segment with every occurrence of a word wrapped in red, in
 // one pass: at each character the first word (in word order) that starts
-// there is wrapped, so a word is never looked for inside the wrapping.
+// there is wrapped, so a word is never looked for inside the wrapping. The
+// characters are counted again from behind each wrapped word.
 void AppendMarked(TextString& out, const char* segment, int length, const WordList& list) {
-  int plain = 0;
-  for (int p = 0; p < length;) {
+  const char* end = segment + length;
+  const char* plain = segment;
+  for (;;) {
+    const char* first = nullptr;
     const std::string* hit = nullptr;
     for (const std::string& w : list.words) {
-      if (!w.empty() && p + static_cast<int>(w.size()) <= length && std::memcmp(segment + p, w.data(), w.size()) == 0) {
+      if (w.empty()) continue;
+      // Only a start before the nearest one found so far can win.
+      const char* limit = first ? first - 1 + w.size() : end;
+      const char* at = FindWord(plain, limit < end ? limit : end, w);
+      if (at && (!first || at < first)) {
+        first = at;
         hit = &w;
-        break;
       }
     }
-    if (!hit) {
-      p += IsLead(static_cast<unsigned char>(segment[p])) ? 2 : 1;
-      continue;
-    }
-    out.Append(segment + plain, p - plain);
+    if (!hit) break;
+    out.Append(plain, static_cast<int>(first - plain));
     out.Append("<font color=red>");
     out.Append(hit->data(), static_cast<int>(hit->size()));
     out.Append("</font>");
-    p += static_cast<int>(hit->size());
-    plain = p;
+    plain = first + hit->size();
   }
-  if (plain < length) out.Append(segment + plain, length - plain);
+  if (plain < end) out.Append(plain, static_cast<int>(end - plain));
 }
 
 }  // namespace
@@ -200,51 +223,59 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     const int limit = maxSearch < 0 ? 0 : maxSearch;
 
     int hits = 0, excludedHits = 0;
-    TextString line(4096);
-    TextString link(64), name(32);
-    int chapter = 0;
-    while (!corpus.AtEnd()) {
-      corpus.ReadLine(line);
-      const char* bytes = line.GetBuffer();
-      const int length = line.GetLength();
-      if (std::strncmp(bytes, firstBook, 2) < 0) continue;
-      if (std::strncmp(bytes, lastBook, 2) > 0) break;
-      int book = LeadingNumber(bytes, length < 2 ? length : 2);
-      int equals = line.FindChar('=');
-      if (equals >= 0) {
-        link.Assign("<a href=");
-        link.Append(bytes, equals);
-        link.Append(">");
-        chapter = LeadingNumber(bytes, equals) % 1000;
-      }
-      for (int p = line.FindChar('#'); p >= 0;) {
-        int next = line.FindChar('#', p + 1);
-        int end = next >= 0 ? next : length;
-        const char* segment = bytes + p;
-        const int segmentLength = end - p;
-        if (list.AllIn(segment, segmentLength)) {
-          name.Empty();
-          if (book >= 1 && book <= 66) name.Mid(bookNames, 5 * (book - 1), 4);
-          name.Replace("。", "");
+    // A word list with an empty word finds nothing: the corpus need not be
+    // read.
+    if (list.CanMatch()) {
+      TextString link(64), name(32);
+      int chapter = 0;
+      const char* line;
+      int length;
+      BlockLineReader lines(corpus);
+      while (lines.Next(line, length)) {
+        if (CompareBook(line, length, firstBook) < 0) continue;
+        if (CompareBook(line, length, lastBook) > 0) break;
+        const char* end = line + length;
+        if (const char* equals = gbk_scan::FindAtCharacter(line, end, "=", 1)) {
+          const int keyLength = static_cast<int>(equals - line);
+          link.Assign("<a href=");
+          link.Append(line, keyLength);
+          link.Append(">");
+          chapter = LeadingNumber(line, keyLength) % 1000;
+        }
+        // A line that lacks the bytes of a word has no hit.
+        if (!list.AllBytesIn(line, length)) continue;
+        const int book = LeadingNumber(line, length < 2 ? length : 2);
+        bool named = false;
+        for (const char* p = gbk_scan::FindAtCharacter(line, end, "#", 1); p;) {
+          const char* next = gbk_scan::FindAtCharacter(p + 1, end, "#", 1);
+          const char* segment = p;
+          const int segmentLength = static_cast<int>((next ? next : end) - p);
+          p = next;
+          if (!list.AllIn(segment, segmentLength)) continue;
           ++hits;
           if (excluded.AnyIn(segment, segmentLength)) {
             ++excludedHits;
-          } else {
-            result.Append(link);
-            result.Append(name);
-            result.AppendNumber(chapter, true);
-            result.Append(":");
-            result.AppendNumber(LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3), true);
-            result.Append("</a> ");
-            if (extendText) {
-              AppendMarked(result, segment, segmentLength, list);
-              result.Append("<br>\r\n");
-            }
+            continue;
+          }
+          if (!named) {
+            name.Empty();
+            if (book >= 1 && book <= 66) name.Mid(bookNames, 5 * (book - 1), 4);
+            name.Replace("。", "");
+            named = true;
+          }
+          result.Append(link);
+          result.Append(name);
+          result.AppendNumber(chapter, true);
+          result.Append(":");
+          result.AppendNumber(LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3), true);
+          result.Append("</a> ");
+          if (extendText) {
+            AppendMarked(result, segment, segmentLength, list);
+            result.Append("<br>\r\n");
           }
         }
-        p = next;
+        if (hits > limit || hits >= kSearchHitLimit) break;
       }
-      if (hits > limit || hits >= kSearchHitLimit) break;
     }
     corpus.Close();
 

@@ -308,7 +308,8 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   }
 
   // Rewrite only that value's bytes; every other byte of the file stays.
-  // A file that cannot be read whole is not written.
+  // A file that cannot be read whole is not written, and a value the file
+  // already holds is not written again.
   bool written = false;
   std::string raw;
   if (files::ReadWhole(TextFile::NativePath(iniPath), raw) == files::ReadStatus::kOk) {
@@ -318,10 +319,14 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
     int nameLength = key.GetLength();
     if (key.GetBuffer()[nameLength - 1] == '=') --nameLength;
     if (FindValueSpan(whole, key.GetBuffer(), nameLength, begin, end)) {
-      whole.Delete(begin, end - begin);
-      whole.Insert(begin, text);
-      written = TextFile::ReplaceWhole(iniPath, whole);
-      if (written) LoadIniText(iniText, iniPath);
+      if (end - begin == text.GetLength() && std::memcmp(whole.GetBuffer() + begin, text.GetBuffer(), end - begin) == 0) {
+        written = true;
+      } else {
+        whole.Delete(begin, end - begin);
+        whole.Insert(begin, text);
+        written = TextFile::ReplaceWhole(iniPath, whole);
+        if (written) LoadIniText(iniText, iniPath);
+      }
     }
   }
 

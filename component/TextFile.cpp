@@ -171,3 +171,73 @@ bool TextFile::Write(const char* bytes, int count) {
   if (!IsOpen() || count < 0) return false;
   return WriteFully(handle, bytes, count);
 }
+
+BlockLineReader::BlockLineReader(TextFile& file) : file_(file) {
+  end_ = !file_.IsOpen();
+  if (end_) return;
+  // Bytes the line reader holds in its block and has not handed out yet
+  // come first.
+  if (file_.block && file_.blockPos < file_.inBlock) {
+    block_.assign(file_.block + file_.blockPos, file_.inBlock - file_.blockPos);
+    filled_ = static_cast<int>(block_.size());
+  }
+  file_.block = nullptr;
+  file_.blockPos = 0;
+  file_.inBlock = 0;
+}
+
+BlockLineReader::~BlockLineReader() {
+  if (!file_.IsOpen()) return;
+  // The line reader starts again behind the last line handed out.
+  if (start_ < filled_) {
+    ::lseek(file_.handle, -static_cast<off_t>(filled_ - start_), SEEK_CUR);
+    file_.endSeen = false;
+  } else if (end_) {
+    file_.endSeen = true;
+  }
+}
+
+bool BlockLineReader::Refill() {
+  if (end_) return false;
+  // The unread bytes (the start of a line) go to the front.
+  if (start_ > 0) {
+    std::memmove(&block_[0], &block_[start_], filled_ - start_);
+    filled_ -= start_;
+    start_ = 0;
+  }
+  // A line longer than the block makes the block grow.
+  if (static_cast<int>(block_.size()) - filled_ < kBlockSize / 2) block_.resize(filled_ + kBlockSize);
+  int n = ReadFully(file_.handle, &block_[filled_], static_cast<int>(block_.size()) - filled_);
+  if (n <= 0) {
+    end_ = true;
+    return false;
+  }
+  filled_ += n;
+  return true;
+}
+
+bool BlockLineReader::Next(const char*& bytes, int& length) {
+  const char* lf = nullptr;
+  for (;;) {
+    if (start_ < filled_) lf = static_cast<const char*>(std::memchr(&block_[start_], '\n', filled_ - start_));
+    if (lf || !Refill()) break;
+  }
+  if (start_ >= filled_) return false;
+  const char* from = &block_[start_];
+  int take = lf ? static_cast<int>(lf - from) + 1 : filled_ - start_;
+  int keep = lf ? take - 1 : take;
+  start_ += take;
+  file_.consumed += take;
+  bytes = from;
+  // Zero bytes are skipped so that the line stays one text.
+  if (std::memchr(from, 0, keep)) {
+    line_.clear();
+    for (int i = 0; i < keep; ++i)
+      if (from[i] != 0) line_ += from[i];
+    bytes = line_.data();
+    keep = static_cast<int>(line_.size());
+  }
+  if (keep > 0 && bytes[keep - 1] == '\r') --keep;
+  length = keep;
+  return true;
+}

@@ -7,7 +7,9 @@
 //
 // The line reader has no buffer of its own: it reads through the one
 // class-wide file block of TextString, so only one TextFile at a time may be
-// read by lines. Range reads and writes need no block.
+// read by lines. Range reads and writes need no block. A whole file is read
+// by lines faster through a BlockLineReader, which hands out the same lines
+// from large blocks of its own.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -71,8 +73,41 @@ class TextFile {
   int blockSize = kBlockSize;
 
  private:
+  friend class BlockLineReader;
   // Reads the next block; false when nothing more could be read.
   bool FillBlock();
   // The line reader has hit the end of the file.
   bool endSeen = false;
+};
+
+// Reads an open file by lines in large blocks, from the position of the
+// line reader on. Each line is the one ReadLine would give (without its LF
+// and one trailing CR, zero bytes skipped) and the file's `consumed` counts
+// the same offsets. Lines are handed out in place where they can be: a line
+// stays valid until the next call. When the reader goes, the file's line
+// reader goes on behind the last line handed out.
+class BlockLineReader {
+ public:
+  static constexpr int kBlockSize = 1 << 18;
+
+  explicit BlockLineReader(TextFile& file);
+  ~BlockLineReader();
+  BlockLineReader(const BlockLineReader&) = delete;
+  BlockLineReader& operator=(const BlockLineReader&) = delete;
+
+  // The next line; false at the end of the file.
+  bool Next(const char*& bytes, int& length);
+
+ private:
+  // Moves the unread bytes to the front and reads more behind them; false
+  // when nothing more could be read.
+  bool Refill();
+
+  TextFile& file_;
+  std::string block_;
+  int start_ = 0;   // the first unread byte
+  int filled_ = 0;  // bytes of the block that hold data
+  bool end_ = false;
+  // A line without its zero bytes.
+  std::string line_;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the demo and the tests need.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config git python3
+packages=(cmake ninja-build g++ pkg-config git python3 python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev libwxgtk3.2-dev
   libopencc-dev libopencc-data

@@ -7,8 +7,7 @@ bash scripts/deps.sh
 bash scripts/build.sh
 cd build/demo
 # Set the installation up as the setup tool does it: indexes, search corpus,
-# the component's registration and the installation key.
+# the registration of the component and the hymn player, the installation key
+# and the fonts.
 cfg/kalvex -q
-# The hymn pages' player object stands in for the system's media player.
-cfg/regsvr32 /s cfg/hymnplayer.so
 exec ./pendrik

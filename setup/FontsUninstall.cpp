@@ -20,6 +20,32 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// The arrows font of the installation is our own face, "Pendrik Arrows";
+// pages ask for the back and forward arrows in the "wingdings 3" face. Once
+// our font is the one installed, the user's font configuration names it for
+// that face (a strong alias, which the browser takes as the face itself).
+const char kArrowsAlias[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+    "<!-- Written by the Veltari setup tool: the reader's arrows. -->\n"
+    "<fontconfig>\n"
+    "  <alias binding=\"strong\">\n"
+    "    <family>Wingdings 3</family>\n"
+    "    <prefer><family>Pendrik Arrows</family></prefer>\n"
+    "  </alias>\n"
+    "</fontconfig>\n";
+
+void AliasArrowsFont(const std::string& fonts) {
+  std::string source = CfgFile(kFonts[2]);
+  if (!BlockTextFile::Exists(source) || !SameBytes(source, fonts + "/" + kFonts[2])) return;
+  std::string folder = kx::ConfigHome() + "/fontconfig/conf.d";
+  std::string path = folder + "/60-pendrik-arrows.conf";
+  std::string old;
+  if (kx::ReadWholeFile(path, old) && old == kArrowsAlias) return;
+  if (!kx::MakeFolders(folder) || !kx::WriteFileReplacing(path, kArrowsAlias))
+    AddFailure("无法写入字体设置: ", path);
+}
+
 }  // namespace
 
 void InstallFonts() {
@@ -48,6 +74,7 @@ void InstallFonts() {
     copied = true;
     if (!kx::CopyFile(source, target, false)) AddFailure("无法安装字体: ", target);
   }
+  AliasArrowsFont(fonts);
   if (!copied) return;
   std::string fcCache = kx::FindProgram("fc-cache");
   int status = fcCache.empty() ? -1 : kx::RunProgram({fcCache, fonts});

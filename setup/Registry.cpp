@@ -1,4 +1,5 @@
-// The installation key and the registration of the component through
+// The installation key and the registration of the component, and of the
+// hymn pages' player object that the installation carries beside it, through
 // regsvr32.
 #include "kalvex.h"
 #include "kalvex_os.h"
@@ -6,6 +7,7 @@
 
 const char* const kInstallKey = "Software\\zendorix";
 const char* const kComponentFile = "zendorix.so";
+const char* const kPlayerFile = "hymnplayer.so";
 
 namespace {
 
@@ -63,12 +65,10 @@ RegResult RegQueryDefaultValue(RegRoot root, const std::string& subkey) {
   return RegQueryNamedValue(root, subkey, "");
 }
 
-void RegisterComponent() {
-  std::string library = std::string(gCfgPath.GetBuffer()) + kComponentFile;
-  if (!kx::IsRegularFile(library)) {
-    AddFailure("组件文件不存在，无法注册: ", library);
-    return;
-  }
+namespace {
+
+// Registers a library of cfg with regsvr32.
+void RegisterLibrary(const std::string& library) {
   std::string program = Regsvr32();
   if (program.empty()) {
     AddFailure("找不到注册程序: ", "regsvr32");
@@ -77,8 +77,9 @@ void RegisterComponent() {
   if (kx::RunProgram({program, "/s", library}) != 0) AddFailure("注册组件失败: ", library);
 }
 
-void UnregisterComponent() {
-  std::string clsid = RegQueryDefaultValue(RegRoot::ClassesRoot, "zendorix.zvq\\Clsid").value;
+// Unregisters whichever library the registry names for a ProgID.
+void UnregisterProgId(const std::string& progId) {
+  std::string clsid = RegQueryDefaultValue(RegRoot::ClassesRoot, progId + "\\Clsid").value;
   if (!IsClassId(clsid)) return;
   std::string server =
       RegQueryDefaultValue(RegRoot::ClassesRoot, "CLSID\\" + clsid + "\\InprocServer32").value;
@@ -92,4 +93,24 @@ void UnregisterComponent() {
     return;
   }
   if (kx::RunProgram({program, "/u", "/s", server}) != 0) AddFailure("注销组件失败: ", server);
+}
+
+}  // namespace
+
+void RegisterComponent() {
+  std::string library = std::string(gCfgPath.GetBuffer()) + kComponentFile;
+  if (!kx::IsRegularFile(library)) {
+    AddFailure("组件文件不存在，无法注册: ", library);
+    return;
+  }
+  RegisterLibrary(library);
+  // The hymn pages play their music through the player object, when the
+  // installation carries it.
+  std::string player = std::string(gCfgPath.GetBuffer()) + kPlayerFile;
+  if (kx::IsRegularFile(player)) RegisterLibrary(player);
+}
+
+void UnregisterComponent() {
+  UnregisterProgId("zendorix.zvq");
+  UnregisterProgId("pendrik.hymnplayer");
 }

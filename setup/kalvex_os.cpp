@@ -246,4 +246,10 @@ std::string DataHome() {
 
 std::string FontsFolder() { return DataHome() + "/fonts"; }
 
+std::string ConfigHome() {
+  std::string d = Env("XDG_CONFIG_HOME");
+  if (!d.empty() && d[0] == '/') return d;
+  return HomeFolder() + "/.config";
+}
+
 }  // namespace kx

@@ -44,6 +44,7 @@ std::string ParentFolder(const std::string& path);  // of a path without trailin
 std::string HomeFolder();
 std::string DataHome();             // $XDG_DATA_HOME, else ~/.local/share
 std::string FontsFolder();          // DataHome() + "/fonts"
+std::string ConfigHome();           // $XDG_CONFIG_HOME, else ~/.config
 
 std::string Env(const char* name);  // empty when unset
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -189,6 +190,28 @@ TEST_F(SettingsWrite, BackgroundColours) {
   // An index beyond the list names no colour.
   EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=9"));
   EXPECT_STREQ(engine.BgColor(9), "");
+}
+
+TEST_F(SettingsWrite, AValueAlreadyThereIsNotWrittenAgain) {
+  // A write replaces the file by a new one, so the file's inode tells
+  // whether it was written.
+  auto inode = [&] {
+    struct stat info {};
+    ::stat(tree.Native("cfg/bible.ini").c_str(), &info);
+    return info.st_ino;
+  };
+  Forzvq engine(tree.root().c_str());
+  // Another program changes a setting in place.
+  tree.Write("cfg/bible.ini", With("READMODEL=1", "READMODEL=3"));
+  const auto before = inode();
+  EXPECT_FALSE(GetCfg(engine, "MAXSEARCH=500"));
+  EXPECT_EQ(before, inode());
+  EXPECT_EQ(tree.Read("cfg/bible.ini"), With("READMODEL=1", "READMODEL=3"));
+  // The settings are read again all the same.
+  EXPECT_EQ(3, engine.readModel);
+  EXPECT_FALSE(GetCfg(engine, "MAXSEARCH=9"));
+  EXPECT_NE(before, inode());
+  EXPECT_EQ(9, engine.maxSearch);
 }
 
 TEST_F(SettingsWrite, AFailedWriteKeepsTheFile) {

@@ -54,6 +54,19 @@ std::vector<Line> ReadLines(const TextString& path) {
   return lines;
 }
 
+// The same through the block reader (which gives no line for an empty file).
+std::vector<Line> ReadBlockLines(const TextString& path) {
+  std::vector<Line> lines;
+  TextFile file(path, TextFile::kRead);
+  BlockLineReader reader(file);
+  const char* bytes;
+  int length;
+  for (int start = file.consumed; reader.Next(bytes, length); start = file.consumed)
+    lines.push_back({std::string(bytes, length), start, file.consumed});
+  EXPECT_EQ(file.consumed, file.size);
+  return lines;
+}
+
 TEST(TextFile, LinesAndOffsetsAcrossBlocks) {
   const std::string a4094(4094, 'a');
   const std::string b4095(4095, 'b');
@@ -76,20 +89,64 @@ TEST(TextFile, LinesAndOffsetsAcrossBlocks) {
       {"zero byte at a block end", std::string(4095, 'g') + std::string("\0", 1) + "h\ni"},
       {"GBK text", "\xD6\xD0\xCE\xC4\r\n\xB0\xA1\n"},
       {"one LF", "\n"},
+      {"line across a large block", std::string(BlockLineReader::kBlockSize - 3, 'p') + "\r\nq\r\n"},
+      {"line longer than two large blocks", std::string(2 * BlockLineReader::kBlockSize + 5, 'r') + "\nend"},
+      {"zero byte in a long line", std::string(BlockLineReader::kBlockSize, 's') + std::string("\0t\r\0\n", 5)},
   };
   TempTree tree;
   for (const Case& c : cases) {
     tree.Write("cfg/lines.txt", c.content);
     TextString path(tree.CfgPath("lines.txt").c_str());
-    std::vector<Line> got = ReadLines(path);
     std::vector<Line> want = ExpectedLines(c.content);
-    ASSERT_EQ(got.size(), want.size()) << c.name;
-    for (size_t i = 0; i < want.size(); ++i) {
-      EXPECT_EQ(got[i].text, want[i].text) << c.name << " line " << i;
-      EXPECT_EQ(got[i].start, want[i].start) << c.name << " line " << i;
-      EXPECT_EQ(got[i].next, want[i].next) << c.name << " line " << i;
+    for (bool blocks : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (blocks ? " (block reader)" : ""));
+      std::vector<Line> got = blocks ? ReadBlockLines(path) : ReadLines(path);
+      if (blocks && c.content.empty()) want.clear();
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].text, want[i].text) << " line " << i;
+        EXPECT_EQ(got[i].start, want[i].start) << " line " << i;
+        EXPECT_EQ(got[i].next, want[i].next) << " line " << i;
+      }
     }
   }
+}
+
+TEST(TextFile, LineReaderGoesOnWhereTheBlockReaderStopped) {
+  TempTree tree;
+  std::string content;
+  for (int i = 0; i < 10; ++i) content += "line" + std::to_string(i) + "\r\n";
+  tree.Write("cfg/ten.txt", content);
+  TextFile file(TextString(tree.CfgPath("ten.txt").c_str()), TextFile::kRead);
+  TextString line;
+  file.ReadLine(line);
+  file.ReadLine(line);
+  {
+    BlockLineReader reader(file);
+    const char* bytes;
+    int length;
+    for (int i = 2; i < 5; ++i) {
+      ASSERT_TRUE(reader.Next(bytes, length));
+      EXPECT_EQ("line" + std::to_string(i), std::string(bytes, length));
+    }
+  }
+  EXPECT_EQ(35, file.consumed);
+  for (int i = 5; i < 10; ++i) {
+    ASSERT_FALSE(file.AtEnd());
+    file.ReadLine(line);
+    EXPECT_EQ("line" + std::to_string(i), Text(line));
+  }
+  EXPECT_TRUE(file.AtEnd());
+  // Read to its end, the file is at its end.
+  TextFile whole(TextString(tree.CfgPath("ten.txt").c_str()), TextFile::kRead);
+  {
+    BlockLineReader reader(whole);
+    const char* bytes;
+    int length;
+    while (reader.Next(bytes, length)) {
+    }
+  }
+  EXPECT_TRUE(whole.AtEnd());
 }
 
 TEST(TextFile, EmptyFileIsAtItsEnd) {

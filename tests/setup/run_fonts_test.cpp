@@ -60,6 +60,14 @@ TEST(Fonts, Cases) {
       EXPECT_EQ(fx::ReadFile(inst.fonts() + "/" + kFonts[i]),
                 std::string(was ? "old " : "new ") + kFonts[i]);
     }
+    // Our arrows font, once installed, answers for the face the pages name;
+    // an arrows font that was there before is left alone.
+    bool arrowsWere = false;
+    for (const std::string& f : c.installed) arrowsWere = arrowsWere || f == "WINGDNG3.TTF";
+    std::string alias = fx::ReadFile(inst.home() + "/config/fontconfig/conf.d/60-pendrik-arrows.conf");
+    EXPECT_EQ(!arrowsWere, alias.find("<family>Wingdings 3</family>") != std::string::npos &&
+                               alias.find("<family>Pendrik Arrows</family>") != std::string::npos)
+        << alias;
     EXPECT_EQ(fx::ReadFile(inst / "bin/fc-cache.log"), c.fcCacheRun ? inst.fonts() + "\n" : "");
     EXPECT_EQ(r.err.find(u8"《Veltari圣经》工具组件安装完成!") != std::string::npos, c.notice)
         << r.err;

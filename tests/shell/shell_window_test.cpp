@@ -749,9 +749,12 @@ TEST_F(ReaderTree, MissingBuiltInPageShowsAChineseNote) {
   const std::string probe =
       "js location.hash=document.compatMode+'_'+document.characterSet+'_'+"
       "(document.body.innerText.indexOf('本安装中没有页面')>=0)+'_'+"
-      "(document.body.innerText.indexOf('M003.htm')>=0);";
-  ASSERT_EQ(Run({"wait-loads 1", "tree 4 4", "wait-address /M003.htm", "wait-title 页面未安装",
-                 probe, "wait-address #", DumpStep("d.txt"), "close"}),
+      "(document.body.innerText.indexOf('M999.htm')>=0);";
+  // Every page the trees name is in the page set; a page's link can still
+  // name one that is not.
+  ASSERT_EQ(Run({"wait-loads 1", "tree 4 4", "wait-address /M003.htm", "js location.href='M999.htm';",
+                 "wait-address /M999.htm", "wait-title 页面未安装", probe, "wait-address #",
+                 DumpStep("d.txt"), "close"}),
             0);
   auto d = Dump("d.txt");
   EXPECT_NE(d["page0.address"].find("#BackCompat_GBK_true_true"), std::string::npos)

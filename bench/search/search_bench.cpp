@@ -1,0 +1,116 @@
+// The full-text search over the demo installation's whole Bible, called as
+// the reader's search-results view calls it: verse texts on, the result
+// written into a page (an in-memory one here, so that no browser time is
+// counted). Each case reports the verses it lists as the counter "verses".
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "component/Forzvq.h"
+#include "platform/base/bstr.h"
+#include "platform/dom/dom_fake.h"
+#include "platform/text/gbk.h"
+#include "tests/render/files.h"
+
+#ifndef DEMO_CFG_DIR
+#error "DEMO_CFG_DIR names the demo installation's cfg folder"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the demo installation's settings, page script and search corpus,
+// so that the searches may save their words. "MAXSEARCH" is set above the
+// 8,192 hits at which every search stops, so that each case lists all it
+// finds.
+class Installation {
+ public:
+  Installation() {
+    char pattern[] = "/tmp/search_bench_XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::path demo = DEMO_CFG_DIR;
+    fs::path cfg = root_ / "cfg";
+    fs::create_directories(cfg / "sys");
+    for (const char* name : {"sys/hgbk.txt", "zvqpage.js"}) fs::copy_file(demo / name, cfg / name);
+    std::string ini = render_files::ReadBytes(demo / "bible.ini");
+    size_t at = ini.find("MAXSEARCH=");
+    if (at != std::string::npos) ini.replace(at + 10, ini.find('\r', at) - at - 10, "100000");
+    render_files::WriteBytes(cfg / "bible.ini", ini);
+    engine_ = std::make_unique<Forzvq>(root_.c_str());
+  }
+  ~Installation() {
+    engine_.reset();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  Forzvq& engine() { return *engine_; }
+
+ private:
+  fs::path root_;
+  std::unique_ptr<Forzvq> engine_;
+};
+
+BSTR Wide(const std::string& gbk) {
+  std::u16string wide = GbkToUtf16(gbk);
+  return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+}
+
+// The verses a result page lists: one link each.
+int Listed(const std::u16string& body) {
+  int n = 0;
+  for (size_t p = body.find(u"<a href="); p != std::u16string::npos; p = body.find(u"<a href=", p + 1)) ++n;
+  return n;
+}
+
+void Search(benchmark::State& state, const char* range, const char* words, const char* exclusions) {
+  Installation install;
+  Forzvq& engine = install.engine();
+  dom::FakeWindow results, caller;
+  BSTR r = Wide(range), w = Wide(words), x = Wide(exclusions);
+  for (auto _ : state) {
+    // Searches closer together than a second are ignored: each call here
+    // counts as the first.
+    engine.searchedOnce = false;
+    engine.SearchWord(r, w, x, 1, &results, &caller);
+    benchmark::DoNotOptimize(results.document.body->innerHtml.data());
+  }
+  state.counters["verses"] = Listed(results.document.body->innerHtml);
+  if (results.document.body->innerHtml.empty()) state.SkipWithError("nothing was written");
+  SysFreeString(r);
+  SysFreeString(w);
+  SysFreeString(x);
+}
+
+struct Case {
+  const char* name;
+  const char* range;
+  const char* words;
+  const char* exclusions;
+};
+
+const Case kCases[] = {
+    {"search/two_words", "0", "耶稣 彼得", ""},
+    {"search/no_hit", "0", "电脑", ""},
+    {"search/israel", "0", "以色列", ""},
+    {"search/god", "0", "神", ""},
+    // Stops at the 8,192 hits.
+    {"search/cap", "0", "的", ""},
+    {"search/exclusion", "0", "摩西 亚伦", "法老"},
+    // Matthew to Acts.
+    {"search/range", "-7", "耶稣 彼得", ""},
+};
+
+const bool kRegistered = [] {
+  for (const Case& c : kCases) {
+    benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
+      Search(state, c.range, c.words, c.exclusions);
+    })->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Fast searching in GBK text: byte searches by the machine's block
+// primitives, with the character boundaries checked only where a candidate
+// is found.
+//
+// A byte at or above 0x80 starts a two-byte character and the byte after it
+// belongs to that character whatever its value (the stepping rule of
+// TextString). Every position right behind a byte below 0x80 therefore
+// starts a character, and whether any other position does follows from the
+// parity of the bytes at or above 0x80 that run up to it.
+#pragma once
+#include <cstddef>
+
+namespace gbk_scan {
+
+// Where the bytes needle[0, m) first occur in hay[0, n), or null; an empty
+// needle is never found.
+const char* FindBytes(const char* hay, size_t n, const char* needle, size_t m);
+
+// Whether `at` starts a character when text is stepped through from `from`
+// (a position that starts one; from <= at).
+bool StartsCharacter(const char* from, const char* at);
+
+// Where needle[0, m) first occurs in [from, end) at a position that starts a
+// character when the text is stepped through from `from`; null when it does
+// not, or when the needle is empty.
+const char* FindAtCharacter(const char* from, const char* end, const char* needle, size_t m);
+
+}  // namespace gbk_scan

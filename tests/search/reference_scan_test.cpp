@@ -1,0 +1,262 @@
+// The full-text search compared with a plain reference scan written here for
+// clarity: every query of the tables is run through the component and its
+// result page must list exactly the verses the reference finds, with the
+// same verse texts and highlighting, and a summary with the same counts.
+// Most queries run over the demo installation's whole Bible; a small corpus
+// adds odd bytes (zero bytes, a "#" as the second byte of a character,
+// lines without "=", lines out of book order).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "component/Forzvq.h"
+#include "platform/dom/dom_fake.h"
+#include "platform/text/clock.h"
+#include "tests/search/installation.h"
+
+#ifndef DEMO_CFG_DIR
+#error "DEMO_CFG_DIR names the demo installation's cfg folder"
+#endif
+
+namespace {
+
+using namespace u4test;
+
+// ---------------------------------------------------------------------------
+// The reference scan
+
+// The length of the character at p: two bytes from a byte at or above 0x80.
+size_t CharLength(const std::string& text, size_t p) {
+  return static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1;
+}
+
+// Where word starts at a character of text, from `from` on; npos if nowhere.
+size_t FindAtCharacter(const std::string& text, const std::string& word, size_t from = 0) {
+  for (size_t p = from; p < text.size(); p += CharLength(text, p))
+    if (text.compare(p, word.size(), word) == 0) return p;
+  return std::string::npos;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> items;
+  std::string item;
+  std::istringstream in(text);
+  while (std::getline(in, item, separator)) items.push_back(item);
+  if (!text.empty() && text.back() == separator) items.push_back("");
+  return items;
+}
+
+struct Query {
+  const char* name;
+  const char* range;
+  const char* words;       // blanks between them
+  const char* exclusions;  // "," between them
+  int maxSearch;
+};
+
+struct Expected {
+  int found = 0, excluded = 0;
+  std::string listing;  // the result page after its summary
+};
+
+// The verse text with every word wrapped in red: at each character the
+// first word that starts there.
+std::string Marked(const std::string& text, const std::vector<std::string>& words) {
+  std::string out;
+  for (size_t p = 0; p < text.size();) {
+    bool wrapped = false;
+    for (const std::string& w : words) {
+      if (text.compare(p, w.size(), w) == 0) {
+        out += "<font color=red>" + w + "</font>";
+        p += w.size();
+        wrapped = true;
+        break;
+      }
+    }
+    if (!wrapped) {
+      out += text.substr(p, CharLength(text, p));
+      p += CharLength(text, p);
+    }
+  }
+  return out;
+}
+
+Expected Reference(const std::string& corpus, const std::vector<std::string>& shortNames, const Query& q) {
+  static const char* const kRanges[][2] = {{"01", "39"}, {"40", "66"}, {"01", "05"}, {"06", "17"}, {"18", "22"},
+                                           {"23", "39"}, {"40", "44"}, {"45", "65"}, {"66", "66"}};
+  int range = std::atoi(q.range);
+  std::string first = "01", last = "66";
+  if (range <= -1 && range >= -9) first = kRanges[-range - 1][0], last = kRanges[-range - 1][1];
+  std::string joined = q.words;
+  for (char& c : joined)
+    if (c == ' ') c = '+';
+  std::vector<std::string> words = Split(joined, '+');
+  std::vector<std::string> exclusions = Split(q.exclusions, ',');
+  int limit = q.maxSearch < 0 ? 0 : q.maxSearch;
+
+  Expected e;
+  std::string key;
+  for (std::string line : Split(corpus, '\n')) {
+    line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string book = line.substr(0, 2);
+    if (book < first) continue;
+    if (book > last) break;
+    size_t equals = FindAtCharacter(line, "=");
+    if (equals != std::string::npos) key = line.substr(0, equals);
+    // The verses: from each "#" to the next.
+    std::vector<size_t> marks;
+    for (size_t p = FindAtCharacter(line, "#"); p != std::string::npos; p = FindAtCharacter(line, "#", p + 1))
+      marks.push_back(p);
+    for (size_t i = 0; i < marks.size(); ++i) {
+      std::string verse = line.substr(marks[i], (i + 1 < marks.size() ? marks[i + 1] : line.size()) - marks[i]);
+      bool all = !words.empty();
+      for (const std::string& w : words) all = all && !w.empty() && FindAtCharacter(verse, w) != std::string::npos;
+      if (!all) continue;
+      ++e.found;
+      bool excluded = false;
+      for (const std::string& x : exclusions) excluded = excluded || (!x.empty() && FindAtCharacter(verse, x) != std::string::npos);
+      if (excluded) {
+        ++e.excluded;
+        continue;
+      }
+      int b = std::atoi(book.c_str());
+      std::string number = verse.substr(1, 3);
+      number = number.substr(0, number.find_first_not_of("0123456789"));
+      e.listing += "<a href=" + key + ">" + (b >= 1 && b <= 66 ? shortNames[b - 1] : "") +
+                   std::to_string(std::atoi(key.c_str()) % 1000) + ":" + number + "</a> " + "<s>" + number + "</s>" +
+                   Marked(verse.substr(1 + number.size()), words) + "<br>\r\n";
+    }
+    if (e.found > limit || e.found >= 8192) break;
+  }
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// The component over an installation
+
+class ReferenceScan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClockSource(&clock);
+    clock.tick = 100000;
+    std::string ini = ReadFile(fs::path(DEMO_CFG_DIR) / "bible.ini");
+    size_t at = ini.find("CNAME=") + 6;
+    for (std::string name : Split(ini.substr(at, ini.find('\r', at) - at), ',')) {
+      size_t stop = name.find("。");
+      shortNames.push_back(name.substr(0, stop));
+    }
+    WriteFile(install.cfg() / "zvqpage.js", "");
+  }
+  void TearDown() override { SetClockSource(nullptr); }
+
+  void UseCorpus(const std::string& corpus) {
+    corpus_ = corpus;
+    WriteFile(install.cfg() / "sys" / "hgbk.txt", corpus);
+  }
+
+  // The demo settings with that "MAXSEARCH".
+  void WriteSettings(int maxSearch) {
+    std::string ini = ReadFile(fs::path(DEMO_CFG_DIR) / "bible.ini");
+    size_t at = ini.find("MAXSEARCH=") + 10;
+    ini.replace(at, ini.find('\r', at) - at, std::to_string(maxSearch));
+    WriteFile(install.cfg() / "bible.ini", ini);
+  }
+
+  // The page the search writes (text outside GBK, such as a lone first
+  // byte, reads as the conversion gives it).
+  std::u16string Search(const Query& q) {
+    WriteSettings(q.maxSearch);
+    if (!engine) engine = install.Engine();
+    Bstr r(q.range), w(q.words), x(q.exclusions);
+    engine->SearchWord(r, w, x, 1, &results, &caller);
+    return results.document.body->innerHtml;
+  }
+
+  void Check(const Query& q) {
+    SCOPED_TRACE(q.name);
+    clock.tick += 5000;
+    std::u16string body = Search(q);
+    Expected e = Reference(corpus_, shortNames, q);
+    size_t summaryEnd = body.find(u"<br>") + 4;
+    std::string summary = Gbk(body.substr(0, summaryEnd));
+    EXPECT_EQ(0u, summary.find("共找到" + std::to_string(e.found) + "处：")) << summary;
+    if (e.excluded) {
+      EXPECT_NE(std::string::npos, summary.find("。其中" + std::to_string(e.excluded) + "处含有" + q.exclusions +
+                                                "，余下" + std::to_string(e.found - e.excluded) + "处可见。"))
+          << summary;
+    }
+    EXPECT_TRUE(GbkToUtf16(e.listing) == body.substr(summaryEnd)) << "the listing differs from the reference scan's";
+  }
+
+  FixedClock clock;
+  Installation install;
+  std::unique_ptr<Forzvq> engine;
+  dom::FakeWindow results, caller;
+  std::vector<std::string> shortNames;
+  std::string corpus_;
+};
+
+TEST_F(ReferenceScan, DemoBible) {
+  UseCorpus(ReadFile(fs::path(DEMO_CFG_DIR) / "sys" / "hgbk.txt"));
+  const Query queries[] = {
+      {"two words", "0", "耶稣 彼得", "", 500},
+      {"no hit", "0", "电脑", "", 500},
+      {"stopped by MAXSEARCH", "0", "以色列", "", 500},
+      {"every verse", "0", "以色列", "", 100000},
+      {"exclusion", "0", "摩西 亚伦", "法老", 500},
+      {"two exclusions", "0", "耶稣", "彼得,约翰", 500},
+      {"everything excluded", "-9", "羔羊", "羊", 500},
+      {"gospels and Acts", "-7", "耶稣 彼得", "", 500},
+      {"old testament", "-1", "耶稣", "", 500},
+      {"pentateuch", "-3", "亚伦", "", 500},
+      {"revelation", "-9", "羔羊", "", 500},
+      {"epistles", "-8", "恩典", "", 500},
+      {"MAXSEARCH 0 ends after the first chapter with a hit", "0", "耶稣", "", 0},
+      {"negative MAXSEARCH is 0", "-2", "彼得", "", -5},
+      {"the 8,192 cap", "0", "的", "", 100000},
+      // Characters whose bytes occur thousands of times across two others
+      // (the second byte of one and the first byte of the next).
+      {"straddled 模", "0", "模", "", 100000},
+      {"straddled 担", "0", "担", "", 100000},
+      {"straddled 亩 and 械", "0", "亩 械", "", 100000},
+      {"a word ending in a straddled character", "0", "大模", "", 100000},
+      {"three words", "0", "试 临 兄", "", 500},
+      {"an empty word finds nothing", "0", " 恶人", "", 500},
+  };
+  for (const Query& q : queries) Check(q);
+}
+
+TEST_F(ReferenceScan, OddBytes) {
+  UseCorpus(std::string("00999=#1恶人不在书卷里\n") + "01001=#1起初神造恶人。#2地\xB6#3是恶人\n" +
+            std::string("01002=#1恶人\0的子孙\r\r\n", sizeof "01002=#1恶人\0的子孙\r\r\n" - 1) + "\n\r\n0\n" +
+            "01003#1恶人没有等号\n" + "01004\xB6=#1恶人等号在字里\n" + "02001=#1恶人\xB6\n" +
+            "02002=#1恶人\xB6\xB6\xB6#2恶人兄\n" + "19119=#1恶人#2义人\n" + "0\xB6=#1恶人\n" + "40001=#1恶人\n" +
+            "41001=#1恶人不在顺序里\n" + "66001=#1恶人\n" + "6a001=#1恶人\n" + "66002=#1恶人没有行尾");
+  const Query queries[] = {
+      {"every line", "0", "恶人", "", 500},
+      {"old testament", "-1", "恶人", "", 500},
+      {"after the range's end nothing is read", "-7", "恶人", "", 500},
+      {"with an exclusion", "0", "恶人", "兄,子", 500},
+      {"MAXSEARCH 2", "0", "恶人", "", 2},
+  };
+  for (const Query& q : queries) Check(q);
+}
+
+TEST_F(ReferenceScan, ASearchWithinASecondOfTheLastDoesNothing) {
+  UseCorpus(ReadFile(fs::path(DEMO_CFG_DIR) / "sys" / "hgbk.txt"));
+  Check({"first", "-9", "羔羊", "", 500});
+  std::u16string shown = results.document.body->innerHtml;
+  clock.tick += 999;
+  Search({"too soon", "0", "耶稣", "", 500});
+  EXPECT_EQ(shown, results.document.body->innerHtml);
+  clock.tick += 1;
+  Search({"a second later", "0", "耶稣", "", 500});
+  EXPECT_NE(shown, results.document.body->innerHtml);
+}
+
+}  // namespace
