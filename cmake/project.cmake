@@ -11,8 +11,16 @@ endfunction()
 
 # Narrow string literals of the component, the setup tool and their tests
 # are GBK bytes, as the text files and settings are.
+# Compilers without a GBK execution character set (clang) compile a copy of
+# the sources whose literals are already GBK bytes (PENDRIK_GBK_SOURCES,
+# made by scripts/gbk_sources.py for the fuzzing build).
 function(use_gbk_literals target)
-  target_compile_options(${target} PRIVATE -fexec-charset=GBK)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fexec-charset=GBK)
+  elseif(NOT PENDRIK_GBK_SOURCES)
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER_ID} has no GBK execution character set: "
+                        "build a copy of the sources made by scripts/gbk_sources.py")
+  endif()
 endfunction()
 
 # Every subfolder of the current folder that has a CMakeLists.txt.

@@ -25,13 +25,8 @@ int LeadingNumber(const char* text) {
   return value;
 }
 
-// A text name that stays inside the cfg folder ("bible", "sys\\bible"):
-// no root, no drive, no "..".
-bool StaysInCfg(const TextString& name) {
-  const char* text = name.GetBuffer();
-  if (name.GetLength() == 0 || text[0] == '\\' || text[0] == '/') return false;
-  return name.FindChar(':', 0) < 0 && name.Find("..") < 0 && name.FindChar('/', 0) < 0;
-}
+// A text name that stays inside the cfg folder ("bible", "sys\\bible").
+bool StaysInCfg(const TextString& name) { return IsContainedName(name.GetBuffer()); }
 
 }  // namespace
 
@@ -146,9 +141,24 @@ void IndexEntry::Lookup(TextString& key) {
 
 // --- Records ------------------------------------------------------------------
 
+bool Forzvq::InsideOurFolders(const TextString& path) const {
+  const std::string native = TextFile::NativePath(path);
+  return StaysInside(TextFile::NativePath(baseFolder), native) || StaysInside(DocumentsFolder(), native);
+}
+
 int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, TextString path, TextString key) {
   TextString indexPath(path);
   indexPath.Append(".inx");
+  TextString textPath(path);
+  textPath.Append(notes ? ".nte" : ".txt");
+  if (!InsideOurFolders(indexPath) || !InsideOurFolders(textPath)) {
+    out.Empty();
+    entry.offset = -1;
+    entry.recordLength = -1;
+    entry.marker.Empty();
+    entry.isEmpty = 1;
+    return 0;
+  }
   TextFile index(indexPath, TextFile::kRead);
   index.ReadAll(out);
   index.Close();
@@ -178,8 +188,6 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
     return 0;
   }
 
-  TextString textPath(path);
-  textPath.Append(notes ? ".nte" : ".txt");
   TextFile text(textPath, TextFile::kRead);
   text.ReadRange(out, entry.offset, entry.recordLength);
   text.Close();
@@ -312,7 +320,7 @@ void Forzvq::ResolveInxEntry(TextString name, IndexEntry& entry, TextString key,
   if (comma >= 0) value.SetLength(comma);
   TextString path(256);
   if (value.Find("sys\\") == 0) {
-    if (value.Find("..") >= 0 || value.FindChar(':', 0) >= 0) return;
+    if (!IsContainedName(value.GetBuffer())) return;
     path.Assign(baseFolder);
     path.Append(value);
   } else {
@@ -341,6 +349,7 @@ void Forzvq::BuildIndex(bool lineStart, TextString stem, TextString key) {
     textPath.Append(".txt");
     if (!TextFile::Exists(textPath)) return;
   }
+  if (!InsideOurFolders(textPath)) return;
 
   TextString table(65536, nullptr, 4096);
   IndexEntry writer;
@@ -373,5 +382,5 @@ void Forzvq::BuildIndex(bool lineStart, TextString stem, TextString key) {
 
   TextString indexPath(stem);
   indexPath.Append(".inx");
-  TextFile::ReplaceWhole(indexPath, table);
+  if (InsideOurFolders(indexPath)) TextFile::ReplaceWhole(indexPath, table);
 }

@@ -300,13 +300,13 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
     if (comma < 0) return -1;
     separator.Mid(value, comma + 1, value.GetLength() - comma - 1);
     value.SetLength(comma);
-    if (separator.GetLength() == 0 || value.Find("..") >= 0 || value.FindChar(':') >= 0) return -1;
+    if (separator.GetLength() == 0 || !IsContainedName(value.GetBuffer())) return -1;
     stem.Assign(baseFolder);
     stem.Append(value);
   }
   TextString recordFile(stem);
   recordFile.Append(notes ? ".nte" : ".txt");
-  if (!TextFile::Exists(recordFile)) return -1;
+  if (!TextFile::Exists(recordFile) || !InsideOurFolders(recordFile)) return -1;
 
   // The record as the index finds it; the text is converted for texts.
   IndexEntry entry;

@@ -318,8 +318,10 @@ void view::ShowPage(TextString& html, int mode) {
   // In slide mode the wheel sizes the type instead of scrolling.
   CaptureWheel(window, engine.slideMode != 0);
   visible = true;
+  // The page the user reads keeps the focus: a preview that took it would
+  // count as activated and stay instead of closing when the mouse leaves
+  // the link. The user activates the pop-up by clicking it.
   ShowWindow(window, SW_SHOWNORMAL);
-  SetFocus(window);
   if (engine.messageMode == 0) {
     rememberedMessageMode = 0;
     engine.messageMode = 1;
@@ -361,9 +363,13 @@ LRESULT view::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM) {
 
 void view::OnNcActivate() {
   if (!savedStyle) {
-    savedStyle = creationStyle;
+    // The first activation of this window: remember its style to restore
+    // when it hides.
+    savedStyle = static_cast<int32_t>(GetWindowStyle(window));
+    if (!savedStyle) savedStyle = creationStyle;
     framedStyle = kFramedStyle;
   }
+  SetWindowStyle(window, static_cast<DWORD>(framedStyle), kExStyle);
   Move(true);
   // The user has taken the pop-up: it stays.
   KillCloseTimer();
@@ -377,6 +383,7 @@ void view::OnClose() {
 }
 
 void view::OnShowWindow() {
+  if (savedStyle) SetWindowStyle(window, static_cast<DWORD>(savedStyle), kExStyle);
   Move(false);
   // The music ends with the pop-up.
   Forzvq::Instance().StopPopupHymn();

@@ -20,14 +20,12 @@
 
 namespace {
 
-// Screen width used before any page has handed its window over (the
-// engine's start-up): the screen the reader is tested and shown on.
-constexpr int kDefaultScreenWidth = 1280;
-
+// The width of the page's screen; before any page has handed its window
+// over (the engine's start-up), that of the screen the reader reports.
 int ScreenWidth(dom::Window* window) {
   dom::ScreenInfo screen;
   if (window && window->Screen(screen) && screen.width > 0) return screen.width;
-  return kDefaultScreenWidth;
+  return GetSystemMetrics(SM_CXSCREEN);
 }
 
 // Leading decimal number of a text, as the C library reads it, whatever the

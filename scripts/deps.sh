@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ pkg-config git python3 python3-fonttools
   libwebkit2gtk-4.1-dev libwxgtk3.2-dev
   libopencc-dev libopencc-data
   libfluidsynth-dev timgm6mb-soundfont
-  xvfb xauth xdotool imagemagick fonts-noto-cjk fontconfig)
+  xvfb xauth xdotool x11-utils openbox imagemagick fonts-noto-cjk fontconfig)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

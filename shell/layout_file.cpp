@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text/files.h"
+
 namespace {
 
 // The part separator "|" of a perspective, not escaped by a backslash.
@@ -186,21 +188,5 @@ bool ReadLayoutFile(const std::string& path, std::string* text) {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return files::ReplaceWhole(path, text);
 }

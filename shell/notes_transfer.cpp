@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/text/files.h"
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
 #include "shell_state.h"
@@ -33,23 +34,14 @@ bool SameFile(const std::string& a, const std::string& b) {
   return fs::equivalent(a, b, ec);
 }
 
-// Copies a file over another through a temporary file beside the target, so
-// that the target is either the old or the whole new file.
+// Copies a file over another through a new file of its own beside the
+// target, so that the target is either the old or the whole new file.
 bool CopyOver(const std::string& from, const std::string& to) {
   if (!IsFile(from)) return false;
   if (SameFile(from, to)) return true;
-  std::error_code ec;
-  std::string temp = to + ".tmp" + std::to_string(getpid());
-  if (!fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  fs::rename(temp, to, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  std::string bytes;
+  if (files::ReadWhole(from, bytes) != files::ReadStatus::kOk) return false;
+  return files::ReplaceWhole(to, bytes);
 }
 
 int Message(wxWindow* parent, const char* text, const char* caption, long style) {

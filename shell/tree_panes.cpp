@@ -106,7 +106,9 @@ namespace {
 // or the owner of the floating frame that holds the pane.
 wxWindow* NavigateReceiver(wxWindow* pane) {
   wxWindow* top = wxGetTopLevelParent(pane);
-  if (top && wxDynamicCast(top, wxAuiFloatingFrame)) top = top->GetParent();
+  // IsKindOf asks the class information only; a cast of the window to the
+  // floating frame type would come first otherwise.
+  if (top && top->IsKindOf(wxCLASSINFO(wxAuiFloatingFrame))) top = top->GetParent();
   return top;
 }
 

@@ -101,6 +101,10 @@ BOOL MoveWindow(HWND window, const RECT& rect, BOOL repaint) {
 }
 BOOL ShowWindow(HWND window, int command) { return window && Host().ShowWindow(window, command); }
 BOOL SetFocus(HWND window) { return window && Host().SetFocus(window); }
+BOOL SetWindowStyle(HWND window, DWORD style, DWORD exStyle) {
+  return window && Host().SetWindowStyle(window, style, exStyle);
+}
+DWORD GetWindowStyle(HWND window) { return window ? Host().GetWindowStyle(window) : 0; }
 void CaptureWheel(HWND window, bool capture) {
   if (window) Host().CaptureWheel(window, capture);
 }

@@ -34,6 +34,15 @@ constexpr UINT WM_MOUSEWHEEL = 0x020A;    // wParam: the wheel delta in its high
 // The window's document can be reached now (WindowDocument gives it).
 constexpr UINT WM_DOCUMENTREADY = 0x8001;
 
+// Window styles of a pop-up window (the bits the reader acts on).
+constexpr DWORD WS_CAPTION = 0x00C00000;      // a caption and a frame: movable
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_SYSMENU = 0x00080000;      // the close box
+constexpr DWORD WS_THICKFRAME = 0x00040000;   // the sizing border
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;   // kept above other windows
+
 // Show commands.
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -115,6 +124,16 @@ class WindowHost {
     (void)window;
     return false;
   }
+  // Gives the window a new style and extended style (its frame changes at
+  // once); the style a window has now, 0 for an unknown window.
+  virtual bool SetWindowStyle(HWND window, DWORD style, DWORD exStyle) {
+    (void)window, (void)style, (void)exStyle;
+    return false;
+  }
+  virtual DWORD GetWindowStyle(HWND window) {
+    (void)window;
+    return 0;
+  }
   // Whether the pop-up takes the mouse wheel for itself (WM_MOUSEWHEEL)
   // instead of scrolling its document.
   virtual void CaptureWheel(HWND window, bool capture) { (void)window, (void)capture; }
@@ -150,5 +169,7 @@ BOOL IsWindow(HWND window);
 BOOL MoveWindow(HWND window, const RECT& rect, BOOL repaint);
 BOOL ShowWindow(HWND window, int command);
 BOOL SetFocus(HWND window);
+BOOL SetWindowStyle(HWND window, DWORD style, DWORD exStyle);
+DWORD GetWindowStyle(HWND window);
 void CaptureWheel(HWND window, bool capture);
 dom::Window* WindowDocument(HWND window);

@@ -40,18 +40,28 @@ constexpr const char* kPing = "pendrik.ping";
 constexpr const char* kPingReplyFormat = "(tt)";
 
 // --- Pop-up windows -----------------------------------------------------------
-// The component's pop-ups are top-most windows without a caption, each
-// holding a view of its own. The bridge names them with ids from
+// The component's pop-ups are top-level windows with the frame their window
+// style asks for (a caption, a close box and a sizing border), kept above the
+// reader's windows and shown without taking the focus; each holds a view of
+// its own. The bridge names them with ids from
 // kFirstPopupWindowId on; every request goes through the page that called
 // the component last (the view that owns the pop-up), or to the context.
 
-// Page -> view, GVariant "(ttiiii)": make pop-up window `window` (hidden),
-// owned by window `owner`, at x, y with width and height. Its view loads an
-// empty document at the address of the requesting view's page.
+// Page -> view, GVariant "(ttiiiiuu)": make pop-up window `window` (hidden),
+// owned by window `owner`, at x, y with width and height (the outer
+// rectangle, frame included), with a window style and an extended style
+// (kPopupStyle tells which bits count). Its view loads an empty document at
+// the address of the requesting view's page.
 constexpr const char* kPopupCreate = "pendrik.popup.create";
-constexpr const char* kPopupCreateFormat = "(ttiiii)";
-// Page -> view, GVariant "(tiiiib)": new place and size; the flag asks for a
-// repaint.
+constexpr const char* kPopupCreateFormat = "(ttiiiiuu)";
+// Page -> view, GVariant "(tuu)": the window's new style and extended style.
+// Of the style: WS_CAPTION gives the caption (and the frame), WS_SYSMENU
+// the close box, WS_THICKFRAME the sizing border, WS_MAXIMIZEBOX the
+// maximise box; of the extended style, WS_EX_TOPMOST keeps it above.
+constexpr const char* kPopupStyle = "pendrik.popup.style";
+constexpr const char* kPopupStyleFormat = "(tuu)";
+// Page -> view, GVariant "(tiiiib)": new place and size (the outer
+// rectangle); the flag asks for a repaint.
 constexpr const char* kPopupMove = "pendrik.popup.move";
 constexpr const char* kPopupMoveFormat = "(tiiiib)";
 // Page -> view, GVariant "(ti)": show command, 0 hide, 1 show.

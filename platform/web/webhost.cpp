@@ -6,8 +6,21 @@
 
 #include "platform/base/window.h"
 
+// Last: X11's macros clash with names of the headers above.
+#include <X11/Xatom.h>
+#include <gdk/gdkx.h>
+
 namespace webhost {
 namespace {
+
+// The frame the window manager draws around a window: the widths of its
+// left, top, right and bottom edges.
+struct FrameEdges {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const FrameEdges& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+};
 
 struct Popup {
   WebKitWebView* view = nullptr;
@@ -15,6 +28,18 @@ struct Popup {
   WebKitWebView* owner = nullptr;  // the view that asked for it
   bool visible = false;
   bool captureWheel = false;
+  uint32_t style = 0;
+  uint32_t exStyle = 0;
+  // The outer rectangle the component asked for, frame included.
+  GdkRectangle rect{0, 0, 1, 1};
+  // The frame as last seen on the screen (none before the first show).
+  FrameEdges frame;
+  // A place asked for while the window was hidden, to take when it shows
+  // (the window manager may put a window it shows again where it was).
+  bool placePending = false;
+  // The decorations and functions last asked of the window manager.
+  int decorations = -1;
+  int functions = -1;
 };
 
 struct State {
@@ -114,6 +139,118 @@ gboolean OnPopupKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   return TRUE;
 }
 
+Popup* FindPopupWindow(uint64_t id) {
+  auto it = St().popupWindows.find(id);
+  return it == St().popupWindows.end() ? nullptr : &it->second;
+}
+
+// The frame as the window manager announces it on the window
+// (_NET_FRAME_EXTENTS: left, right, top, bottom); none without one.
+FrameEdges FrameOf(GtkWidget* toplevel) {
+  FrameEdges edges;
+  GdkWindow* window = gtk_widget_get_window(toplevel);
+  if (!window || !GDK_IS_X11_WINDOW(window)) return edges;
+  Display* display = GDK_WINDOW_XDISPLAY(window);
+  Atom type;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, GDK_WINDOW_XID(window), XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4,
+                         False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32 && count == 4) {
+    const long* values = reinterpret_cast<const long*>(data);
+    edges.left = static_cast<int>(values[0]);
+    edges.right = static_cast<int>(values[1]);
+    edges.top = static_cast<int>(values[2]);
+    edges.bottom = static_cast<int>(values[3]);
+  }
+  if (data) XFree(data);
+  return edges;
+}
+
+// Puts the window's frame at the rectangle the component asked for: the
+// frame's corner at its corner, the view taking what the frame leaves. A
+// window already there is left alone, so that a request arriving while the
+// user drags it does not pull it back.
+void PlacePopup(Popup& popup) {
+  GtkWindow* window = GTK_WINDOW(popup.toplevel);
+  const FrameEdges& f = popup.frame;
+  int width = std::max(1, popup.rect.width - f.left - f.right);
+  int height = std::max(1, popup.rect.height - f.top - f.bottom);
+  int x = 0, y = 0, w = 0, h = 0;
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_get_size(window, &w, &h);
+  const bool mapped = gtk_widget_get_mapped(popup.toplevel);
+  popup.placePending = !mapped;
+  if (mapped && x == popup.rect.x && y == popup.rect.y && w == width && h == height) return;
+  gtk_window_move(window, popup.rect.x, popup.rect.y);
+  gtk_window_resize(window, width, height);
+}
+
+// The window's frame as its style asks for it. The window manager draws it;
+// a minimise box is never offered, since a pop-up has no task-bar entry to
+// bring it back from.
+void ApplyFrameHints(Popup& popup) {
+  GdkWindow* window = gtk_widget_get_window(popup.toplevel);
+  if (!window) return;
+  const uint32_t style = popup.style;
+  int decorations = 0, functions = 0;
+  if ((style & WS_CAPTION) == WS_CAPTION) {
+    decorations |= GDK_DECOR_BORDER | GDK_DECOR_TITLE;
+    functions |= GDK_FUNC_MOVE;
+  }
+  if (style & WS_SYSMENU) {
+    decorations |= GDK_DECOR_MENU;
+    functions |= GDK_FUNC_CLOSE;
+  }
+  if (style & WS_THICKFRAME) {
+    decorations |= GDK_DECOR_RESIZEH;
+    functions |= GDK_FUNC_RESIZE;
+  }
+  if (style & WS_MAXIMIZEBOX) {
+    decorations |= GDK_DECOR_MAXIMIZE;
+    functions |= GDK_FUNC_MAXIMIZE;
+  }
+  // Asking again would make some window managers frame the window anew.
+  if (decorations == popup.decorations && functions == popup.functions) return;
+  popup.decorations = decorations;
+  popup.functions = functions;
+  gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(decorations));
+  gdk_window_set_functions(window, static_cast<GdkWMFunction>(functions));
+}
+
+void ApplyStyle(Popup& popup) {
+  GtkWindow* window = GTK_WINDOW(popup.toplevel);
+  gtk_window_set_decorated(window, (popup.style & WS_CAPTION) == WS_CAPTION);
+  gtk_window_set_deletable(window, (popup.style & WS_SYSMENU) != 0);
+  gtk_window_set_resizable(window, (popup.style & WS_THICKFRAME) != 0);
+  gtk_window_set_keep_above(window, (popup.exStyle & WS_EX_TOPMOST) != 0);
+  ApplyFrameHints(popup);
+}
+
+gboolean OnPopupMapped(GtkWidget*, GdkEvent*, gpointer data) {
+  Popup* popup = FindPopupWindow(PopupIdOf(data));
+  if (popup && popup->placePending) PlacePopup(*popup);
+  return FALSE;
+}
+
+void OnPopupRealized(GtkWidget*, gpointer data) {
+  if (Popup* popup = FindPopupWindow(PopupIdOf(data))) ApplyFrameHints(*popup);
+}
+
+// Once the window manager has framed the window, the view gets what the
+// frame leaves of the rectangle.
+gboolean OnPopupConfigured(GtkWidget* toplevel, GdkEvent*, gpointer data) {
+  Popup* popup = FindPopupWindow(PopupIdOf(data));
+  if (!popup) return FALSE;
+  FrameEdges edges = FrameOf(toplevel);
+  if (!(edges == popup->frame)) {
+    popup->frame = edges;
+    PlacePopup(*popup);
+  }
+  return FALSE;
+}
+
 gboolean OnPopupScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
   auto it = St().popupWindows.find(PopupIdOf(data));
   if (it == St().popupWindows.end() || !it->second.captureWheel) return FALSE;
@@ -147,30 +284,39 @@ void CreatePopup(WebKitUserMessage* raw, WebKitWebView* sender) {
   if (!p || !g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kPopupCreateFormat))) return;
   guint64 id, owner;
   gint32 x, y, width, height;
-  g_variant_get(p, webproto::kPopupCreateFormat, &id, &owner, &x, &y, &width, &height);
+  guint32 style, exStyle;
+  g_variant_get(p, webproto::kPopupCreateFormat, &id, &owner, &x, &y, &width, &height, &style, &exStyle);
   State& s = St();
   if (s.popupWindows.count(id)) return;
   WebKitWebView* view = CreateView(ViewKind::Popup);
   GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(toplevel);
-  gtk_window_set_decorated(window, FALSE);
-  gtk_window_set_keep_above(window, TRUE);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   gtk_window_set_skip_pager_hint(window, TRUE);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  // A preview shows beside the page the user reads, which keeps the focus;
+  // the user activates the pop-up by clicking it.
+  gtk_window_set_focus_on_map(window, FALSE);
   if (sender) {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(sender));
     if (top && GTK_IS_WINDOW(top)) gtk_window_set_transient_for(window, GTK_WINDOW(top));
   }
-  gtk_window_move(window, x, y);
-  gtk_window_set_default_size(window, width > 0 ? width : 1, height > 0 ? height : 1);
   gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   Popup& popup = s.popupWindows[id];
   popup.view = view;
   popup.toplevel = toplevel;
   popup.owner = sender;
+  popup.style = style;
+  popup.exStyle = exStyle;
+  popup.rect = GdkRectangle{x, y, std::max(1, width), std::max(1, height)};
+  ApplyStyle(popup);
+  gtk_window_move(window, x, y);
+  gtk_window_set_default_size(window, popup.rect.width, popup.rect.height);
   gpointer data = PopupData(id);
+  g_signal_connect_after(toplevel, "realize", G_CALLBACK(OnPopupRealized), data);
+  g_signal_connect(toplevel, "configure-event", G_CALLBACK(OnPopupConfigured), data);
+  g_signal_connect(toplevel, "map-event", G_CALLBACK(OnPopupMapped), data);
   g_signal_connect(toplevel, "focus-in-event", G_CALLBACK(OnPopupFocusIn), data);
   g_signal_connect(toplevel, "focus-out-event", G_CALLBACK(OnPopupFocusOut), data);
   g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnPopupDelete), data);
@@ -241,9 +387,20 @@ bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
     gboolean repaint;
     g_variant_get(p, webproto::kPopupMoveFormat, &id, &x, &y, &width, &height, &repaint);
     if (Popup* popup = popupOf(id)) {
-      gtk_window_move(GTK_WINDOW(popup->toplevel), x, y);
-      gtk_window_resize(GTK_WINDOW(popup->toplevel), width > 0 ? width : 1, height > 0 ? height : 1);
+      popup->rect = GdkRectangle{x, y, std::max(1, width), std::max(1, height)};
+      PlacePopup(*popup);
       if (repaint) gtk_widget_queue_draw(popup->toplevel);
+    }
+    return true;
+  }
+  if (is(webproto::kPopupStyle, webproto::kPopupStyleFormat)) {
+    guint64 id;
+    guint32 style, exStyle;
+    g_variant_get(p, webproto::kPopupStyleFormat, &id, &style, &exStyle);
+    if (Popup* popup = popupOf(id)) {
+      popup->style = style;
+      popup->exStyle = exStyle;
+      ApplyStyle(*popup);
     }
     return true;
   }

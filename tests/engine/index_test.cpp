@@ -281,7 +281,19 @@ TEST_F(Records, LoadTextByKey) {
   engine.LoadTextByKey(TextString("usr\\kjv"), TextString("01001"), 2, out);
   EXPECT_EQ(Text(out), "note");
   // Names that would leave the cfg folder are refused.
-  for (const char* name : {"..\\usr\\kjv", "usr\\..\\usr\\kjv", "\\usr\\kjv", "c:\\usr\\kjv"}) {
+  for (const char* name : {"..\\usr\\kjv", "usr\\..\\usr\\kjv", "\\usr\\kjv", "c:\\usr\\kjv", "usr\\\\kjv",
+                           "usr/../usr/kjv", "usr\\.\\kjv"}) {
+    engine.LoadTextByKey(TextString(name), TextString("01001"), 1, out);
+    EXPECT_EQ(Text(out), "") << name;
+  }
+  // So are texts and indexes that are links to files outside it.
+  tree.Write("outside.txt", "01001:=\r\n$1 secret\r\n");
+  tree.Write("outside.inx", ChapterEntry(1001, 9) + TextEntry("", 28));
+  std::filesystem::create_symlink(tree.Native("outside.txt"), tree.Native("cfg/usr/leak.txt"));
+  tree.Write("cfg/usr/leak.inx", ChapterEntry(1001, 9) + TextEntry("", 28));
+  std::filesystem::create_symlink(tree.Native("outside.inx"), tree.Native("cfg/usr/leak2.inx"));
+  tree.Write("cfg/usr/leak2.txt", "01001:=\r\n$1 inside\r\n");
+  for (const char* name : {"usr\\leak", "usr\\leak2"}) {
     engine.LoadTextByKey(TextString(name), TextString("01001"), 1, out);
     EXPECT_EQ(Text(out), "") << name;
   }

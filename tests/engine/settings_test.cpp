@@ -7,6 +7,7 @@
 #include "component/Forzvq.h"
 #include "fixture.h"
 #include "platform/base/bstr.h"
+#include "platform/base/window.h"
 #include "platform/dom/dom_fake.h"
 
 namespace {
@@ -288,6 +289,18 @@ TEST(Settings, ReadConfigValuesAndDefaults) {
   EXPECT_STREQ(engine.BgColor(1), "1#ABCDEF");
   EXPECT_STREQ(engine.TextColor(0), "#111111");
   EXPECT_EQ(engine.maxPopupWidth, 640);
+  // At start-up the screen the reader reports counts.
+  struct WideScreen : WindowHost {
+    HWND ActiveWindow() override { return nullptr; }
+    std::string WindowText(HWND) override { return ""; }
+    void SetWindowText(HWND, const std::string&) override {}
+    LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    POINT ScreenSize() override { return POINT{1920, 1080}; }
+  } wide;
+  SetWindowHost(&wide);
+  engine.ReadConfig();
+  SetWindowHost(nullptr);
+  EXPECT_EQ(engine.maxPopupWidth, 960);
   // Once a page has handed its window over, its screen counts.
   dom::FakeWindow page;
   page.screen.width = 1000;

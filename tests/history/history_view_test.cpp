@@ -136,12 +136,9 @@ TEST_F(HistoryInView, HoverShowsThePreviewAfterItsDelayAndLeavingClosesIt) {
   Run(view,
       "document.links[0].dispatchEvent(new MouseEvent('mouseover', {bubbles: true, screenX: 200,"
       " screenY: 150})); 0");
-  // Showing activates the pop-up, and an activated pop-up stays: the mouse
-  // leaves the link once the component has heard of the activation.
-  ASSERT_TRUE(host.RunUntil([] {
-    webhost::PopupInfo popup = ShownPopup();
-    return popup.visible && gtk_window_is_active(GTK_WINDOW(popup.toplevel));
-  }));
+  // The preview shows beside the page, which keeps the focus; leaving the
+  // link closes it after the close delay.
+  ASSERT_TRUE(host.RunUntil([] { return ShownPopup().visible; }));
   host.RunScript(ShownPopup().view, "1");
   Run(view, "document.links[0].dispatchEvent(new MouseEvent('mouseout', {bubbles: true})); 0");
   ASSERT_TRUE(host.RunUntil([] { return !ShownPopup().visible; }));

@@ -16,6 +16,7 @@
 #include "component/IndexEntry.h"
 #include "platform/com/registry.h"
 #include "platform/dom/dom_fake.h"
+#include "tests/faults.h"
 #include "tests/search/installation.h"
 
 namespace {
@@ -246,6 +247,27 @@ TEST_F(Notes, ASaveNeverWritesThroughALink) {
   EXPECT_EQ("keep", ReadFile(outside));
   EXPECT_FALSE(fs::is_symlink(folder / "demo.nte"));
   EXPECT_EQ(std::string(kMark) + "<Q>3</Q>x", Show("01001:3"));
+}
+
+// The same save on a full disk, in a read-only folder and under a file size
+// limit: it reports -1, and the notes file and its index stay byte for byte.
+TEST_F(Notes, SavesUnderFileSystemTroubles) {
+  Show("01001:3");
+  Edit("xSave:=WRITOR;01001:3");
+  const std::string file = NotesFile(), index = NotesIndex();
+  for (faults::Trouble trouble : faults::kEveryTrouble) {
+    SCOPED_TRACE(faults::Name(trouble));
+    int status = faults::RunWith(trouble, folder.string(), [&] {
+      int failed = faults::WritesFail(folder.string()) ? 0 : 16;
+      if (Save(std::string(5000, 'y'), "WRITOR", "02001:1") != -1) failed |= 1;
+      if (NotesFile() != file || NotesIndex() != index) failed |= 2;
+      if (!NoTemporaries(folder)) failed |= 4;
+      return failed;
+    });
+    if (status == faults::kCannotMake) continue;
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(file, NotesFile());
 }
 
 TEST_F(Notes, MissingOrStaleIndexesAreBuiltAgain) {

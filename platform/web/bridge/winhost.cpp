@@ -145,12 +145,14 @@ HWND BridgeWindowHost::CreatePopupWindow(const PopupWindowSpec& spec) {
   Popup& popup = popups_[id];
   popup.proc = spec.proc;
   popup.context = spec.context;
+  popup.style = spec.style;
   SendFromCaller(webproto::kPopupCreate,
                  g_variant_new(webproto::kPopupCreateFormat, static_cast<guint64>(id),
                                static_cast<guint64>(webproto::IdFromHandle(spec.owner)),
                                static_cast<gint32>(spec.rect.left), static_cast<gint32>(spec.rect.top),
                                static_cast<gint32>(spec.rect.right - spec.rect.left),
-                               static_cast<gint32>(spec.rect.bottom - spec.rect.top)));
+                               static_cast<gint32>(spec.rect.bottom - spec.rect.top),
+                               static_cast<guint32>(spec.style), static_cast<guint32>(spec.exStyle)));
   return webproto::HandleFromId(id);
 }
 
@@ -192,6 +194,21 @@ bool BridgeWindowHost::SetFocus(HWND window) {
   SendFromCaller(webproto::kPopupFocus, g_variant_new(webproto::kPopupFocusFormat,
                                                       static_cast<guint64>(webproto::IdFromHandle(window))));
   return true;
+}
+
+bool BridgeWindowHost::SetWindowStyle(HWND window, DWORD style, DWORD exStyle) {
+  Popup* popup = FindPopup(window);
+  if (!popup) return false;
+  popup->style = style;
+  SendFromCaller(webproto::kPopupStyle,
+                 g_variant_new(webproto::kPopupStyleFormat, static_cast<guint64>(webproto::IdFromHandle(window)),
+                               static_cast<guint32>(style), static_cast<guint32>(exStyle)));
+  return true;
+}
+
+DWORD BridgeWindowHost::GetWindowStyle(HWND window) {
+  Popup* popup = FindPopup(window);
+  return popup ? popup->style : 0;
 }
 
 void BridgeWindowHost::CaptureWheel(HWND window, bool capture) {

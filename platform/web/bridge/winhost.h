@@ -39,6 +39,8 @@ class BridgeWindowHost : public WindowHost {
   bool MoveWindow(HWND window, const RECT& rect, bool repaint) override;
   bool ShowWindow(HWND window, int command) override;
   bool SetFocus(HWND window) override;
+  bool SetWindowStyle(HWND window, DWORD style, DWORD exStyle) override;
+  DWORD GetWindowStyle(HWND window) override;
   void CaptureWheel(HWND window, bool capture) override;
   dom::Window* WindowDocument(HWND window) override;
 
@@ -56,6 +58,7 @@ class BridgeWindowHost : public WindowHost {
   struct Popup {
     WindowProc proc = nullptr;
     void* context = nullptr;
+    DWORD style = 0;
     uint64_t pageId = 0;  // 0 until the reader has made its view
     bool ready = false;   // its document has loaded
   };
