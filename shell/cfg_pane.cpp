@@ -1,7 +1,9 @@
 #include "cfg_pane.h"
 
+#include <wx/combo.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -12,6 +14,7 @@
 #include <fstream>
 
 #include "command_ids.h"
+#include "focus_util.h"
 #include "images.h"
 #include "main_frame.h"
 #include "platform/text/gbk.h"
@@ -144,6 +147,22 @@ std::string PluginTitle(const std::string& bytes) {
   if (eq == std::string::npos) return std::string();
   size_t end = bytes.find('\r', eq + 1);
   return bytes.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
+}
+
+std::string PluginCaption(const std::string& bytes, const std::string& fileName) {
+  // The title's first line, without blanks around it.
+  std::string title = PluginTitle(bytes);
+  title = title.substr(0, title.find('\n'));
+  size_t first = title.find_first_not_of(" \t");
+  title = first == std::string::npos ? std::string()
+                                     : title.substr(first, title.find_last_not_of(" \t") - first + 1);
+  if (!title.empty()) return title;
+  // A text without a title line (an imported one begins with its first
+  // chapter's key) is named by its file.
+  std::string name = fileName;
+  if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".txt") == 0)
+    name.erase(name.size() - 4);
+  return name;
 }
 
 CfgValues ReadCfgValues() {
@@ -343,8 +362,8 @@ void CCfgPane::AddPlugins(wxPGProperty* parent) {
     char head[80];
     in.read(head, sizeof head);
     std::string bytes(head, static_cast<size_t>(in.gcount()));
-    std::string title = PluginTitle(bytes);
     if (bytes.find('=') == std::string::npos) continue;
+    std::string title = PluginCaption(bytes, name);
     std::string tag = PluginTag(name);
     bool checked = m_values.equateFile.find(tag) != std::string::npos;
     auto* item = new wxBoolProperty(U(Utf8Of(title)), U("plugin:") + U(tag), checked);
@@ -377,6 +396,14 @@ int CCfgPane::IntOf(const wxString& caption) const {
   if (!p) return 0;
   wxVariant v = p->GetValue();
   return v.GetType() == "bool" ? (v.GetBool() ? 1 : 0) : static_cast<int>(v.GetLong());
+}
+
+bool CCfgPane::HoldsFocus(const wxWindow* focus) const {
+  if (IsWithinWindow(this, focus)) return true;
+  // An open drop-down list may hold the pointer and keyboard grab while
+  // the focus belongs to no window of ours.
+  auto* combo = dynamic_cast<wxComboCtrl*>(m_grid->GetEditorControl());
+  return combo && combo->IsPopupShown();
 }
 
 void CCfgPane::SetFocus() {
@@ -425,10 +452,11 @@ int CCfgPane::WriteIntItem(const wxString& caption, const char* section, const c
                            int value) {
   wxPGProperty* p = Item(caption);
   if (!Differs(p)) return 0;
-  { wxVariant value = p->GetValue(); p->SetDefaultValue(value); }
-  p->SetModifiedStatus(false);
   g_bSettingsChanged = 1;
-  return WriteIniInt(section, key, value) ? 1 : 0;
+  // A value that could not be written stays changed, to be written again.
+  if (!Written(WriteIniInt(section, key, value), key)) return 0;
+  MarkSaved(p);
+  return 1;
 }
 
 int CCfgPane::WriteStringItem(const wxString& caption, const char* section, const char* key,
@@ -436,16 +464,26 @@ int CCfgPane::WriteStringItem(const wxString& caption, const char* section, cons
   wxPGProperty* p = Item(caption);
   if (!force && !Differs(p)) return 0;
   g_bSettingsChanged = 1;
-  return WriteIniString(section, key, Utf8ToGbk(textUtf8)) ? 1 : 0;
+  return Written(WriteIniString(section, key, Utf8ToGbk(textUtf8)), key) ? 1 : 0;
 }
 
 void CCfgPane::WriteInfoWindowPercent(int percent) {
   wxPGProperty* p = Item(U("信息窗百分比(%)"));
   if (!Differs(p)) return;
-  { wxVariant value = p->GetValue(); p->SetDefaultValue(value); }
-  p->SetModifiedStatus(false);
   g_bSettingsChanged = 1;
-  WriteIniString("config", "MAXWINDOWWIDTH", FormatPercent(percent));
+  if (Written(WriteIniString("config", "MAXWINDOWWIDTH", FormatPercent(percent)), "MAXWINDOWWIDTH"))
+    MarkSaved(p);
+}
+
+void CCfgPane::MarkSaved(wxPGProperty* item) {
+  wxVariant value = item->GetValue();
+  item->SetDefaultValue(value);
+  item->SetModifiedStatus(false);
+}
+
+bool CCfgPane::Written(bool ok, const char* key) {
+  if (!ok) m_failedKeys.push_back(key);
+  return ok;
 }
 
 uint32_t CCfgPane::ItemColour(const wxString& name) const {
@@ -458,6 +496,7 @@ uint32_t CCfgPane::ItemColour(const wxString& name) const {
 
 void CCfgPane::ApplySettings() {
   m_grid->CommitChangesFromEditor();
+  m_failedKeys.clear();
   // The items written when they differ from their defaults, in order:
   // booleans as 0 or 1, colours as the decimal COLORREF, text as GBK.
   enum Kind { kNumber, kColour, kPercent, kText };
@@ -537,7 +576,7 @@ void CCfgPane::ApplySettings() {
     m_values.pptFamily = font.GetFaceName().utf8_string();
   }
   WriteStringItem(U("默认字体"), "PPTMODE", "PPTFAMILY", m_values.pptFamily, false);
-  WriteIniInt("PPTMODE", "PPTFTSIZE", m_values.pptFtSize);
+  Written(WriteIniInt("PPTMODE", "PPTFTSIZE", m_values.pptFtSize), "PPTFTSIZE");
 
   // The user name: the user's own text in sys follows it.
   wxPGProperty* user = Item(U("使用者"));
@@ -553,8 +592,7 @@ void CCfgPane::ApplySettings() {
         if (fs::exists(from, ec) && !fs::exists(to, ec)) fs::rename(from, to, ec);
       }
       m_values.writer = user->GetValueAsString().utf8_string();
-      WriteStringItem(U("使用者"), "config", "WRITER", m_values.writer, false);
-      { wxVariant value = user->GetValue(); user->SetDefaultValue(value); }
+      if (WriteStringItem(U("使用者"), "config", "WRITER", m_values.writer, false)) MarkSaved(user);
     }
   }
 
@@ -578,23 +616,43 @@ void CCfgPane::ApplySettings() {
     WriteStringItem(U(kColumnCaptions[0]), "config", "TABLETDWIDTH", FormatWidthList(widths), true);
 
   // The parallel texts.
-  bool listChanged = false;
+  std::vector<wxPGProperty*> changed;
   std::string equate;
   for (wxPGProperty* plugin : m_plugins) {
-    if (Differs(plugin)) {
-      listChanged = true;
-      { wxVariant value = plugin->GetValue(); plugin->SetDefaultValue(value); }
-      plugin->SetModifiedStatus(false);
-    }
+    if (Differs(plugin)) changed.push_back(plugin);
     if (plugin->GetValue().GetBool())
       equate += "usr" + plugin->GetBaseName().Mid(7).utf8_string() + ",";
   }
   if (!equate.empty()) equate.pop_back();
-  WriteStringItem(U("经文插件"), "config", "EQUATEFILE", equate, listChanged);
-  m_values.equateFile = equate;
+  if (WriteStringItem(U("经文插件"), "config", "EQUATEFILE", equate, !changed.empty())) {
+    for (wxPGProperty* plugin : changed) MarkSaved(plugin);
+    m_values.equateFile = equate;
+  }
 
+  ReportFailedWrites();
   m_grid->Refresh();
   m_reconfigure.StartOnce(500);
+}
+
+// The status bar of the frame the pane belongs to (also while it floats:
+// a floating pane's frame is a child of the main frame) says which settings
+// were not written; they stay changed and are written at the next apply.
+void CCfgPane::ReportFailedWrites() {
+  wxString text;
+  if (!m_failedKeys.empty()) {
+    text = U("设置未能写入 bible.ini：");
+    for (size_t i = 0; i < m_failedKeys.size(); ++i)
+      text += (i ? "," : "") + wxString::FromUTF8(m_failedKeys[i].c_str());
+  }
+  for (wxWindow* w = GetParent(); w; w = w->GetParent()) {
+    auto* frame = dynamic_cast<wxFrame*>(w);
+    if (frame && frame->GetStatusBar()) {
+      if (!text.empty() || frame->GetStatusBar()->GetStatusText(0) == m_lastReport)
+        frame->SetStatusText(text, 0);
+      break;
+    }
+  }
+  m_lastReport = text;
 }
 
 void CCfgPane::OnReconfigureTimer(wxTimerEvent&) { SendReconfigureToFrame(this); }

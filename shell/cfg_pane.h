@@ -42,6 +42,9 @@ std::string FormatPercent(int percent);
 // they hold no "=").
 std::string PluginTag(const std::string& fileName);
 std::string PluginTitle(const std::string& firstBytes);
+// The caption of a user text in the pane (GBK): the first line of its title,
+// or its file name without ".txt" when that line is blank.
+std::string PluginCaption(const std::string& firstBytes, const std::string& fileName);
 
 class CCfgPane : public wxPanel {
  public:
@@ -52,12 +55,19 @@ class CCfgPane : public wxPanel {
   // The items of the user texts that can be shown beside the chapter.
   const std::vector<wxPGProperty*>& plugins() const { return m_plugins; }
   // Writes the changed settings; the reconfigure command follows 500 ms later.
+  // A setting that cannot be written is reported in the status bar and stays
+  // changed, so that the next apply writes it again.
   void ApplySettings();
+  bool hasFailedWrites() const { return !m_failedKeys.empty(); }
+  const std::vector<std::string>& failedWrites() const { return m_failedKeys; }
   // The menu toggles may have changed these switches.
   void RefreshSwitches();
   void SetGridTheme(int theme);
   // The pane takes the focus: the switches are refreshed, the grid gets it.
   void SetFocus() override;
+  // Whether the focus (FindFocus, null when another program has it) is in
+  // the pane, counting the lists and dialogs its editors open.
+  bool HoldsFocus(const wxWindow* focus) const;
   // Finds an item by its caption (the plug-in items by their tag).
   wxPGProperty* Item(const wxString& caption) const;
 
@@ -71,6 +81,11 @@ class CCfgPane : public wxPanel {
   int WriteStringItem(const wxString& caption, const char* section, const char* key,
                       const std::string& textUtf8, bool force);
   void WriteInfoWindowPercent(int percent);
+  // The item's value becomes its default: it is saved.
+  void MarkSaved(wxPGProperty* item);
+  // Notes a key whose write failed; returns ok.
+  bool Written(bool ok, const char* key);
+  void ReportFailedWrites();
   int IntOf(const wxString& caption) const;
   uint32_t ItemColour(const wxString& name) const;
 
@@ -80,4 +95,7 @@ class CCfgPane : public wxPanel {
   std::vector<wxPGProperty*> m_plugins;
   bool m_bPluginsOn = false;
   wxTimer m_reconfigure;
+  // The keys the last apply could not write, and the status text it showed.
+  std::vector<std::string> m_failedKeys;
+  wxString m_lastReport;
 };

@@ -200,8 +200,7 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 void CMainFrame::TrackSettingsFocus() {
   CCfgPane* cfg = cfgPane();
   if (!cfg) return;
-  wxWindow* focus = FindFocus();
-  bool inside = focus && (focus == cfg || cfg->IsDescendant(focus));
+  bool inside = cfg->HoldsFocus(FindFocus());
   if (inside && !m_bSettingsActive) {
     m_bSettingsActive = true;
     cfg->RefreshSwitches();
@@ -230,9 +229,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   }
   m_closing = true;
   // Settings edited and not yet applied are not lost.
-  if (m_bSettingsActive) {
+  // (also those an earlier apply could not write).
+  CCfgPane* cfg = cfgPane();
+  if (cfg && (m_bSettingsActive || cfg->hasFailedWrites())) {
     m_bSettingsActive = false;
-    if (CCfgPane* cfg = cfgPane()) cfg->ApplySettings();
+    cfg->ApplySettings();
   }
   SaveLayout();
   wxRect r = NormalRect();

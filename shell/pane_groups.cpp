@@ -6,6 +6,7 @@
 
 #include "command_ids.h"
 #include "commands.h"
+#include "focus_util.h"
 #include "images.h"
 #include "tree_panes.h"
 
@@ -153,7 +154,8 @@ void PaneGroups::OnChildFocus(wxChildFocusEvent& event) {
   bool changed = false;
   for (PaneGroup& group : m_groups) {
     if (!group.flyout || !focus) continue;
-    if (focus == group.notebook || group.notebook->IsDescendant(focus)) continue;
+    // A list or dialog opened inside the pane does not take it away.
+    if (IsWithinWindow(group.notebook, focus)) continue;
     group.flyout = false;
     Info(group).Hide();
     changed = true;

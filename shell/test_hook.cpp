@@ -167,6 +167,8 @@ void Dump(CMainFrame* frame, const std::string& file) {
   out << "minsize=" << frame->GetMinSize().x << "x" << frame->GetMinSize().y << "\n";
   out << "statusfields=" << (frame->GetStatusBar() ? frame->GetStatusBar()->GetFieldsCount() : 0)
       << "\n";
+  out << "status.text="
+      << (frame->GetStatusBar() ? Utf8(frame->GetStatusBar()->GetStatusText(0)) : "") << "\n";
   out << "fullscreen=" << (frame->fullScreen() ? 1 : 0) << "\n";
   out << "webviews=" << (PageViewsAvailable() ? 1 : 0) << "\n";
   out << "messages=";
@@ -183,6 +185,15 @@ void Dump(CMainFrame* frame, const std::string& file) {
       if (!(*it)->GetParent() || (*it)->GetParent()->IsCategory() || (*it)->GetParent()->IsRoot())
         items.push_back(*it);  // not the parts of the font
     items.insert(items.end(), cfg->plugins().begin(), cfg->plugins().end());
+    out << "cfg.failed=";
+    for (const std::string& key : cfg->failedWrites()) out << key << ",";
+    out << "\n";
+    // The items whose value is not saved yet (drawn in bold).
+    out << "cfg.unsaved=";
+    for (wxPGProperty* p : items)
+      if (!p->IsCategory() && p->GetValue() != p->GetDefaultValue())
+        out << Utf8(p->GetBaseName()) << ",";
+    out << "\n";
     for (wxPGProperty* p : items) {
       out << "cfg." << Utf8(p->GetBaseName()) << "=" << OneLine(p->GetValueAsString()) << ";"
           << (p->IsCategory() ? "category" : "") << (p->HasFlag(wxPG_PROP_HIDDEN) ? "hidden" : "")

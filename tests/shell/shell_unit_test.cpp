@@ -343,6 +343,25 @@ TEST(CfgValues, PercentPluginTagAndTitle) {
   EXPECT_EQ(PluginTitle("x=cut at the end"), "cut at the end");
 }
 
+TEST(CfgValues, PluginCaptionIsTheTitleLineOrTheFileName) {
+  struct Case {
+    const char* bytes;
+    const char* file;
+    const char* caption;
+  } cases[] = {
+      {"NAME=King James\r\nmore", "kjv.txt", "King James"},
+      {"NAME=  spaced  \r\n", "kjv.txt", "spaced"},
+      // An imported text: its first chapter's key, a line feed, the first verse.
+      {"<01001>:=\n<01001001>In the beginning", "my.bible.txt", "my.bible"},
+      {"<01001>:=\r\n", "web.TXT", "web"},
+      {"x=first line\nsecond line", "a.txt", "first line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(PluginCaption(c.bytes, c.file), c.caption);
+  }
+}
+
 TEST(Themes, CommandsSkipTheThemesWeDoNotOffer) {
   std::vector<int> bars, panes;
   for (int t = 2, i = 0; i < 6; ++i) bars.push_back(t = NextBarTheme(t));
