@@ -10,10 +10,10 @@ using reg::Hive;
 
 const char kPlayerKey[] = "pendrik.hymnplayer\\CLSID";
 
-void MakeInstallation(const fx::Installation& inst) {
+void MakeInstallation(const fx::Installation& inst, bool withPlayer = true) {
   inst.Write("bible.ini", "[config]\r\n");
   inst.AddComponent();
-  kx::CopyFile(PLAYER_PATH, inst.cfg() + "/hymnplayer.so", true);
+  if (withPlayer) kx::CopyFile(PLAYER_PATH, inst.cfg() + "/hymnplayer.so", true);
 }
 
 TEST(HymnPlayer, SetupRegistersItAndUnregisteringRemovesIt) {
@@ -50,8 +50,7 @@ TEST(HymnPlayer, SetupRegistersItAndUnregisteringRemovesIt) {
 
 TEST(HymnPlayer, AnInstallationWithoutThePlayerRegistersOnlyTheComponent) {
   fx::Installation inst;
-  inst.Write("bible.ini", "[config]\r\n");
-  inst.AddComponent();
+  MakeInstallation(inst, false);
   fx::RunResult r = inst.Run({"-q"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("hymnplayer"), std::string::npos) << r.err;
