@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh HARNESS [SECONDS] [JOBS]
 #
 # HARNESS is a name like settings_fuzz (scripts/fuzz.sh lists them); SECONDS
-# defaults to 60, JOBS (parallel fuzzing processes) to 1. The corpus grows in
+# defaults to 60, JOBS (parallel fuzzing processes, which go on after a
+# finding) to 1 (which stops at the first finding). The corpus grows in
 # build-fuzz/corpus/HARNESS; inputs that crash or break an invariant are
 # written to build-fuzz/findings/HARNESS/ (replay one with
 # build-fuzz/build/tests/fuzz/HARNESS FILE).
@@ -44,7 +45,7 @@ if [ ! -f "$out/build/CMakeCache.txt" ]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DPENDRIK_FUZZ_ENGINE=libfuzzer -DPENDRIK_GBK_SOURCES=ON
 fi
-cmake --build "$out/build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "$harness" gbk_literals
+cmake --build "$out/build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzzers
 "$out/build/tests/fuzz/gbk_literals"
 
 corpus=$out/corpus/$harness
@@ -56,7 +57,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 args=(-max_total_time="$seconds" -artifact_prefix="$findings/" -timeout=20 -rss_limit_mb=2048
       -print_final_stats=1)
-if [ "$jobs" -gt 1 ]; then args+=(-jobs="$jobs" -workers="$jobs"); fi
+# With several jobs, libFuzzer's fork mode: it goes on after a finding.
+if [ "$jobs" -gt 1 ]; then args+=(-fork="$jobs" -ignore_crashes=1); fi
 # The seeds and the reproducers, less those whose fault is not mended yet.
 seeds=$out/seeds/$harness
 rm -rf "$seeds" && mkdir -p "$seeds"

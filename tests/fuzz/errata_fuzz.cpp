@@ -9,6 +9,8 @@
 // copy is left; nothing is written through a planted link; an errata file
 // whose first correction names a line past its text's end is not marked
 // applied as a whole.
+#include <strings.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RebuildAfterCorrections(changed);
 
   fuzz::CheckOutsideKept(root);
+  // The names of changed texts keep the case of their sections.
   auto isChanged = [&](const char* name) {
     for (const std::string& c : changed)
-      if (c == name) return true;
+      if (strcasecmp(c.c_str(), name) == 0) return true;
     return false;
   };
   if (!isChanged("sys\\biblefix"))

@@ -5,7 +5,8 @@
 // Bible text's name, bit 2 the text is missing and its index is a link to a
 // file outside the tree).
 // Invariants: the table ends with the empty key and the text's size; with a
-// separator every key line of the text is in the table; a link is never
+// separator every key line of the text (ASCII before its separator) is in
+// the table; a link is never
 // followed to change a file's mode.
 #include <cstdint>
 #include <string>
@@ -62,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.find_first_of(std::string("\r\0", 2)) != std::string::npos) continue;
     size_t p = line.find(key);
     if (p == std::string::npos || p == 0) continue;
+    // The tool's search steps over GBK characters whole: a separator byte
+    // after a byte of 0x80 or more may be the second byte of a character.
+    bool ascii = true;
+    for (size_t i = 0; i < p; ++i) ascii = ascii && static_cast<unsigned char>(line[i]) < 0x80;
+    if (!ascii) continue;
     size_t count = (key.size() == 2 && p > 5) ? p + 1 : p;
     std::string stored = StoredKey(line.substr(0, count)) + "=";
     fuzz::Check(table.find(stored) != std::string::npos, "a key line of the text is in its index", line);

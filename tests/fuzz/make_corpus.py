@@ -191,6 +191,9 @@ def import_fuzz():
                                                          "kjv.txt", b"\x00"))
     # A link planted at the text's temporary name.
     write("repro", "import_fuzz", "link_at_temporary", join(verses, ini, "kjv.txt", b"\x02"))
+    # The list's name inside another setting's value.
+    write("repro", "import_fuzz", "key_inside_a_value", join(verses, b"[config]\r\nNOTE=see EQUATEFILE=x\r\n"
+                                                                     b"EQUATEFILE=usr\\a\r\n", "kjv.txt", b"\x00"))
     # A temporary copy of the settings a killed write left behind.
     write("repro", "import_fuzz", "stale_copy", join(verses, ini, "kjv.txt", b"\x04"))
 
