@@ -139,6 +139,7 @@ TEST_F(PageSetView, HoveringAGridReferenceShowsItsTile) {
     return !shown.empty() && shown.rfind("exception", 0) != 0;
   })) << shown;
   EXPECT_EQ("pic/tu10A6.jpg 160x120", shown);
+  xinput::Pause(800);
   xinput::Screenshot(VIEW_TEST_OUT, "grid_reference_tile");
   ASSERT_TRUE(xinput::MoveTo(1279, 1023));
   host.CloseView(view);
