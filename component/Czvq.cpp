@@ -377,7 +377,7 @@ HRESULT Czvq::MouseOver() {
 HRESULT Czvq::pF10() {
   Forzvq& engine = Forzvq::Instance();
   engine.pageWindow = pageWindow;
-  return engine.KeyPress(compactLayout);
+  return engine.KeyPress(compactLayout, &layoutKeep);
 }
 
 HRESULT Czvq::SearchWord(BSTR range, BSTR fStr, BSTR NoFindTxt, LONG ExtendTxt, VARIANT* pinnerhtml) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 
+#include "component/Forzvq.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/safety.h"
 #include "platform/com/site.h"
@@ -127,8 +128,10 @@ class Czvq : public IObjectWithSite, public Izvq, public IObjectSafety {
   dom::Window* pageWindow = nullptr;
   // This object's preview pop-up, created by the first MouseOver; owned.
   view* popup = nullptr;
-  // Layout toggle of pF10.
+  // Layout toggle of pF10, and the body the page had before its compact
+  // layout.
   int32_t compactLayout = 0;
+  Forzvq::LayoutKeep layoutKeep;
   // The view that shows the page (valid while the site is held); null until
   // sited and for a page without a view of its own (the pop-up's document).
   dom::Browser* browser = nullptr;

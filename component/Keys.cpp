@@ -37,15 +37,19 @@ struct Replacement {
   const char* to;
 };
 
+// The tables below match the body as the browser writes it out: tags and
+// attribute names in lower case, attribute values in double quotes, line
+// breaks as LF.
+
 // Study page, running text to compact layout.
 const Replacement kStudyCompact[] = {
     {"<br><a name", "<a name"},
     {"</strong>　<br>　", "</strong>　"},
-    {"<hr>\r\n", "<hr>　　"},
+    {"<hr>\n", "<hr>　　"},
     {"</big>", "</big><br>　　"},
-    {"<td valign=top>", "<td valign=top>　　"},
+    {"<td valign=\"top\">", "<td valign=\"top\">　　"},
     {"　　<strong>", "<strong>"},
-    {"td class=td1 valign=top>　　<font", "td class=td1 valign=top><font"},
+    {"td class=\"td1\" valign=\"top\">　　<font", "td class=\"td1\" valign=\"top\"><font"},
     {"　　<big>", "<big>"},
     {"<br>　　<br>", "<br>"},
 };
@@ -58,11 +62,11 @@ const Replacement kStudyRunning[] = {
     {"Ｘ", "　"},
     {"<a name=", "<br><a name="},
     {"<br><br>", "<br>"},
-    {"top><br>", "top>"},
-    {"<td valign=top><br>", "<td valign=top>"},
+    {"top\"><br>", "top\">"},
+    {"<td valign=\"top\"><br>", "<td valign=\"top\">"},
     {"<a>", ""},
     {"　　<big>", "<big>"},
-    {"<hr>\r\n<br>", "<hr>"},
+    {"<hr>\n<br>", "<hr>"},
     {"</big><br>　<br>", "</big><br>"},
     {"　　<big>", "<big>"},
 };
@@ -71,18 +75,47 @@ const Replacement kStudyRunning[] = {
 const Replacement kChapterLines[] = {
     {"<s>", "<br><s>"},
     {"r>　　<br>", "r>　　"},
-    {"top>　　<br><s>", "top><s>"},
+    {"top\">　　<br><s>", "top\"><s>"},
 };
 
 // Chapter page, back to running text.
 const Replacement kChapterRunning[] = {
-    {"top><s>", "top>　　<s>"},
+    {"top\"><s>", "top\">　　<s>"},
     {"<br><s>", "<s>"},
 };
 
+// Every "+"/"-" tidies the page: fewer indenting spaces, no break before a
+// line end.
+const Replacement kTidy[] = {
+    {"　　　　", "　　"},
+    {"<br>\n", "\n"},
+};
+
+// One pass of a replacement over a body: occurrences are found in its
+// lower-cased copy, so that the rest of the body keeps its letter case.
+void ReplaceKeepingCase(TextString& original, TextString& lower, const Replacement& r) {
+  const int fromLength = static_cast<int>(std::strlen(r.from));
+  int p = lower.Find(r.from);
+  if (p < 0) return;
+  TextString keptOriginal(original.GetLength() + 64), keptLower(lower.GetLength() + 64);
+  TextString to(r.to);
+  int done = 0;
+  for (; p >= 0; p = lower.Find(r.from, done)) {
+    keptOriginal.Mid(original, done, p - done, true);
+    keptLower.Mid(lower, done, p - done, true);
+    keptOriginal.Append(to);
+    keptLower.Append(to);
+    done = p + fromLength;
+  }
+  keptOriginal.Mid(original, done, original.GetLength() - done, true);
+  keptLower.Mid(lower, done, lower.GetLength() - done, true);
+  original.Assign(keptOriginal);
+  lower.Assign(keptLower);
+}
+
 template <size_t N>
-void Apply(TextString& html, const Replacement (&table)[N]) {
-  for (const Replacement& r : table) html.Replace(r.from, r.to);
+void Apply(TextString& original, TextString& lower, const Replacement (&table)[N]) {
+  for (const Replacement& r : table) ReplaceKeepingCase(original, lower, r);
 }
 
 // True when the message item is there and stands in html after its start.
@@ -113,11 +146,14 @@ int ScaleNumberAt(TextString& html, int p, double factor) {
 // ---------------------------------------------------------------------------
 // Keys
 
-HRESULT Forzvq::KeyPress(int32_t& layout) {
+HRESULT Forzvq::KeyPress(int32_t& layout, LayoutKeep* keep) {
   element.Capture(pageWindow);
   iniText.Empty();
   ReadBody(iniText);
-  iniText.MakeLower();
+  // The edits find their patterns in a lower-cased copy; the body keeps its
+  // own letter case.
+  TextString lower(iniText);
+  lower.MakeLower();
   dom::Document* document = pageWindow ? pageWindow->GetDocument() : nullptr;
   element.href.Assign(document ? Utf16ToGbk(document->Url()).c_str() : "");
 
@@ -134,8 +170,23 @@ HRESULT Forzvq::KeyPress(int32_t& layout) {
         break;
       }
       bool cancelOnly = false;
-      if (SwitchLayout(iniText, layout, &cancelOnly)) {
+      const int32_t was = layout;
+      TextString body(iniText);
+      if (SwitchLayout(iniText, lower, layout, &cancelOnly)) {
+        // Back from the compact layout that this page made itself: the body
+        // it had before comes back byte for byte.
+        if (keep && was == 1 && layout == 0 && keep->written.GetLength() > 0 &&
+            body.GetLength() == keep->written.GetLength() &&
+            std::memcmp(body.GetBuffer(), keep->written.GetBuffer(), body.GetLength()) == 0)
+          iniText.Assign(keep->before);
         WriteBody(iniText);
+        if (keep && was == 0 && layout == 1) {
+          keep->before.Assign(body);
+          ReadBody(keep->written);
+        } else if (keep && was != layout) {
+          keep->before.Empty();
+          keep->written.Empty();
+        }
         CancelEvent();
       } else if (cancelOnly) {
         CancelEvent();
@@ -176,17 +227,21 @@ HRESULT Forzvq::KeyPress(int32_t& layout) {
 }
 
 int Forzvq::ZoomPictures(TextString& html, double factor) {
-  // Every size of every picture, whatever the order of its attributes and
-  // whether the page quoted them.
+  // Every size of every picture, whatever the order of its attributes, the
+  // case of their names and whether the page quoted them. Only digits
+  // change, so the lower-cased copy keeps the positions of the body.
+  TextString lower(html);
+  lower.MakeLower();
   int changed = 0;
   for (const char* name : {"height=", "width="}) {
     const int n = static_cast<int>(std::strlen(name));
-    for (int p = html.Find(name); p >= 0; p = html.Find(name, p)) {
+    for (int p = lower.Find(name); p >= 0; p = lower.Find(name, p)) {
       // A longer attribute name ("line-height=") is no picture size.
-      const char before = p > 0 ? html.GetBuffer()[p - 1] : ' ';
+      const char before = p > 0 ? lower.GetBuffer()[p - 1] : ' ';
       int next = p + n;
       if (before == ' ' || before == '\t' || before == '\n' || before == '\r') {
         int after = ScaleNumberAt(html, p + n, factor);
+        ScaleNumberAt(lower, p + n, factor);
         if (after != p + n) ++changed;
         next = after;
       }
@@ -196,28 +251,27 @@ int Forzvq::ZoomPictures(TextString& html, double factor) {
   return changed;
 }
 
-bool Forzvq::SwitchLayout(TextString& html, int32_t& layout, bool* cancelOnly) {
+bool Forzvq::SwitchLayout(TextString& html, TextString& lower, int32_t& layout, bool* cancelOnly) {
   *cancelOnly = false;
-  if (HoldsItem(html, Message(62))) return false;
-  if (HoldsItem(html, Message(63))) {
+  if (HoldsItem(lower, Message(62))) return false;
+  if (HoldsItem(lower, Message(63))) {
     layout = layout == 0 ? 1 : 0;
-    if (layout == 1) Apply(html, kStudyCompact);
-    else Apply(html, kStudyRunning);
+    if (layout == 1) Apply(html, lower, kStudyCompact);
+    else Apply(html, lower, kStudyRunning);
   } else if (readModel != 0) {
     *cancelOnly = true;
     return false;
   } else {
-    int first = html.Find("<s>");
-    bool verses = first >= 0 && html.Find("<s>", first + 3) >= 0;
-    if (HoldsItem(html, Message(25)) || HoldsItem(html, Message(30)) || verses) {
+    int first = lower.Find("<s>");
+    bool verses = first >= 0 && lower.Find("<s>", first + 3) >= 0;
+    if (HoldsItem(lower, Message(25)) || HoldsItem(lower, Message(30)) || verses) {
       layout = layout == 0 ? 1 : 0;
-      if (layout == 1) Apply(html, kChapterLines);
-      else Apply(html, kChapterRunning);
+      if (layout == 1) Apply(html, lower, kChapterLines);
+      else Apply(html, lower, kChapterRunning);
     }
   }
   if (html.GetLength() == 0) return false;
-  html.Replace("　　　　", "　　");
-  html.Replace("<br>\r\n", "\r\n");
+  Apply(html, lower, kTidy);
   return true;
 }
 

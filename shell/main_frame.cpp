@@ -1,5 +1,7 @@
 #include "main_frame.h"
 
+#include <wx/filename.h>
+
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -131,6 +133,19 @@ CChildFrame* CMainFrame::OpenPageWindow() {
   child->view()->OnInitialUpdate();
   UpdateFrameTitle();
   return child;
+}
+
+void CMainFrame::OpenDocumentFile(const std::string& path) {
+  for (CChildFrame* page : PageWindows()) {
+    if (page->documentPath() == path) {
+      page->Activate();
+      return;
+    }
+  }
+  CChildFrame* child = OpenPageWindow();
+  child->SetDocumentPath(path);
+  child->SetDocumentTitle(wxFileName(wxString::FromUTF8(path.c_str())).GetFullName());
+  fileHistory().AddFileToHistory(wxString::FromUTF8(path.c_str()));
 }
 
 CChildFrame* CMainFrame::ActivePage() const {

@@ -53,6 +53,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   wxAuiManager& manager() { return m_mgr; }
 
   void OnDocumentTitle(CChildFrame* child) override;
+  // A page window for the file (the open one, when there is one); the file
+  // joins the recent-file list.
+  void OpenDocumentFile(const std::string& path) override;
   void SetCaptionFromPage(const wxString& caption);
   void UpdateFrameTitle();
 

@@ -70,6 +70,74 @@ void DumpTree(std::ostream& out, const std::string& prefix, wxTreeCtrl* tree,
   }
 }
 
+std::string ScreenRect(wxWindow* window, const wxRect& r) {
+  if (r.IsEmpty()) return "";
+  wxPoint at = window->ClientToScreen(r.GetPosition());
+  std::ostringstream out;
+  out << at.x << "," << at.y << "," << r.width << "," << r.height;
+  return out.str();
+}
+
+// A page window's views and split parts (screen rectangles "x,y,w,h"), its
+// tab and its document's file.
+void DumpPageWindow(std::ostream& out, const std::string& key, CChildFrame* page) {
+  CPageSplitter* split = page->splitter();
+  out << key << "rows=" << split->rows() << "\n" << key << "cols=" << split->cols() << "\n";
+  out << key << "rowbox=" << ScreenRect(split, split->rowBox()) << "\n";
+  out << key << "colbox=" << ScreenRect(split, split->colBox()) << "\n";
+  out << key << "rowbar=" << ScreenRect(split, split->rowBar()) << "\n";
+  out << key << "colbar=" << ScreenRect(split, split->colBar()) << "\n";
+  out << key << "splitter=" << ScreenRect(split, wxRect(split->GetClientSize())) << "\n";
+  for (int r = 0; r < split->rows(); ++r)
+    for (int c = 0; c < split->cols(); ++c) {
+      CPendrikView* view = split->view(r, c);
+      std::string v = key + "view" + std::to_string(r) + std::to_string(c) + ".";
+      out << v << "rect=" << ScreenRect(view, wxRect(view->GetClientSize())) << "\n";
+      out << v << "address=" << view->Address() << "\n";
+      out << v << "active=" << (view == page->view() ? 1 : 0) << "\n";
+    }
+  out << key << "document=" << page->documentPath() << "\n";
+  if (auto* tabs = dynamic_cast<wxAuiNotebook*>(page->GetParent())) {
+    // The page's tab in the tab strip of the page windows.
+    for (wxWindow* child : tabs->GetChildren()) {
+      auto* strip = dynamic_cast<wxAuiTabCtrl*>(child);
+      if (!strip || !strip->IsShownOnScreen()) continue;
+      for (size_t t = 0; t < strip->GetPageCount(); ++t)
+        if (strip->GetPage(t).window == page)
+          out << key << "tabrect=" << ScreenRect(strip, strip->GetPage(t).rect) << "\n";
+    }
+  }
+}
+
+// The file dialog on screen (a GTK file chooser window), or null.
+GtkFileChooser* ShownFileDialog() {
+  GtkFileChooser* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next)
+    if (GTK_IS_FILE_CHOOSER(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = GTK_FILE_CHOOSER(l->data);
+  g_list_free(windows);
+  return found;
+}
+
+// What the file dialog shows: its kind, title, folder and the name in its
+// name field.
+void DumpFileDialog(std::ostream& out) {
+  GtkFileChooser* chooser = ShownFileDialog();
+  out << "filedialog.shown=" << (chooser ? 1 : 0) << "\n";
+  if (!chooser) return;
+  GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
+  out << "filedialog.action=" << (action == GTK_FILE_CHOOSER_ACTION_SAVE ? "save" : "open") << "\n";
+  const char* title = gtk_window_get_title(GTK_WINDOW(chooser));
+  out << "filedialog.title=" << (title ? title : "") << "\n";
+  g_autofree char* folder = gtk_file_chooser_get_current_folder(chooser);
+  out << "filedialog.folder=" << (folder ? folder : "") << "\n";
+  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    g_autofree char* name = gtk_file_chooser_get_current_name(chooser);
+    out << "filedialog.name=" << (name ? name : "") << "\n";
+  }
+}
+
 void Dump(CMainFrame* frame, const std::string& file) {
   std::ostringstream out;
   out << "title=" << Utf8(frame->GetTitle()) << "\n";
@@ -151,7 +219,13 @@ void Dump(CMainFrame* frame, const std::string& file) {
     wxSize size = view->GetSize();
     out << "page" << i << ".size=" << size.x << "x" << size.y << "\n";
     if (pages[i] == active) out << "active=" << i << "\n";
+    DumpPageWindow(out, "page" + std::to_string(i) + ".", pages[i]);
   }
+  out << "pagemenu=";
+  if (const wxMenu* menu = CChildFrame::openMenu())
+    for (const wxMenuItem* item : menu->GetMenuItems())
+      out << (item->IsSeparator() ? std::string("|") : Utf8(item->GetItemLabelText())) << ",";
+  out << "\n";
   out << "curtable=" << (g_pCurTable ? TableId(g_pCurTable) : 0) << "\n";
   out << "tablesel=" << g_nTableSel[0] << "," << g_nTableSel[1] << "," << g_nTableSel[2] << ","
       << g_nTableSel[3] << "," << g_nTableSel[4] << "\n";
@@ -167,6 +241,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
   out << "minsize=" << frame->GetMinSize().x << "x" << frame->GetMinSize().y << "\n";
   out << "statusfields=" << (frame->GetStatusBar() ? frame->GetStatusBar()->GetFieldsCount() : 0)
       << "\n";
+  DumpFileDialog(out);
   out << "status.text="
       << (frame->GetStatusBar() ? Utf8(frame->GetStatusBar()->GetStatusText(0)) : "") << "\n";
   out << "fullscreen=" << (frame->fullScreen() ? 1 : 0) << "\n";
@@ -418,6 +493,7 @@ class TestDriver : public wxTimer {
         if (script.find(arg) != std::string::npos) return true;
       return false;
     }
+    if (verb == "wait-filedialog") return (ShownFileDialog() != nullptr) == (arg == "open");
     if (verb == "focus-page") {
       if (active) active->view()->FocusBrowser();
       return true;
@@ -437,14 +513,11 @@ class TestDriver : public wxTimer {
 }  // namespace
 
 bool TestChooseFile(wxString* path, bool* ok) {
-  if (!g_testRunning) return false;
-  if (g_fileAnswers.empty()) {
-    *ok = false;
-  } else {
-    *ok = g_fileAnswers.front().first;
-    *path = g_fileAnswers.front().second;
-    g_fileAnswers.erase(g_fileAnswers.begin());
-  }
+  // Without a queued answer the real dialog asks (the test answers it).
+  if (!g_testRunning || g_fileAnswers.empty()) return false;
+  *ok = g_fileAnswers.front().first;
+  *path = g_fileAnswers.front().second;
+  g_fileAnswers.erase(g_fileAnswers.begin());
   return true;
 }
 

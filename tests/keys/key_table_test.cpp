@@ -8,12 +8,11 @@ namespace {
 
 const char kMapUrl[] = "res:///opt/pendrik/pendrik/TU01.HTM";
 
-// Two verse blocks as a chapter page has them (lower case, as the keys
-// read the body).
+// Two verse blocks in a table cell, as the browser writes such a body out.
 const char kChapterBody[] =
-    "<table><tr><td valign=top>　　<s>1</s>起初神创造天地。<s>2</s>地是空虚混沌。</td></tr></table>";
+    "<table><tbody><tr><td valign=\"top\">　　<s>1</s>起初神创造天地。<s>2</s>地是空虚混沌。</td></tr></tbody></table>";
 const char kChapterLines[] =
-    "<table><tr><td valign=top><s>1</s>起初神创造天地。<br><s>2</s>地是空虚混沌。</td></tr></table>";
+    "<table><tbody><tr><td valign=\"top\"><s>1</s>起初神创造天地。<br><s>2</s>地是空虚混沌。</td></tr></tbody></table>";
 
 TEST_F(KeysTest, KeyTable) {
   struct Case {
@@ -28,7 +27,7 @@ TEST_F(KeysTest, KeyTable) {
   const Case cases[] = {
       {"plus zooms a map's pictures by 1.1", 43, false, kMapUrl,
        "<img src=\"pic/tu01A1.jpg\" height=80 width=120 border=0>",
-       "<img src=\"pic/tu01a1.jpg\" height=88 width=132 border=0>", true},
+       "<img src=\"pic/tu01A1.jpg\" height=88 width=132 border=0>", true},
       {"minus zooms them by 0.9", 45, false, kMapUrl,
        "<img height=88 width=132>", "<img height=79 width=118>", true},
       {"quoted sizes in any order, each picture", 43, false, kMapUrl,
@@ -43,7 +42,7 @@ TEST_F(KeysTest, KeyTable) {
       {"a page with item 62 keeps its layout", 43, false, nullptr,
        "<p>不分行</p><s>1</s>a<s>2</s>b", nullptr, false},
       {"a page without markers is only tidied", 45, false, nullptr,
-       "<p>　　　　x<br>\r\ny</p>", "<p>　　x\r\ny</p>", true},
+       "<p>　　　　x<br>\ny</p>", "<p>　　x\ny</p>", true},
       {"an empty page is left alone", 43, false, nullptr, "", nullptr, false},
       {"ctrl+enter writes nothing", 10, true, nullptr, kChapterBody, nullptr, false},
       {"star writes nothing", 42, false, nullptr, kChapterBody, nullptr, false},
@@ -99,24 +98,72 @@ TEST_F(KeysTest, ChapterLayoutTogglesPerPageAndRespectsReadModel) {
   EXPECT_EQ(0, page->compactLayout);
 }
 
-TEST_F(KeysTest, StudyPageLayouts) {
-  const std::string running =
-      "<p>研经课程</p><br><a name=1></a><strong>题</strong><big>大</big><hr>\r\n<td valign=top>甲</td>";
-  SetBody(running);
+// Each row of the two study tables on a body as the browser writes it out
+// (quoted attribute values, LF line breaks): the page is a study page by
+// its marker, and each body holds what one row is for.
+TEST_F(KeysTest, StudyPageLayoutRows) {
+  struct Case {
+    const char* what;
+    int fromLayout;
+    const char* body;   // after the study marker
+    const char* after;
+  };
+  const Case cases[] = {
+      {"A1 an anchor's break goes", 0, "x<br><a name=\"1\"></a>", "x<a name=\"1\"></a>"},
+      {"A2 a heading's indent", 0, "</strong>　<br>　x", "</strong>　x"},
+      {"A3 a rule indents the next line", 0, "<hr>\nx", "<hr>　　x"},
+      {"A4 a heading ends its line", 0, "</big>x", "</big><br>　　x"},
+      {"A5 a cell indents", 0, "<td valign=\"top\">x</td>", "<td valign=\"top\">　　x</td>"},
+      {"A6 no indent before a heading", 0, "x　　<strong>y</strong>", "x<strong>y</strong>"},
+      {"A7 nor before a note cell's font", 0, "<td class=\"td1\" valign=\"top\">　　<font>x</font>",
+       "<td class=\"td1\" valign=\"top\"><font>x</font>"},
+      {"A8 nor before a big heading", 0, "x　　<big>y", "x<big>y"},
+      {"A9 an indented empty line goes", 0, "x<br>　　<br>y", "x<br>y"},
+      {"B1 the space before the divine name stays", 1, "x　神", "x　神"},
+      {"B2 a space between tags stays", 1, "<b>　</b>", "<b>　</b>"},
+      {"B3 every other space goes", 1, "　　x　y", "xy"},
+      {"B5 an anchor starts a line", 1, "x<a name=\"2\"></a>", "x<br><a name=\"2\"></a>"},
+      {"B6 no empty line", 1, "x<br><br>y", "x<br>y"},
+      {"B7 no break at a cell's start", 1, "<td valign=\"top\"><br>x</td>", "<td valign=\"top\">x</td>"},
+      {"B9 an empty anchor goes", 1, "<a>x</a>", "x</a>"},
+      {"B11 no break after a rule's line", 1, "<hr>\n<br>x", "<hr>x"},
+      {"B12 no empty line after a heading", 1, "</big><br>　<br>x", "</big><br>x"},
+      {"tidy: four indenting spaces become two", 0, "<p>　　　　x</p>", "<p>　　x</p>"},
+      {"tidy: no break before a line end", 1, "x<br>\ny", "x\ny"},
+      {"letter case stays", 0, "<p id=\"Gen1\">In the Beginning</p></big>",
+       "<p id=\"Gen1\">In the Beginning</p></big><br>　　"},
+  };
+  const std::string marker = "<p>研经课程</p>";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetBody(marker + c.body);
+    page->compactLayout = c.fromLayout;
+    Press(c.fromLayout ? 45 : 43);
+    EXPECT_EQ(1 - c.fromLayout, page->compactLayout);
+    EXPECT_EQ(marker + c.after, Body());
+  }
+}
+
+// "+" then "-" gives the page back exactly, letter case included, even
+// where the tables alone would not.
+TEST_F(KeysTest, MinusRestoresTheBodyThatPlusChanged) {
+  const std::string study =
+      "<p>研经课程</p><p id=\"Intro\">In the Beginning　God</p><br><a name=\"1\"></a><strong>题</strong>"
+      "<big>大</big><hr>\n<td valign=\"top\">甲</td>";
+  SetBody(study);
   Press(43);
   EXPECT_EQ(1, page->compactLayout);
-  EXPECT_EQ("<p>研经课程</p><a name=1></a><strong>题</strong><big>大</big><br>　　<hr>　　"
-            "<td valign=top>　　甲</td>",
-            Body());
-  Press(43);
-  EXPECT_EQ(0, page->compactLayout);
-  EXPECT_EQ("<p>研经课程</p><br><a name=1></a><strong>题</strong><big>大</big><br><hr><td valign=top>甲</td>",
-            Body());
-  // The spaces before a divine name and between two tags stay.
-  SetBody("<p>研经课程</p>x　神<b>　</b>");
-  page->compactLayout = 1;
+  EXPECT_NE(study, Body());
+  EXPECT_NE(std::string::npos, Body().find("In the Beginning"));
   Press(45);
-  EXPECT_EQ("<p>研经课程</p>x　神<b>　</b>", Body());
+  EXPECT_EQ(0, page->compactLayout);
+  EXPECT_EQ(study, Body());
+  // A body changed meanwhile goes back through the tables.
+  Press(43);
+  SetBody(Body() + "x");
+  Press(45);
+  EXPECT_EQ(0, page->compactLayout);
+  EXPECT_NE(std::string::npos, Body().find("<br><a name=\"1\">"));
 }
 
 TEST_F(KeysTest, PreviewLevelKeys) {

@@ -92,11 +92,11 @@ TEST_F(KeysInView, AMapPageZoomsItsPicturesOnPlusAndMinus) {
   EXPECT_EQ("2", Run(view, "document.querySelectorAll('tr').length"));
   // The pictures are asked for under the page's own address.
   EXPECT_EQ("pic/tu01A1.jpg", Run(view, "document.images[0].getAttribute('src')"));
-  // The keys write the page back in lower case.
+  // The keys change the sizes only: the picture names keep their case.
   EXPECT_EQ("cancelled", Press(view, "+"));
-  EXPECT_EQ("01a1:132x88,01a2:110x88,01b1:132x99,01b2:110x99", Run(view, kSizes));
+  EXPECT_EQ("01A1:132x88,01A2:110x88,01B1:132x99,01B2:110x99", Run(view, kSizes));
   EXPECT_EQ("cancelled", Press(view, "-"));
-  EXPECT_EQ("01a1:118x79,01a2:99x79,01b1:118x89,01b2:99x89", Run(view, kSizes));
+  EXPECT_EQ("01A1:118x79,01A2:99x79,01B1:118x89,01B2:99x89", Run(view, kSizes));
   host.CloseView(view);
 }
 

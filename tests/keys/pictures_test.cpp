@@ -120,8 +120,8 @@ TEST_F(PicturesTest, ZoomKeysScaleTheTableAsTheBrowserWritesItBack) {
   std::string body = std::regex_replace(Body(), std::regex("(width|height|border)=([0-9]+)"), "$1=\"$2\"");
   SetBody(body);
   Press(43);
-  EXPECT_NE(std::string::npos, Body().find("name=01a1 width=\"198\" height=\"132\""));
-  EXPECT_NE(std::string::npos, Body().find("name=01b2 width=\"165\" height=\"148\""));
+  EXPECT_NE(std::string::npos, Body().find("name=01A1 width=\"198\" height=\"132\""));
+  EXPECT_NE(std::string::npos, Body().find("name=01B2 width=\"165\" height=\"148\""));
 }
 
 }  // namespace
