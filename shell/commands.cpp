@@ -241,9 +241,22 @@ void CMainFrame::CreateMenuBar() {
 
 wxAuiToolBar* CMainFrame::AddToolbar(const wxString& caption, int position, long extraStyle) {
   auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                               wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | extraStyle);
+                               wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_OVERFLOW |
+                                   extraStyle);
   bar->SetToolBitmapSize(wxSize(16, 16));
   bar->SetName(caption);
+  // The chevron at the bar's end lists the buttons cut off by the window's
+  // edge, and the customize dialog.
+  wxAuiToolBarItemArray prepend, append;
+  wxAuiToolBarItem customize;
+  customize.SetKind(wxITEM_NORMAL);
+  customize.SetId(ID_CUSTOMIZE);
+  customize.SetLabel(U("自定义..."));
+  wxAuiToolBarItem separator;
+  separator.SetKind(wxITEM_SEPARATOR);
+  append.Add(separator);
+  append.Add(customize);
+  bar->SetCustomOverflowItems(prepend, append);
   m_toolbars.push_back(bar);
   m_mgr.AddPane(bar, wxAuiPaneInfo()
                          .Name(caption)
@@ -323,6 +336,51 @@ void CMainFrame::CreateToolbars() {
   standard->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnSplitDropDown, this,
                  ID_OTHER_PANES);
   m_mgr.GetPane(m_toolbars[3]).Hide();
+}
+
+// The toolbars keep the rows they were given while they fit the window; a
+// row too long for it wraps onto further rows, and a bar longer than the
+// window is cut at its edge, where its chevron lists the buttons cut off.
+// When the window grows again the bars go back to their own rows.
+bool CMainFrame::ArrangeToolbars() {
+  int width = GetClientSize().x;
+  if (width <= 0) return false;
+  struct Bar {
+    wxAuiToolBar* bar;
+    wxAuiPaneInfo* info;
+  };
+  std::vector<Bar> bars;
+  for (wxAuiToolBar* bar : m_toolbars) {
+    wxAuiPaneInfo& info = m_mgr.GetPane(bar);
+    if (!info.IsOk() || info.IsFloating() || info.dock_direction != wxAUI_DOCK_TOP) continue;
+    // A bar moved by the user (or by a loaded layout) gets a new home row.
+    auto last = m_barRows.find(bar);
+    if (last == m_barRows.end() || last->second.assigned != info.dock_row)
+      m_barRows[bar] = BarRow{info.dock_row, info.dock_row};
+    bars.push_back({bar, &info});
+  }
+  std::stable_sort(bars.begin(), bars.end(), [this](const Bar& a, const Bar& b) {
+    int rowA = m_barRows[a.bar].home, rowB = m_barRows[b.bar].home;
+    return rowA != rowB ? rowA < rowB : a.info->dock_pos < b.info->dock_pos;
+  });
+  bool changed = false;
+  int row = -1, used = 0, home = -1;
+  for (Bar& b : bars) {
+    int barWidth = b.bar->GetBestSize().x;
+    if (!b.info->IsShown()) continue;
+    if (row < 0 || m_barRows[b.bar].home != home || (used > 0 && used + barWidth > width)) {
+      ++row;
+      used = 0;
+    }
+    home = m_barRows[b.bar].home;
+    if (b.info->dock_row != row || b.info->dock_pos != used) {
+      b.info->Row(row).Position(used);
+      changed = true;
+    }
+    m_barRows[b.bar].assigned = row;
+    used += barWidth;
+  }
+  return changed;
 }
 
 // ---------------------------------------------------------------------------

@@ -88,6 +88,13 @@ bool CMainFrame::Create(const wxRect& rect) {
   }
   m_mgr.Update();
   LoadLayout();
+  // The manager lays the panes out on a size change: the toolbars' rows
+  // are fitted to the new width first.
+  m_mgr.Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    if (ArrangeToolbars()) m_mgr.Update();
+    e.Skip();
+  });
+  if (ArrangeToolbars()) m_mgr.Update();
 
   BindCommands();
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -297,6 +304,7 @@ bool CMainFrame::ApplyLayout(const LayoutNode& layout) {
   // The page area always stays.
   m_mgr.GetPane(GetClientWindow()).Show();
   m_paneGroups.ApplyStates(layout.groups);
+  ArrangeToolbars();
   m_mgr.Update();
   return true;
 }

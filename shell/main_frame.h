@@ -93,6 +93,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids);
   wxWindow* CreatePaneWindow(int id, wxWindow* parent);
   void UpdateSplitButton();
+  // Wraps the toolbars' rows to the window's width; true when one moved.
+  bool ArrangeToolbars();
 
   // The command handlers, bound by families of ids (commands.cpp).
   void BindCommands();
@@ -123,6 +125,12 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   CMyDockingPaneManager m_mgr;
   PaneGroups m_paneGroups;
   std::vector<wxAuiToolBar*> m_toolbars;
+  // The row each toolbar was given (home) and the row it has now.
+  struct BarRow {
+    int home = 0;
+    int assigned = 0;
+  };
+  std::map<wxAuiToolBar*, BarRow> m_barRows;
   wxComboBox* m_searchRange = nullptr;
   wxComboBox* m_searchWords = nullptr;
   wxComboBox* m_webCombo = nullptr;
