@@ -1,6 +1,7 @@
 // Full-text search: one pass over the search corpus ("hgbk.txt", one line
 // per chapter: the chapter code, "=", then "#" + verse number + verse text
 // for every verse), the result page written into the window asked for.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,11 +15,15 @@
 #include "platform/base/bstr.h"
 #include "platform/dom/dom.h"
 #include "platform/text/clock.h"
+#include "platform/text/gbk.h"
 
 namespace {
 
 constexpr int kResultGrowStep = 655360;
 constexpr uint32_t kSearchInterval = 1000;
+// Ends the summary of a search that stopped at "MAXSEARCH" or at the 8,192
+// hits, in place of the "all listed" of message 45.
+constexpr const char* kStoppedNote = "已达查找上限，只列出前面各章找到的。";
 
 // Where needle first occurs in [from, end) at a character boundary,
 // stepping from `from`; null when it does not. Words are matched as text: a
@@ -53,8 +58,19 @@ int LeadingNumber(const char* text, int length) {
   return static_cast<int>(negative ? -value : value);
 }
 
+// The length of the numeric character reference ("&#" + digits + ";") at
+// text, 0 when none starts there.
+int ReferenceLength(const char* text, int length) {
+  if (length < 4 || text[0] != '&' || text[1] != '#') return 0;
+  int p = 2;
+  while (p < length && p < 10 && text[p] >= '0' && text[p] <= '9') ++p;
+  return p > 2 && p < length && text[p] == ';' ? p + 1 : 0;
+}
+
 // Appends text with the characters that would make markup written as
-// entities; GBK second bytes are never among them.
+// entities; GBK second bytes are never among them. A numeric character
+// reference (a character outside GBK) stays one, so that it shows as its
+// character.
 void AppendEscaped(TextString& out, const TextString& text) {
   const char* bytes = text.GetBuffer();
   int start = 0;
@@ -63,7 +79,13 @@ void AppendEscaped(TextString& out, const TextString& text) {
     switch (bytes[i]) {
       case '<': entity = "&lt;"; break;
       case '>': entity = "&gt;"; break;
-      case '&': entity = "&amp;"; break;
+      case '&':
+        if (int n = ReferenceLength(bytes + i, text.GetLength() - i)) {
+          i += n - 1;
+          continue;
+        }
+        entity = "&amp;";
+        break;
       case '"': entity = "&quot;"; break;
       default: break;
     }
@@ -73,6 +95,89 @@ void AppendEscaped(TextString& out, const TextString& text) {
     start = i + 1;
   }
   out.Append(bytes + start, text.GetLength() - start);
+}
+
+// Text from the page in the form the corpus holds: GBK in simplified
+// characters, whatever the display, and a character outside GBK as the
+// numeric character reference the corpus writes for it ("&#17217;").
+void CorpusForm(BSTR text, TextString& out) {
+  size_t n = 0;
+  if (text) {
+    UINT stored = SysStringLen(text);
+    while (n < stored && text[n] != 0) ++n;
+  }
+  std::string gbk = n ? Utf16ToGbk(text, n) : std::string();
+  // Only a "?" that the text does not hold stands for a character outside GBK.
+  if (std::count(gbk.begin(), gbk.end(), '?') != std::count(text, text + n, u'?')) {
+    gbk.clear();
+    for (size_t i = 0; i < n;) {
+      char32_t c = text[i];
+      size_t units = 1;
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        units = 2;
+      }
+      std::string one = Utf16ToGbk(text + i, units);
+      if (one == "?" && c != u'?' && (c < 0xD800 || c > 0xDFFF))
+        gbk += "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+      else
+        gbk += one;
+      i += units;
+    }
+  }
+  out.Assign(gbk.c_str());
+  out.ToSimplified();
+}
+
+// Every "&#" of a character reference in the bytes from `from` on written as
+// two 0x04 bytes, the form page text carries them in (restored when the page
+// is written), so that their "#" is taken for no verse mark.
+void HideReferences(TextString& text, int from) {
+  char* p = text.GetBuffer() + from;
+  char* end = text.GetBuffer() + text.GetLength();
+  while (p < end) {
+    char* hit = const_cast<char*>(gbk_scan::FindBytes(p, static_cast<size_t>(end - p), "&#", 2));
+    if (!hit) break;
+    hit[0] = hit[1] = '\x04';
+    p = hit + 2;
+  }
+}
+
+// How often needle occurs in [from, end) at a character start.
+long CountAtCharacters(const char* from, const char* end, const char* needle, size_t m) {
+  long n = 0;
+  for (const char* p = gbk_scan::FindAtCharacter(from, end, needle, m); p;
+       p = gbk_scan::FindAtCharacter(p + m, end, needle, m))
+    ++n;
+  return n;
+}
+
+// Whether the corpus writes the name 上帝 as 神 after an ideographic space.
+// A text that does so writes it that way wherever the name stands, so that
+// form outnumbers the few places that write 上帝 itself; a verse that merely
+// begins with an ideographic space before 神 does not make it one.
+bool WritesNameWithSpace(const TextString& corpusPath) {
+  TextFile corpus(corpusPath, TextFile::kRead);
+  BlockLineReader lines(corpus);
+  long spaced = 0, plain = 0;
+  const char* line;
+  int length;
+  while (lines.Next(line, length)) {
+    spaced += CountAtCharacters(line, line + length, "　神", 4);
+    plain += CountAtCharacters(line, line + length, "上帝", 4);
+  }
+  return spaced > plain;
+}
+
+// The next verse mark ("#" at a character start) in [from, end) of a line
+// that starts at `line`; the "#" of a character reference ("&#") is none.
+const char* NextVerseMark(const char* line, const char* from, const char* end) {
+  for (const char* p = from; p < end;) {
+    const char* mark = gbk_scan::FindAtCharacter(p, end, "#", 1);
+    if (!mark || mark == line || mark[-1] != '&') return mark;
+    p = mark + 1;
+  }
+  return nullptr;
 }
 
 struct WordList {
@@ -184,7 +289,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
   SearchRange(LeadingNumber(rangeText.GetBuffer(), rangeText.GetLength()), firstBook, lastBook);
 
   TextString words(256);
-  words.FromBstr(wordsArg);
+  CorpusForm(wordsArg, words);
   if (words.GetLength() == 0) {
     searchWords.Empty();
     result.Assign(Message(46));
@@ -198,7 +303,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     }
 
     TextString exclusions(256);
-    exclusions.FromBstr(exclusionsArg);
+    CorpusForm(exclusionsArg, exclusions);
     const bool noExclusions = exclusions.GetLength() == 0;
     if (noExclusions) exclusions.Assign(" ");
     exclusionWords.Assign(exclusions);
@@ -209,20 +314,21 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     WordList excluded;
     if (!noExclusions) excluded = SplitWords(exclusions, ",");
 
-    // The corpus writes that name with an ideographic space before 神.
-    words.Replace("上帝", "　神");
-
     TextString corpusPath(baseFolder);
     corpusPath.Append(sysTextPath);
     corpusPath.Append("hgbk.txt");
+    // A corpus that writes that name as 神 after an ideographic space is
+    // searched in that form.
+    if (gbk_scan::FindAtCharacter(words.GetBuffer(), words.GetBuffer() + words.GetLength(), "上帝", 4) &&
+        WritesNameWithSpace(corpusPath))
+      words.Replace("上帝", "　神");
+
     TextFile corpus(corpusPath, TextFile::kRead);
-    // The user's display setting, not the simplified reading of this call,
-    // chooses the characters searched for.
-    if (savedUseGbk) words.ToTraditional();
     const WordList list = SplitWords(words, "+");
     const int limit = maxSearch < 0 ? 0 : maxSearch;
 
     int hits = 0, excludedHits = 0;
+    bool stopped = false;
     // A word list with an empty word finds nothing: the corpus need not be
     // read.
     if (list.CanMatch()) {
@@ -246,8 +352,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
         if (!list.AllBytesIn(line, length)) continue;
         const int book = LeadingNumber(line, length < 2 ? length : 2);
         bool named = false;
-        for (const char* p = gbk_scan::FindAtCharacter(line, end, "#", 1); p;) {
-          const char* next = gbk_scan::FindAtCharacter(p + 1, end, "#", 1);
+        for (const char* p = NextVerseMark(line, line, end); p;) {
+          const char* next = NextVerseMark(line, p + 1, end);
           const char* segment = p;
           const int segmentLength = static_cast<int>((next ? next : end) - p);
           p = next;
@@ -274,9 +380,18 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             result.Append("<br>\r\n");
           }
         }
-        if (hits > limit || hits >= kSearchHitLimit) break;
+        if (hits > limit || hits >= kSearchHitLimit) {
+          // Stopped at a limit: the list is short when chapters of the
+          // range are left unread.
+          while (!stopped && lines.Next(line, length)) {
+            if (CompareBook(line, length, lastBook) > 0) break;
+            stopped = CompareBook(line, length, firstBook) >= 0;
+          }
+          break;
+        }
       }
     }
+    HideReferences(result, 0);
     corpus.Close();
 
     TagNumberedMarks(result, '#', "</s>");
@@ -293,12 +408,17 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
       AppendEscaped(summary, exclusions);
       summary.Append(Message(44));
       summary.AppendNumber(hits - excludedHits, true);
-      summary.Append(Message(45));
+      if (stopped)
+        summary.Append(Message(45), std::min(8, static_cast<int>(std::strlen(Message(45)))));
+      else
+        summary.Append(Message(45));
     } else {
       summary.SetLength(summary.GetLength() - 6);
       const char* tail = Message(45);
-      summary.Append(std::strlen(tail) > 8 ? tail + 8 : "");
+      // The note stands as a sentence of its own after the words.
+      summary.Append(stopped ? "。" : std::strlen(tail) > 8 ? tail + 8 : "");
     }
+    if (stopped) summary.Append(kStoppedNote);
     summary.Append("<br>");
     result.Insert(0, summary);
   }

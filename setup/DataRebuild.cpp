@@ -64,6 +64,9 @@ void RemoveSpans(TextString& block, char open, char close) {
 
 void StripMarkup(TextString& block, BlockTextFile& writer) {
   if (block.GetLength() == 0) return;
+  // Numeric character references (the characters outside GBK) stay whole:
+  // their "#" is no markup.
+  block.Replace("&#", "\x04\x04");
   block.Replace("'a", "'0");
   // Notes between "'0" and "'1".
   for (int p = block.Find("'0"); p > 0; p = block.Find("'0", p + 1)) {
@@ -87,6 +90,7 @@ void StripMarkup(TextString& block, BlockTextFile& writer) {
   block.Replace("\\", "");
   block.Replace("|", "");
   RemoveSpans(block, '{', '}');  // the notes that 'e and 'f marked
+  block.Replace("\x04\x04", "&#");
   block.Append("\n");
   writer.Write(block);
   block.Empty();

@@ -50,9 +50,11 @@ int Message(wxWindow* parent, const char* text, const char* caption, long style)
   return wxMessageBox(U(text), U(caption), style, parent);
 }
 
-// Asks for the file to export to or import from; false when the user cancels
-// or the user name cannot name a file.
-bool ChooseNotesFile(wxWindow* frame, NotesPaths* paths, std::string* chosen) {
+// Asks for the file to export to (a save dialog, whose name field holds the
+// proposed name; an existing file is asked about afterwards) or to import
+// from (an open dialog); false when the user cancels or the user name cannot
+// name a file.
+bool ChooseNotesFile(wxWindow* frame, bool save, NotesPaths* paths, std::string* chosen) {
   std::string user = ReadIniString("config", "WRITER");
   if (!BuildNotesPaths(GetDocumentsFolder(), user, paths)) {
     Message(frame, "使用者名称不能作为文件名，请在配置中修改“使用者”。", "笔记", wxOK | wxICON_ERROR);
@@ -64,8 +66,10 @@ bool ChooseNotesFile(wxWindow* frame, NotesPaths* paths, std::string* chosen) {
   bool ok = false;
   if (!TestChooseFile(&path, &ok)) {
     fs::path proposed(paths->proposed);
-    wxFileDialog dialog(frame, wxString(), wxString::FromUTF8(proposed.parent_path().c_str()),
-                        wxString::FromUTF8(proposed.filename().c_str()), filter, wxFD_OPEN);
+    wxFileDialog dialog(frame, save ? U("导出笔记") : U("导入笔记"),
+                        wxString::FromUTF8(proposed.parent_path().c_str()),
+                        wxString::FromUTF8(proposed.filename().c_str()), filter,
+                        save ? wxFD_SAVE : wxFD_OPEN);
     ok = dialog.ShowModal() == wxID_OK;
     path = dialog.GetPath();
   }
@@ -92,7 +96,7 @@ bool BuildNotesPaths(const std::string& documents, const std::string& userGbk, N
 void OnExportNotes(wxWindow* frame) {
   NotesPaths paths;
   std::string chosen;
-  if (!ChooseNotesFile(frame, &paths, &chosen)) return;
+  if (!ChooseNotesFile(frame, true, &paths, &chosen)) return;
   if (IsFile(chosen) &&
       Message(frame, "文件已经存在，是否覆盖？", "导出操作", wxOK | wxCANCEL) != wxOK) {
     Message(frame, "您放弃了导出操作！", "导出笔记", wxOK);
@@ -112,7 +116,7 @@ void OnExportNotes(wxWindow* frame) {
 void OnImportNotes(wxWindow* frame) {
   NotesPaths paths;
   std::string chosen;
-  if (!ChooseNotesFile(frame, &paths, &chosen)) return;
+  if (!ChooseNotesFile(frame, false, &paths, &chosen)) return;
   bool hasLive = IsFile(paths.live);
   if (hasLive && Message(frame, kImportWarning, "特别提醒", wxOK | wxCANCEL) != wxOK) {
     Message(frame, "您放弃了导入操作！", "导入笔记", wxOK);

@@ -17,6 +17,11 @@ CPendrikView::CPendrikView(wxWindow* parent, CChildFrame* frame)
         OnPageTitle(wxString::FromUTF8(m.text.c_str()));
     });
   }
+  if (page() && m_frame) {
+    page()->onFocus = [this] { m_frame->OnViewFocused(this); };
+    page()->AcceptFileDrops(
+        [this](const std::vector<std::string>& paths) { m_frame->OnFilesDropped(paths); });
+  }
 }
 
 CPendrikView::~CPendrikView() = default;

@@ -5,12 +5,16 @@
 #include <webkit2/webkit2.h>
 
 
+#include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +27,7 @@
 
 #include "cfg_pane.h"
 #include "command_ids.h"
+#include "customize_dialog.h"
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
@@ -70,8 +75,189 @@ void DumpTree(std::ostream& out, const std::string& prefix, wxTreeCtrl* tree,
   }
 }
 
+std::string RectText(const wxRect& r) {
+  std::ostringstream out;
+  out << r.x << "," << r.y << "," << r.width << "," << r.height;
+  return out.str();
+}
+
+std::string XidOf(wxWindow* window) {
+  GdkWindow* gdk = window ? gtk_widget_get_window(window->GetHandle()) : nullptr;
+  if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return "0";
+  char text[32];
+  snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(GDK_WINDOW_XID(gdk)));
+  return text;
+}
+
+// Where things lie on the screen and their state, one named key a value:
+// the pane groups (captions, pins, tabs, edge buttons, floating frames),
+// the toolbars (their chevron and the buttons cut off), the open pane menu.
+void DumpGeometry(std::ostream& out, CMainFrame* frame) {
+  out << "frame.xid=" << XidOf(frame) << "\n";
+  out << "frame.rect=" << RectText(frame->GetScreenRect()) << "\n";
+  out << "frame.client=" << RectText(wxRect(frame->ClientToScreen(wxPoint(0, 0)),
+                                            frame->GetClientSize()))
+      << "\n";
+  PaneGroups& groups = frame->paneGroups();
+  for (const PaneGroup& group : groups.groups()) {
+    wxAuiPaneInfo& info = groups.Info(group);
+    std::string key = "group." + Utf8(group.name) + ".";
+    out << key << "shown=" << info.IsShown() << "\n";
+    out << key << "floating=" << info.IsFloating() << "\n";
+    out << key << "dockable=" << info.IsDockable() << "\n";
+    out << key << "autohidden=" << group.autoHidden << "\n";
+    out << key << "flyout=" << group.flyout << "\n";
+    out << key << "direction=" << info.dock_direction << "\n";
+    out << key << "edge=" << frame->manager().GetPane(group.edge).IsShown() << "\n";
+    wxRect caption = groups.CaptionRect(group);
+    if (info.IsShown() && !caption.IsEmpty()) {
+      out << key << "caption=" << RectText(caption) << "\n";
+      out << key << "pin=" << RectText(groups.PinRect(group)) << "\n";
+    }
+    if (info.IsFloating() && info.frame) {
+      out << key << "frame=" << XidOf(info.frame) << "\n";
+      out << key << "framerect=" << RectText(info.frame->GetScreenRect()) << "\n";
+    }
+    for (wxWindow* child : group.notebook->GetChildren()) {
+      auto* tabs = dynamic_cast<wxAuiTabCtrl*>(child);
+      if (!tabs || !tabs->IsShownOnScreen()) continue;
+      for (size_t i = 0; i < tabs->GetPageCount(); ++i) {
+        const wxAuiNotebookPage& page = tabs->GetPage(i);
+        if (!page.window || page.rect.IsEmpty()) continue;
+        wxRect r = page.rect;
+        r.SetPosition(tabs->ClientToScreen(r.GetPosition()));
+        out << "pane" << page.window->GetId() << ".tab=" << RectText(r) << "\n";
+      }
+    }
+    if (group.edge->IsShownOnScreen())
+      for (int id : group.panes) {
+        wxRect r = group.edge->GetToolRect(kEdgeToolBase + id);
+        r.SetPosition(group.edge->ClientToScreen(r.GetPosition()));
+        out << "pane" << id << ".edgetool=" << RectText(r) << "\n";
+      }
+  }
+  for (wxAuiToolBar* tb : frame->toolbars()) {
+    std::string key = "bar." + Utf8(tb->GetName()) + ".";
+    wxAuiPaneInfo& info = frame->manager().GetPane(tb);
+    out << key << "shown=" << info.IsShown() << "\n";
+    out << key << "row=" << info.dock_row << "\n";
+    if (!tb->IsShownOnScreen()) continue;
+    out << key << "rect=" << RectText(tb->GetScreenRect()) << "\n";
+    if (tb->GetOverflowVisible()) {
+      int size = tb->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
+      wxRect r(tb->GetClientSize().x - size, 0, size, tb->GetClientSize().y);
+      r.SetPosition(tb->ClientToScreen(r.GetPosition()));
+      out << key << "overflow=" << RectText(r) << "\n";
+    }
+    out << key << "cut=";
+    for (size_t i = 0; i < tb->GetToolCount(); ++i) {
+      wxAuiToolBarItem* item = tb->FindToolByIndex(i);
+      if (item->GetKind() != wxITEM_SEPARATOR && !tb->GetToolFitsByIndex(static_cast<int>(i)))
+        out << item->GetId() << ",";
+    }
+    out << "\n";
+    for (size_t i = 0; i < tb->GetToolCount(); ++i) {
+      wxAuiToolBarItem* item = tb->FindToolByIndex(i);
+      if (item->GetKind() == wxITEM_SEPARATOR || item->GetWindow()) continue;
+      wxRect r = tb->GetToolRect(item->GetId());
+      r.SetPosition(tb->ClientToScreen(r.GetPosition()));
+      out << "tool" << item->GetId() << ".rect=" << RectText(r) << "\n";
+    }
+  }
+  // The customize dialog, when it is open.
+  for (wxWindow* top : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<CCustomizeDialog*>(top);
+    if (!dialog || !dialog->IsShown()) continue;
+    out << "customize.open=1\n";
+    for (size_t i = 0; i < frame->toolbars().size(); ++i) {
+      wxCheckBox* box = dialog->barBox(i);
+      out << "customize.bar" << i << "=" << Utf8(box->GetLabel()) << "," << box->GetValue() << "\n";
+      out << "customize.bar" << i << ".rect=" << RectText(box->GetScreenRect()) << "\n";
+    }
+    if (wxWindow* ok = dialog->FindWindow(wxID_OK))
+      out << "customize.ok=" << RectText(ok->GetScreenRect()) << "\n";
+  }
+  if (const wxMenu* menu = groups.openMenu()) {
+    out << "panemenu.pane=" << groups.openMenuPane() << "\n";
+    for (const wxMenuItem* item : menu->GetMenuItems())
+      out << "panemenu." << item->GetId() << "=" << (item->IsCheckable() && item->IsChecked())
+          << "," << item->IsEnabled() << "\n";
+  } else {
+    out << "panemenu.pane=0\n";
+  }
+}
+
+std::string ScreenRect(wxWindow* window, const wxRect& r) {
+  if (r.IsEmpty()) return "";
+  wxPoint at = window->ClientToScreen(r.GetPosition());
+  std::ostringstream out;
+  out << at.x << "," << at.y << "," << r.width << "," << r.height;
+  return out.str();
+}
+
+// A page window's views and split parts (screen rectangles "x,y,w,h"), its
+// tab and its document's file.
+void DumpPageWindow(std::ostream& out, const std::string& key, CChildFrame* page) {
+  CPageSplitter* split = page->splitter();
+  out << key << "rows=" << split->rows() << "\n" << key << "cols=" << split->cols() << "\n";
+  out << key << "rowbox=" << ScreenRect(split, split->rowBox()) << "\n";
+  out << key << "colbox=" << ScreenRect(split, split->colBox()) << "\n";
+  out << key << "rowbar=" << ScreenRect(split, split->rowBar()) << "\n";
+  out << key << "colbar=" << ScreenRect(split, split->colBar()) << "\n";
+  out << key << "splitter=" << ScreenRect(split, wxRect(split->GetClientSize())) << "\n";
+  for (int r = 0; r < split->rows(); ++r)
+    for (int c = 0; c < split->cols(); ++c) {
+      CPendrikView* view = split->view(r, c);
+      std::string v = key + "view" + std::to_string(r) + std::to_string(c) + ".";
+      out << v << "rect=" << ScreenRect(view, wxRect(view->GetClientSize())) << "\n";
+      out << v << "address=" << view->Address() << "\n";
+      out << v << "active=" << (view == page->view() ? 1 : 0) << "\n";
+    }
+  out << key << "document=" << page->documentPath() << "\n";
+  if (auto* tabs = dynamic_cast<wxAuiNotebook*>(page->GetParent())) {
+    // The page's tab in the tab strip of the page windows.
+    for (wxWindow* child : tabs->GetChildren()) {
+      auto* strip = dynamic_cast<wxAuiTabCtrl*>(child);
+      if (!strip || !strip->IsShownOnScreen()) continue;
+      for (size_t t = 0; t < strip->GetPageCount(); ++t)
+        if (strip->GetPage(t).window == page)
+          out << key << "tabrect=" << ScreenRect(strip, strip->GetPage(t).rect) << "\n";
+    }
+  }
+}
+
+// The file dialog on screen (a GTK file chooser window), or null.
+GtkFileChooser* ShownFileDialog() {
+  GtkFileChooser* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next)
+    if (GTK_IS_FILE_CHOOSER(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = GTK_FILE_CHOOSER(l->data);
+  g_list_free(windows);
+  return found;
+}
+
+// What the file dialog shows: its kind, title, folder and the name in its
+// name field.
+void DumpFileDialog(std::ostream& out) {
+  GtkFileChooser* chooser = ShownFileDialog();
+  out << "filedialog.shown=" << (chooser ? 1 : 0) << "\n";
+  if (!chooser) return;
+  GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
+  out << "filedialog.action=" << (action == GTK_FILE_CHOOSER_ACTION_SAVE ? "save" : "open") << "\n";
+  const char* title = gtk_window_get_title(GTK_WINDOW(chooser));
+  out << "filedialog.title=" << (title ? title : "") << "\n";
+  g_autofree char* folder = gtk_file_chooser_get_current_folder(chooser);
+  out << "filedialog.folder=" << (folder ? folder : "") << "\n";
+  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    g_autofree char* name = gtk_file_chooser_get_current_name(chooser);
+    out << "filedialog.name=" << (name ? name : "") << "\n";
+  }
+}
+
 void Dump(CMainFrame* frame, const std::string& file) {
   std::ostringstream out;
+  DumpGeometry(out, frame);
   out << "title=" << Utf8(frame->GetTitle()) << "\n";
   wxMenuBar* bar = frame->GetMenuBar();
   for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
@@ -151,7 +337,13 @@ void Dump(CMainFrame* frame, const std::string& file) {
     wxSize size = view->GetSize();
     out << "page" << i << ".size=" << size.x << "x" << size.y << "\n";
     if (pages[i] == active) out << "active=" << i << "\n";
+    DumpPageWindow(out, "page" + std::to_string(i) + ".", pages[i]);
   }
+  out << "pagemenu=";
+  if (const wxMenu* menu = CChildFrame::openMenu())
+    for (const wxMenuItem* item : menu->GetMenuItems())
+      out << (item->IsSeparator() ? std::string("|") : Utf8(item->GetItemLabelText())) << ",";
+  out << "\n";
   out << "curtable=" << (g_pCurTable ? TableId(g_pCurTable) : 0) << "\n";
   out << "tablesel=" << g_nTableSel[0] << "," << g_nTableSel[1] << "," << g_nTableSel[2] << ","
       << g_nTableSel[3] << "," << g_nTableSel[4] << "\n";
@@ -167,6 +359,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
   out << "minsize=" << frame->GetMinSize().x << "x" << frame->GetMinSize().y << "\n";
   out << "statusfields=" << (frame->GetStatusBar() ? frame->GetStatusBar()->GetFieldsCount() : 0)
       << "\n";
+  DumpFileDialog(out);
   out << "status.text="
       << (frame->GetStatusBar() ? Utf8(frame->GetStatusBar()->GetStatusText(0)) : "") << "\n";
   out << "fullscreen=" << (frame->fullScreen() ? 1 : 0) << "\n";
@@ -185,6 +378,21 @@ void Dump(CMainFrame* frame, const std::string& file) {
       if (!(*it)->GetParent() || (*it)->GetParent()->IsCategory() || (*it)->GetParent()->IsRoot())
         items.push_back(*it);  // not the parts of the font
     items.insert(items.end(), cfg->plugins().begin(), cfg->plugins().end());
+    out << "settings.active=" << (frame->settingsActive() ? 1 : 0) << "\n";
+    out << "cfg.popup=" << (cfg->HoldsFocus(nullptr) ? 1 : 0) << "\n";
+    if (grid->IsShownOnScreen()) {
+      out << "cfg.grid.rect=" << ScreenRect(grid, wxRect(grid->GetClientSize())) << "\n";
+      // Where the value of each list and number item shows (when in view).
+      for (wxPGProperty* p : items) {
+        if (p->IsCategory() || !p->IsVisible()) continue;
+        wxRect r = grid->GetPropertyRect(p, p);
+        r.SetPosition(grid->CalcScrolledPosition(r.GetPosition()));
+        int split = grid->GetSplitterPosition();
+        r = wxRect(split, r.y, grid->GetClientSize().x - split, r.height);
+        if (r.GetBottom() < 0 || r.y >= grid->GetClientSize().y) continue;
+        out << "cfg." << Utf8(p->GetBaseName()) << ".valuerect=" << ScreenRect(grid, r) << "\n";
+      }
+    }
     out << "cfg.failed=";
     for (const std::string& key : cfg->failedWrites()) out << key << ",";
     out << "\n";
@@ -200,7 +408,10 @@ void Dump(CMainFrame* frame, const std::string& file) {
           << ";" << OneLine(p->GetLabel()) << "\n";
     }
   }
-  std::ofstream(file) << out.str();
+  // Whole or not at all: the test may be waiting for the file.
+  std::string temp = file + ".part";
+  std::ofstream(temp) << out.str();
+  std::rename(temp.c_str(), file.c_str());
 }
 
 // A key press and release (names as "ctrl+c", "Return") given to the page
@@ -418,6 +629,28 @@ class TestDriver : public wxTimer {
         if (script.find(arg) != std::string::npos) return true;
       return false;
     }
+    if (verb == "wait-customize") {
+      bool open = false;
+      for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<CCustomizeDialog*>(top) && top->IsShown()) open = true;
+      return open == (arg == "open");
+    }
+    if (verb == "wait-menu") {
+      // The pane menu opened (or closed) by the test's input.
+      return (m_frame->paneGroups().openMenu() != nullptr) == (arg == "open");
+    }
+    if (verb == "shot-screen") {
+      // The whole screen: menus and floating frames are windows of their own.
+      wxArrayString output;
+      wxExecute("import -window root " + wxString::FromUTF8(arg.c_str()), output, wxEXEC_SYNC);
+      return true;
+    }
+    if (verb == "wait-file") {
+      // The test has sent its input and waits for the next step.
+      struct stat st;
+      return stat(arg.c_str(), &st) == 0;
+    }
+    if (verb == "wait-filedialog") return (ShownFileDialog() != nullptr) == (arg == "open");
     if (verb == "focus-page") {
       if (active) active->view()->FocusBrowser();
       return true;
@@ -437,14 +670,11 @@ class TestDriver : public wxTimer {
 }  // namespace
 
 bool TestChooseFile(wxString* path, bool* ok) {
-  if (!g_testRunning) return false;
-  if (g_fileAnswers.empty()) {
-    *ok = false;
-  } else {
-    *ok = g_fileAnswers.front().first;
-    *path = g_fileAnswers.front().second;
-    g_fileAnswers.erase(g_fileAnswers.begin());
-  }
+  // Without a queued answer the real dialog asks (the test answers it).
+  if (!g_testRunning || g_fileAnswers.empty()) return false;
+  *ok = g_fileAnswers.front().first;
+  *path = g_fileAnswers.front().second;
+  g_fileAnswers.erase(g_fileAnswers.begin());
   return true;
 }
 

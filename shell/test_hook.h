@@ -14,7 +14,10 @@
 //   wait-address TEXT    until the active view's address contains TEXT
 //   panemenu PANE CMD    run a command of the pane's context menu
 //   choose PATH          the next file dialog is answered with PATH
-//   choose-cancel        the next file dialog is cancelled
+//   choose-cancel        the next file dialog is cancelled (with neither
+//                        queued, the real dialog is shown: the test's input
+//                        answers it)
+//   wait-filedialog open|closed  until a file dialog is shown (or none is)
 //   answer ok|cancel     the next message box is answered so (every message
 //                        box shown while the script runs is recorded and
 //                        answered OK unless told otherwise)
@@ -34,7 +37,7 @@ class CMainFrame;
 void StartTestDriver(CMainFrame* frame);
 
 // The dialogs a running test answers. Each returns false when no test
-// script runs (the dialog is then shown to the user).
+// script runs or it has no answer queued (the dialog is then shown).
 class wxString;
 bool TestChooseFile(wxString* path, bool* ok);
 bool TestAnswerMessage(const wxString& text, const wxString& caption, long style, int* answer);

@@ -30,12 +30,28 @@ void TitleChanged(WebKitWebView* web, GParamSpec*, gpointer self) {
   if (page->onTitle) page->onTitle(title ? title : "");
 }
 
+gboolean FocusIn(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* page = static_cast<PageView*>(self);
+  if (page->onFocus) page->onFocus();
+  return FALSE;
+}
+
+// The drag offers file names (a URI list).
+bool OffersFiles(GtkWidget* widget, GdkDragContext* context) {
+  GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_uri_targets(targets, 0);
+  GdkAtom found = gtk_drag_dest_find_target(widget, context, targets);
+  gtk_target_list_unref(targets);
+  return found != GDK_NONE;
+}
+
 }  // namespace
 
 PageView::PageView() : m_web(CreateView()), m_cancel(g_cancellable_new()) {
   g_object_ref_sink(m_web);
   g_signal_connect(m_web, "load-changed", G_CALLBACK(LoadChanged), this);
   g_signal_connect(m_web, "notify::title", G_CALLBACK(TitleChanged), this);
+  g_signal_connect(m_web, "focus-in-event", G_CALLBACK(FocusIn), this);
 }
 
 PageView::~PageView() {
@@ -115,6 +131,65 @@ void PageView::Print() {
   g_autoptr(WebKitPrintOperation) op = webkit_print_operation_new(m_web);
   if (g_pageSetup) webkit_print_operation_set_page_setup(op, g_pageSetup);
   webkit_print_operation_run_dialog(op, ToplevelOf(widget()));
+}
+
+// The browser answers drags itself (its class handlers run after ours): a
+// drag of files is taken here and stops there; any other drag goes on to it.
+void PageView::AcceptFileDrops(std::function<void(const std::vector<std::string>&)> dropped) {
+  m_dropped = std::move(dropped);
+  GtkWidget* w = widget();
+  // The browser's own target list may lack file names: add them.
+  GtkTargetList* targets = gtk_drag_dest_get_target_list(w);
+  if (!targets) {
+    gtk_drag_dest_set(w, GtkDestDefaults(0), nullptr, 0, GDK_ACTION_COPY);
+    targets = gtk_drag_dest_get_target_list(w);
+  }
+  if (targets) gtk_target_list_add_uri_targets(targets, 0);
+  g_signal_connect(w, "drag-motion",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, gint, gint,
+                                  guint time, gpointer) -> gboolean {
+                     if (!OffersFiles(widget, context)) return FALSE;
+                     gdk_drag_status(context, GDK_ACTION_COPY, time);
+                     g_signal_stop_emission_by_name(widget, "drag-motion");
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(w, "drag-leave",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
+                     if (OffersFiles(widget, context))
+                       g_signal_stop_emission_by_name(widget, "drag-leave");
+                   }),
+                   this);
+  g_signal_connect(w, "drag-drop",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, gint, gint,
+                                  guint time, gpointer) -> gboolean {
+                     if (!OffersFiles(widget, context)) return FALSE;
+                     GtkTargetList* uris = gtk_target_list_new(nullptr, 0);
+                     gtk_target_list_add_uri_targets(uris, 0);
+                     GdkAtom target = gtk_drag_dest_find_target(widget, context, uris);
+                     gtk_target_list_unref(uris);
+                     gtk_drag_get_data(widget, context, target, time);
+                     g_signal_stop_emission_by_name(widget, "drag-drop");
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(
+      w, "drag-data-received",
+      G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, gint, gint,
+                     GtkSelectionData* data, guint, guint time, gpointer self) {
+        if (!OffersFiles(widget, context)) return;
+        g_signal_stop_emission_by_name(widget, "drag-data-received");
+        std::vector<std::string> paths;
+        g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
+        for (int i = 0; uris && uris[i]; ++i) {
+          g_autofree char* path = g_filename_from_uri(uris[i], nullptr, nullptr);
+          if (path) paths.push_back(path);
+        }
+        gtk_drag_finish(context, !paths.empty(), FALSE, time);
+        auto* page = static_cast<PageView*>(self);
+        if (!paths.empty() && page->m_dropped) page->m_dropped(paths);
+      }),
+      this);
 }
 
 void RunPageSetup(GtkWidget* parent) {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -36,6 +37,13 @@ class PageView {
   std::function<void(const std::string& uri)> onFinished;
   // The top document's own title changed.
   std::function<void(const std::string& title)> onTitle;
+  // The view took the keyboard focus.
+  std::function<void()> onFocus;
+
+  // Files dragged onto the view are given to `dropped` (native paths of
+  // local files) instead of being opened by the browser; other drags (text,
+  // links inside the page) stay the browser's.
+  void AcceptFileDrops(std::function<void(const std::vector<std::string>& paths)> dropped);
 
   void Load(const std::string& uri);
   // The current address; empty before anything was loaded.
@@ -61,6 +69,7 @@ class PageView {
  private:
   WebKitWebView* m_web = nullptr;
   GCancellable* m_cancel = nullptr;
+  std::function<void(const std::vector<std::string>&)> m_dropped;
 };
 
 // The page setup dialog over the window; its choice serves every later print.

@@ -4,7 +4,9 @@
 // Parts: correct.txt, "sys\biblefix", "sys\outline", flags (first byte:
 // bit 0 a link planted at the temporary name of the outline's corrected
 // copy, bit 1 the outline text is missing, bit 2 a link planted at the
-// search corpus's temporary name). What the corrections changed is rebuilt.
+// search corpus's temporary name), the Bible text "sys\veltaribook" (empty:
+// none). What the corrections changed is rebuilt (the Bible text's search
+// corpus too).
 // Invariants: texts not reported changed stay byte for byte; no temporary
 // copy is left; nothing is written through a planted link; an errata file
 // whose first correction names a line past its text's end is not marked
@@ -19,26 +21,31 @@
 
 namespace {
 
+// Lines of a text, a bare CR counted as a line end as well (the larger
+// count of the ways to read it).
 size_t LineCount(const std::string& text) {
   size_t lines = 0;
-  for (char c : text) lines += c == '\n';
-  return lines + (!text.empty() && text.back() != '\n');
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
+  }
+  return lines + (!text.empty() && text.back() != '\n' && text.back() != '\r');
 }
 
-// The first correction of the file ("n,old,new" under "[name]") names a
-// line more than one past the end of an existing text.
+// The first correction of the file ("n,old,new" under a line "[name]"; lines
+// end at CR, LF or CR LF) names a line more than one past the end of an
+// existing text.
 bool FirstCorrectionPastTheEnd(const std::string& errata, const std::string& biblefix, const std::string* outline) {
   std::string section;
   size_t from = 0;
   while (from < errata.size()) {
-    size_t lf = errata.find('\n', from);
-    if (lf == std::string::npos) lf = errata.size();
-    std::string line = errata.substr(from, lf - from);
-    from = lf + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == '[') {
-      size_t close = line.find(']');
-      section = close == std::string::npos ? std::string() : line.substr(1, close - 1);
+    size_t end = errata.find_first_of("\r\n", from);
+    if (end == std::string::npos) end = errata.size();
+    std::string line = errata.substr(from, end - from);
+    from = end;
+    if (from < errata.size() && errata[from] == '\r') ++from;
+    if (from < errata.size() && errata[from] == '\n') ++from;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      section = line.substr(1, line.size() - 2);
       continue;
     }
     size_t digits = 0;
@@ -46,6 +53,10 @@ bool FirstCorrectionPastTheEnd(const std::string& errata, const std::string& bib
     if (section.empty() || digits == 0 || digits >= line.size() || line[digits] != ',' ||
         line.find(',', digits + 1) == std::string::npos)
       continue;
+    // The tool finds the commas GBK-aware: a byte of 0x80 or more may take
+    // the comma after it into its character.
+    for (char c : line)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
     const std::string* text = section == "biblefix" ? &biblefix : section == "outline" ? outline : nullptr;
     if (!text) return false;
     return std::stoul(line.substr(0, digits)) > LineCount(*text) + 1;
@@ -57,13 +68,14 @@ bool FirstCorrectionPastTheEnd(const std::string& errata, const std::string& bib
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
-  std::vector<std::string> parts = fuzz::Parts(data, size, 4);
+  std::vector<std::string> parts = fuzz::Parts(data, size, 5);
   const std::string root = fuzz::StartTool();
   const int flags = parts[3].empty() ? 0 : static_cast<unsigned char>(parts[3][0]);
   const std::string sys = root + "/cfg/sys/";
   fuzz::WriteFile(root + "/cfg/correct.txt", parts[0]);
   fuzz::WriteFile(sys + "biblefix.txt", parts[1]);
   if (!(flags & 2)) fuzz::WriteFile(sys + "outline.txt", parts[2]);
+  if (!parts[4].empty()) fuzz::WriteFile(sys + "veltaribook.txt", parts[4]);
   if (flags & 1) fuzz::PlantLink(root, sys + "outline.tex");
   if (flags & 4) fuzz::PlantLink(root, sys + "hgbk.txt.new");
 
@@ -83,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   if (!isChanged("sys\\biblefix"))
     fuzz::Check(fuzz::ReadFile(sys + "biblefix.txt") == parts[1], "an unchanged text stays byte for byte");
+  if (!isChanged("sys\\veltaribook") && !parts[4].empty())
+    fuzz::Check(fuzz::ReadFile(sys + "veltaribook.txt") == parts[4], "an unchanged text stays byte for byte");
   if (!isChanged("sys\\outline") && !(flags & 2))
     fuzz::Check(fuzz::ReadFile(sys + "outline.txt") == parts[2], "an unchanged text stays byte for byte");
   for (const std::string& name : fuzz::EntriesContaining(root + "/cfg/sys", ".tex"))

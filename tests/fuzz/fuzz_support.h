@@ -137,9 +137,11 @@ inline std::vector<std::string> EntriesContaining(const std::string& folder, con
 }
 
 // A broken invariant: says which and stops, as a sanitizer finding does.
+// The private folder goes first: abort runs no exit handlers.
 [[noreturn]] inline void Fail(const char* what, const std::string& detail = std::string()) {
   std::fprintf(stderr, "fuzz invariant broken: %s %s\n", what, detail.c_str());
   std::fflush(stderr);
+  RemoveBelow(Root(), false);
   std::abort();
 }
 

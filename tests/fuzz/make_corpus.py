@@ -191,6 +191,8 @@ def import_fuzz():
                                                          "kjv.txt", b"\x00"))
     # A link planted at the text's temporary name.
     write("repro", "import_fuzz", "link_at_temporary", join(verses, ini, "kjv.txt", b"\x02"))
+    # A name with a blank: the list reads back without it.
+    write("repro", "import_fuzz", "name_with_blank", join(verses, ini, "My Bible.txt", b"\x08"))
     # The list's name inside another setting's value.
     write("repro", "import_fuzz", "key_inside_a_value", join(verses, b"[config]\r\nNOTE=see EQUATEFILE=x\r\n"
                                                                      b"EQUATEFILE=usr\\a\r\n", "kjv.txt", b"\x00"))
@@ -227,7 +229,11 @@ def errata_fuzz():
                                                         outline, b"\x00"))
     # Links planted at the temporary names of a corrected text and of the corpus.
     write("repro", "errata_fuzz", "link_at_corrected_copy", join(b"[outline]\r\n1,a,z\r\n", fix, outline, b"\x01"))
-    write("repro", "errata_fuzz", "link_at_corpus_copy", join(b"[outline]\r\n1,a,z\r\n", fix, outline, b"\x04"))
+    bible = gbk("01001:=\r\n$1 起初神创造天地。\r\n$2 地是空虚混沌。\r\n01002:=\r\n$1 天地万物都造齐了。\r\n")
+    write("repro", "errata_fuzz", "link_at_corpus_copy", join(b"[veltaribook]\r\n2,$1,$1 \r\n", fix, outline, b"\x04",
+                                                              bible))
+    write("corpus", "errata_fuzz", "bible_text", join(b"[Veltaribook]\r\n3,$2,$2 \r\n[outline]\r\n1,a,z\r\n", fix,
+                                                      outline, b"\x00", bible))
 
 
 def res_fuzz():

@@ -60,6 +60,7 @@ struct Query {
 
 struct Expected {
   int found = 0, excluded = 0;
+  bool stopped = false;  // at a limit, with chapters of the range unread
   std::string listing;  // the result page after its summary
 };
 
@@ -100,7 +101,9 @@ Expected Reference(const std::string& corpus, const std::vector<std::string>& sh
 
   Expected e;
   std::string key;
-  for (std::string line : Split(corpus, '\n')) {
+  std::vector<std::string> lines = Split(corpus, '\n');
+  for (size_t n = 0; n < lines.size(); ++n) {
+    std::string line = lines[n];
     line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string book = line.substr(0, 2);
@@ -108,10 +111,11 @@ Expected Reference(const std::string& corpus, const std::vector<std::string>& sh
     if (book > last) break;
     size_t equals = FindAtCharacter(line, "=");
     if (equals != std::string::npos) key = line.substr(0, equals);
-    // The verses: from each "#" to the next.
+    // The verses: from each "#" to the next; the "#" of a character
+    // reference ("&#17217;") is none.
     std::vector<size_t> marks;
     for (size_t p = FindAtCharacter(line, "#"); p != std::string::npos; p = FindAtCharacter(line, "#", p + 1))
-      marks.push_back(p);
+      if (p == 0 || line[p - 1] != '&') marks.push_back(p);
     for (size_t i = 0; i < marks.size(); ++i) {
       std::string verse = line.substr(marks[i], (i + 1 < marks.size() ? marks[i + 1] : line.size()) - marks[i]);
       bool all = !words.empty();
@@ -131,7 +135,14 @@ Expected Reference(const std::string& corpus, const std::vector<std::string>& sh
                    std::to_string(std::atoi(key.c_str()) % 1000) + ":" + number + "</a> " + "<s>" + number + "</s>" +
                    Marked(verse.substr(1 + number.size()), words) + "<br>\r\n";
     }
-    if (e.found > limit || e.found >= 8192) break;
+    if (e.found > limit || e.found >= 8192) {
+      for (size_t m = n + 1; m < lines.size() && !e.stopped; ++m) {
+        std::string next = lines[m].substr(0, 2);
+        if (next > last) break;
+        e.stopped = next >= first;
+      }
+      break;
+    }
   }
   return e;
 }
@@ -169,22 +180,31 @@ class ReferenceScan : public ::testing::Test {
 
   // The page the search writes (text outside GBK, such as a lone first
   // byte, reads as the conversion gives it).
-  std::u16string Search(const Query& q) {
+  // words16: the words as the page hands them over, when they are not the
+  // query's words.
+  std::u16string Search(const Query& q, const std::u16string& words16 = u"") {
     WriteSettings(q.maxSearch);
     if (!engine) engine = install.Engine();
     Bstr r(q.range), w(q.words), x(q.exclusions);
-    engine->SearchWord(r, w, x, 1, &results, &caller);
+    BSTR typed = words16.empty() ? nullptr : SysAllocStringLen(words16.data(), static_cast<UINT>(words16.size()));
+    engine->SearchWord(r, typed ? typed : static_cast<BSTR>(w), x, 1, &results, &caller);
+    SysFreeString(typed);
     return results.document.body->innerHtml;
   }
 
-  void Check(const Query& q) {
+  void Check(const Query& q, const std::u16string& words16 = u"") {
     SCOPED_TRACE(q.name);
     clock.tick += 5000;
-    std::u16string body = Search(q);
+    std::u16string body = Search(q, words16);
     Expected e = Reference(corpus_, shortNames, q);
     size_t summaryEnd = body.find(u"<br>") + 4;
     std::string summary = Gbk(body.substr(0, summaryEnd));
     EXPECT_EQ(0u, summary.find("共找到" + std::to_string(e.found) + "处：")) << summary;
+    // A list cut short by a limit says so instead of "all listed".
+    const std::string ending = (e.stopped ? (e.excluded ? "处可见。" : "。") + std::string("已达查找上限，只列出前面各章找到的。")
+                                          : std::string("全部列出。")) +
+                               "<br>";
+    EXPECT_EQ(ending, summary.substr(summary.size() - std::min(summary.size(), ending.size()))) << summary;
     if (e.excluded) {
       EXPECT_NE(std::string::npos, summary.find("。其中" + std::to_string(e.excluded) + "处含有" + q.exclusions +
                                                 "，余下" + std::to_string(e.found - e.excluded) + "处可见。"))
@@ -227,8 +247,61 @@ TEST_F(ReferenceScan, DemoBible) {
       {"a word ending in a straddled character", "0", "大模", "", 100000},
       {"three words", "0", "试 临 兄", "", 500},
       {"an empty word finds nothing", "0", " 恶人", "", 500},
+      // The limit reached in the range's last chapter: the list is whole.
+      {"MAXSEARCH reached in the last chapter", "-9", "众圣徒同在", "", 0},
+      // The demo text writes the name itself; it holds no "　神".
+      {"the name 上帝", "0", "上帝", "", 500},
   };
   for (const Query& q : queries) Check(q);
+}
+
+// The five characters outside GBK stand in the corpus as numeric character
+// references; a word typed with such a character finds the verses that hold
+// it, and the results show the character (the reference stays whole).
+TEST_F(ReferenceScan, CharactersOutsideGbk) {
+  const std::string corpus = ReadFile(fs::path(DEMO_CFG_DIR) / "sys" / "hgbk.txt");
+  UseCorpus(corpus);
+  struct Typed {
+    Query query;            // its words as the corpus writes them
+    std::u16string words;   // as typed
+    int verses;
+  } rows[] = {
+      {{"tassels", "0", "&#17217;子", "", 500}, u"\u4341\u5B50", 8},
+      {{"wormwood, a character beyond U+FFFF", "0", "茵&#176671;", "", 500}, u"\u8335\U0002B21F", 9},
+      {{"alone", "0", "&#166996;", "", 500}, u"\U00028C54", 1},
+      {{"two words", "0", "火 &#148466;", "", 500}, u"\u706B \U000243F2", 3},
+      {{"two in one verse", "0", "&#177642;", "", 500}, u"\U0002B5EA", 1},
+  };
+  for (const Typed& t : rows) {
+    Check(t.query, t.words);
+    std::u16string body = results.document.body->innerHtml;
+    // Every listed verse holds the character's reference whole.
+    int listed = 0;
+    for (size_t p = body.find(u"<a href="); p != std::u16string::npos; p = body.find(u"<a href=", p + 1)) ++listed;
+    EXPECT_EQ(t.verses, listed) << t.query.name;
+    EXPECT_EQ(std::u16string::npos, body.find(u"&<s>")) << t.query.name;
+    EXPECT_NE(std::u16string::npos, body.find(GbkToUtf16(Split(t.query.words, ' ').back()))) << t.query.name;
+  }
+  // No reference lost its "#" in the corpus.
+  EXPECT_EQ(25, static_cast<int>(std::count(corpus.begin(), corpus.end(), '&')));
+  for (size_t p = corpus.find('&'); p != std::string::npos; p = corpus.find('&', p + 1))
+    EXPECT_EQ('#', corpus[p + 1]);
+}
+
+// 上帝 is looked for as such in a text that writes the name itself, and as
+// "　神" in one that writes the name that way.
+TEST_F(ReferenceScan, TheNameOfGod) {
+  UseCorpus(ReadFile(fs::path(DEMO_CFG_DIR) / "sys" / "hgbk.txt"));
+  Check({"written 上帝", "0", "上帝", "", 500});
+  std::u16string body = results.document.body->innerHtml;
+  for (const char* label : {">利18:21<", ">路4:4<"}) EXPECT_NE(std::u16string::npos, body.find(GbkToUtf16(label)));
+  EXPECT_EQ(0u, Gbk(body).find("共找到11处：上帝"));
+
+  UseCorpus("01001=#1起初　神创造天地。#2　神的灵运行在水面上。\n03018=#21不可亵渎你上帝的名。\n");
+  clock.tick += 5000;
+  Search({"written 　神", "0", "上帝", "", 500});
+  body = results.document.body->innerHtml;
+  EXPECT_EQ(0u, Gbk(body).find("共找到2处：　神全部列出。<br><a href=01001>创1:1</a>"));
 }
 
 TEST_F(ReferenceScan, OddBytes) {

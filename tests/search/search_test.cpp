@@ -95,7 +95,8 @@ TEST_F(Search, RangesWordsAndExclusions) {
        "0毫秒共找到2处：试+临+兄全部列出。<br>"},
       {"blanks collapse", "0", "试  临", "", {"创2:2", "启1:1"}, "0毫秒共找到2处：试+临全部列出。<br>"},
       {"a leading blank finds nothing", "0", " 恶人", "", {}, "0毫秒共找到0处：+恶人全部列出。<br>"},
-      {"the name of God", "0", "上帝", "", {"罗1:1"}, "0毫秒共找到1处：　神全部列出。<br>"},
+      // One "　神" does not make a text that writes the name that way.
+      {"the name of God", "0", "上帝", "", {"太1:1"}, "0毫秒共找到1处：上帝全部列出。<br>"},
       {"exclusions", "0", "恶人", "子,兄", {"创1:3", "创2:176", "诗119:1", "太2:1", "罗1:1", "可1:1"},
        "0毫秒共找到9处：恶人。其中3处含有子,兄，余下6处可见。全部列出。<br>"},
       {"everything excluded", "-9", "恶人", "人", {}, "0毫秒共找到1处：恶人。其中1处含有人，余下0处可见。全部列出。<br>"},
@@ -165,7 +166,7 @@ TEST_F(Search, Limits) {
   clock.tick += 5000;
   std::string body = Run("0", "恶", "", 0);
   EXPECT_EQ(8200u, Labels(body).size());
-  EXPECT_EQ("0毫秒共找到8200处：恶全部列出。<br>", Summary(body));
+  EXPECT_EQ("0毫秒共找到8200处：恶。已达查找上限，只列出前面各章找到的。<br>", Summary(body));
 }
 
 TEST_F(Search, OddInputAndMissingCorpus) {

@@ -41,6 +41,8 @@ TEST(StripMarkup, Steps) {
       {"notes marked by 'e and 'f", "01001:=a'enote'fb", "01001=ab\n"},
       {"{ without } keeps the rest", "01001:=a'enote", "01001=a{note\n"},
       {"backslash and bar", "01001:=\\a|b", "01001=ab\n"},
+      {"numeric character references stay whole", "01001:=$1a&#17217;b$2c&#148466;",
+       "01001=#1a&#17217;b#2c&#148466;\n"},
       {"trail bytes are not markup", "01001:=癨癅皘癭皗癧", "01001=癨癅皘癭皗癧\n"},
   };
   for (const Case& c : cases) {
