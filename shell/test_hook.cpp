@@ -363,6 +363,21 @@ void Dump(CMainFrame* frame, const std::string& file) {
       if (!(*it)->GetParent() || (*it)->GetParent()->IsCategory() || (*it)->GetParent()->IsRoot())
         items.push_back(*it);  // not the parts of the font
     items.insert(items.end(), cfg->plugins().begin(), cfg->plugins().end());
+    out << "settings.active=" << (frame->settingsActive() ? 1 : 0) << "\n";
+    out << "cfg.popup=" << (cfg->HoldsFocus(nullptr) ? 1 : 0) << "\n";
+    if (grid->IsShownOnScreen()) {
+      out << "cfg.grid.rect=" << ScreenRect(grid, wxRect(grid->GetClientSize())) << "\n";
+      // Where the value of each list and number item shows (when in view).
+      for (wxPGProperty* p : items) {
+        if (p->IsCategory() || !p->IsVisible()) continue;
+        wxRect r = grid->GetPropertyRect(p, p);
+        r.SetPosition(grid->CalcScrolledPosition(r.GetPosition()));
+        int split = grid->GetSplitterPosition();
+        r = wxRect(split, r.y, grid->GetClientSize().x - split, r.height);
+        if (r.GetBottom() < 0 || r.y >= grid->GetClientSize().y) continue;
+        out << "cfg." << Utf8(p->GetBaseName()) << ".valuerect=" << ScreenRect(grid, r) << "\n";
+      }
+    }
     out << "cfg.failed=";
     for (const std::string& key : cfg->failedWrites()) out << key << ",";
     out << "\n";
