@@ -46,7 +46,7 @@ CCustomizeDialog::CCustomizeDialog(wxWindow* parent, const CustomizeState& state
       m_state(state),
       m_commands(MenuBarCommands()) {
   SetName("customize");
-  auto* book = new wxNotebook(this, wxID_ANY);
+  auto* book = m_book = new wxNotebook(this, wxID_ANY);
   book->AddPage(BuildToolbarsPage(book), U("工具栏"));
   book->AddPage(BuildCommandsPage(book), U("命令"));
   book->AddPage(BuildKeyboardPage(book), U("键盘"));
@@ -103,6 +103,7 @@ wxWindow* CCustomizeDialog::BuildCommandsPage(wxWindow* parent) {
   m_barChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { FillButtons(); });
 
   wxButton* add = new wxButton(page, wxID_ANY, U("<< 添加"));
+  m_addButton = add;
   auto* separator = new wxButton(page, wxID_ANY, U("分隔符"));
   auto* remove = new wxButton(page, wxID_ANY, U("删除"));
   auto* up = new wxButton(page, wxID_ANY, U("上移"));
