@@ -19,6 +19,16 @@ namespace {
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
+// Names of the toolbar buttons that have no text of their own.
+const std::vector<std::pair<int, const char*>>& ButtonNames() {
+  static const std::vector<std::pair<int, const char*>> names = {
+      {ID_APP_BUTTON, "程序窗口"}, {ID_FILE_OPEN, "打开"},     {ID_EDIT_CUT, "剪切"},
+      {ID_EDIT_PASTE, "粘贴"},     {ID_EDIT_UNDO, "撤消"},     {ID_EDIT_REDO, "重做"},
+      {ID_SEARCH_WORDS, "查找词"}, {ID_WEB_COMBO, "网页框"},   {ID_STOP, "停止"},
+      {ID_REFRESH, "刷新"},        {ID_OTHER_PANES, "其它窗体"}};
+  return names;
+}
+
 // Commands with a shortcut of their own that no menu item shows.
 const std::vector<std::pair<int, const char*>>& KeyOnlyCommands() {
   static const std::vector<std::pair<int, const char*>> commands = {
@@ -35,6 +45,8 @@ wxString CommandLabel(int id) {
     if (command.id == id) return command.text;
   for (const auto& command : KeyOnlyCommands())
     if (command.first == id) return U(command.second);
+  for (const auto& name : ButtonNames())
+    if (name.first == id) return U(name.second);
   if (!CaptionOf(id).empty()) return CaptionOf(id);
   if (!TipOf(id).empty()) return TipOf(id);
   return wxString::Format("%d", id);
