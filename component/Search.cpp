@@ -415,7 +415,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     } else {
       summary.SetLength(summary.GetLength() - 6);
       const char* tail = Message(45);
-      if (!stopped) summary.Append(std::strlen(tail) > 8 ? tail + 8 : "");
+      // The note stands as a sentence of its own after the words.
+      summary.Append(stopped ? "。" : std::strlen(tail) > 8 ? tail + 8 : "");
     }
     if (stopped) summary.Append(kStoppedNote);
     summary.Append("<br>");

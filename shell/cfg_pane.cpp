@@ -53,6 +53,136 @@ uint32_t RefOf(const wxColour& c) { return c.Red() | (c.Green() << 8) | (c.Blue(
 wxString BgName(int i) { return wxString::Format("bg.%d", i); }
 wxString FgName(int i) { return wxString::Format("fg.%d", i); }
 
+// The grid, item by item in the order it shows them; the items that are
+// written as they are (numbers, switches, colours, the percent, the song
+// code) are written in this order too, those of [config] first.
+enum class Kind {
+  kCategory,   // caption, description in `help`
+  kColourList, // the eight info-window colours of `colours`
+  kNumber,     // `number`
+  kPercent,    // `number`, written as a fraction
+  kSwitch,     // `number` or the shell global `global`, a check box
+  kColour,     // `colour`
+  kText,       // `text`
+  kFont,       // the slide font
+  kWidths,     // the notes category with its six column widths
+  kNoteModes,  // the list of "EXTENDNOTE"
+  kReadModes,  // the list of "READMODEL"
+  kPlugins,    // the parallel texts
+  kVersion,    // the version category
+};
+
+struct Setting {
+  Kind kind;
+  const char* caption;
+  const char* section = nullptr;
+  const char* key = nullptr;
+  int CfgValues::*number = nullptr;
+  int* global = nullptr;
+  uint32_t CfgValues::*colour = nullptr;
+  std::string CfgValues::*text = nullptr;
+  const char* help = nullptr;
+  // A switch the menu toggles also change: it is shown anew when the pane
+  // takes the focus.
+  bool toggledByMenu = false;
+};
+
+Setting Category(const char* caption, const char* help = nullptr) {
+  Setting s{Kind::kCategory, caption};
+  s.help = help;
+  return s;
+}
+Setting Number(const char* caption, const char* section, const char* key, int CfgValues::*number,
+               Kind kind = Kind::kNumber) {
+  Setting s{kind, caption, section, key};
+  s.number = number;
+  return s;
+}
+Setting Switch(const char* caption, const char* key, int CfgValues::*number,
+               const char* help = nullptr) {
+  Setting s{Kind::kSwitch, caption, "config", key};
+  s.number = number;
+  s.help = help;
+  return s;
+}
+Setting Global(const char* caption, const char* section, const char* key, int* global,
+               bool toggledByMenu, const char* help = nullptr) {
+  Setting s{Kind::kSwitch, caption, section, key};
+  s.global = global;
+  s.toggledByMenu = toggledByMenu;
+  s.help = help;
+  return s;
+}
+Setting Colour(const char* caption, const char* key, uint32_t CfgValues::*colour) {
+  Setting s{Kind::kColour, caption, "PPTMODE", key};
+  s.colour = colour;
+  return s;
+}
+Setting Special(Kind kind, const char* caption) { return Setting{kind, caption}; }
+
+const char kCommentaryHelp[] =
+    "圣经阅读页面中，加入Orvith讲解资料：寓经故事所寓解每卷纲要、讲经集纲要及每章要点。";
+
+const std::vector<Setting>& Settings() {
+  static const std::vector<Setting> settings = [] {
+    Setting song{Kind::kText, "唱诗midi代码", "config", "DELVESONG"};
+    song.text = &CfgValues::delveSong;
+    return std::vector<Setting>{
+        Category("信息窗体背景色", "自定义阅读窗口背景色"),
+        Special(Kind::kColourList, "bg"),
+        Category("信息窗体字体色", "自定义阅读窗口字体色"),
+        Special(Kind::kColourList, "fg"),
+        Category("查经窗体"),
+        Number("打开迟延时间(ms)", "config", "OPENDELAYTIME", &CfgValues::openDelay),
+        Number("关闭迟延时间(ms)", "config", "CLOSEDELAYTIME", &CfgValues::closeDelay),
+        Number("滚屏速度", "config", "SCROLLSPEED", &CfgValues::scrollSpeed),
+        Number("信息窗百分比(%)", "config", "MAXWINDOWWIDTH", &CfgValues::percent, Kind::kPercent),
+        Number("信息窗高度修正", "config", "FIXHIGHT", &CfgValues::fixHight),
+        Global("浮窗显示", "config", "MSGMODE", &g_bMsgMode, true, kCommentaryHelp),
+        Category("幻灯模式",
+                 "幻灯模式参数设调完之后，只有在浮动窗格模式显示相关经文等信息时，并打开幻灯模式"
+                 "下，即可以看到本单元参数产生的效果。"),
+        Colour("背景色", "PPTBGC", &CfgValues::pptBgc),
+        Colour("前景色", "PPTFWC", &CfgValues::pptFwc),
+        Number("左边距", "PPTMODE", "PPTLEFT", &CfgValues::pptLeft),
+        Number("上边距", "PPTMODE", "PPTTOP", &CfgValues::pptTop),
+        Number("宽度", "PPTMODE", "PPTWIDTH", &CfgValues::pptWidth),
+        Number("高度", "PPTMODE", "PPTHEIGHT", &CfgValues::pptHeight),
+        Number("放大级数", "PPTMODE", "PPTADD", &CfgValues::pptAdd),
+        Number("缩小级数", "PPTMODE", "PPTSUB", &CfgValues::pptSub),
+        Number("字号最小px", "PPTMODE", "PPTMIN", &CfgValues::pptMin),
+        Number("字号最大px", "PPTMODE", "PPTMAX", &CfgValues::pptMax),
+        Number("行高百分比%", "PPTMODE", "PPTLNHGT", &CfgValues::pptLnHgt),
+        Special(Kind::kFont, "默认字体"),
+        Global("幻灯片模式", "PPTMODE", "MODE", &g_bSlideMode, false),
+        Special(Kind::kWidths, "笔记"),
+        Category("唱诗窗体"),
+        song,
+        Number("唱诗窗体宽度", "config", "SONGWIDTH", &CfgValues::songWidth),
+        Category("信息模式"),
+        Global("繁体", "config", "USEGBK", &g_bUseGbk, true),
+        Switch("使用代用字", "SUBSTITUTE", &CfgValues::substitute, "显示【基路伯】【木敦】等字"),
+        Global("Veltari新版式", "config", "CLASSIC", &g_bClassic, true),
+        Global("首页书签", "config", "DEFAULT", &g_bDefaultPage, false,
+               "首页圣经打开进入最后一次所阅读的卷章。"),
+        Global("每卷书签", "config", "BOOKDEFAULT", &g_bBookDefault, false,
+               "圣经每卷进入最后一次所阅读章号。"),
+        Switch("Orvith资料", "LNKOR", &CfgValues::lnkor, kCommentaryHelp),
+        Special(Kind::kNoteModes, "展开内容"),
+        Special(Kind::kReadModes, "阅读经文模式"),
+        Special(Kind::kPlugins, "插件模块"),
+        Special(Kind::kVersion, "版本信息"),
+    };
+  }();
+  return settings;
+}
+
+// Whether the apply writes the item as it stands.
+bool WrittenAsItIs(const Setting& s) {
+  return s.kind == Kind::kNumber || s.kind == Kind::kPercent || s.kind == Kind::kSwitch ||
+         s.kind == Kind::kColour || s.kind == Kind::kText;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -242,111 +372,96 @@ CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
 void CCfgPane::BuildGrid() {
   wxPropertyGrid* g = m_grid;
   CfgValues& v = m_values;
-  auto category = [g](const char* label, const char* help = nullptr) {
+  auto category = [g](const char* label, const char* help) {
     wxPGProperty* c = g->Append(new wxPropertyCategory(U(label), U("cat:") + U(label)));
     if (help) c->SetHelpString(U(help));
     return c;
   };
-  auto number = [g](const char* caption, int value, const wxString& name = wxString()) {
-    return g->Append(new wxIntProperty(U(caption), name.empty() ? U(caption) : name, value));
-  };
-  auto boolean = [g](const char* caption, int value, const char* help = nullptr) {
-    wxPGProperty* p = g->Append(new wxBoolProperty(U(caption), U(caption), value != 0));
-    p->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
-    if (help) p->SetHelpString(U(help));
-    return p;
+  auto number = [g](const char* caption, int value) {
+    return g->Append(new wxIntProperty(U(caption), U(caption), value));
   };
   auto colour = [g](const char* caption, const wxString& name, uint32_t value) {
     return g->Append(new wxColourProperty(U(caption), name, ColourOf(value)));
   };
-
-  category("信息窗体背景色", "自定义阅读窗口背景色");
-  for (int i = 0; i < 8; ++i) colour(kInfoKinds[i], BgName(i), v.bgColors[i]);
-  category("信息窗体字体色", "自定义阅读窗口字体色");
-  for (int i = 0; i < 8; ++i) colour(kInfoKinds[i], FgName(i), v.textColors[i]);
-
-  category("查经窗体");
-  number("打开迟延时间(ms)", v.openDelay);
-  number("关闭迟延时间(ms)", v.closeDelay);
-  number("滚屏速度", v.scrollSpeed);
-  number("信息窗百分比(%)", v.percent);
-  number("信息窗高度修正", v.fixHight);
-  boolean("浮窗显示", g_bMsgMode,
-          "圣经阅读页面中，加入Orvith讲解资料：寓经故事所寓解每卷纲要、讲经集纲要及每章要点。");
-
-  category("幻灯模式",
-           "幻灯模式参数设调完之后，只有在浮动窗格模式显示相关经文等信息时，并打开幻灯模式下，"
-           "即可以看到本单元参数产生的效果。");
-  colour("背景色", U("背景色"), v.pptBgc);
-  colour("前景色", U("前景色"), v.pptFwc);
-  number("左边距", v.pptLeft);
-  number("上边距", v.pptTop);
-  number("宽度", v.pptWidth);
-  number("高度", v.pptHeight);
-  number("放大级数", v.pptAdd);
-  number("缩小级数", v.pptSub);
-  number("字号最小px", v.pptMin);
-  number("字号最大px", v.pptMax);
-  number("行高百分比%", v.pptLnHgt);
-  wxFont font(wxFontInfo(v.pptFtSize > 0 ? v.pptFtSize : 12).FaceName(U(v.pptFamily)));
-  g->Append(new wxFontProperty(U("默认字体"), U("默认字体"), font));
-  g->Collapse(U("默认字体"));
-  boolean("幻灯片模式", g_bSlideMode);
-
-  wxPGProperty* notes = category("查经笔记", "圣经对照查经笔记窗体经节占用宽度");
-  notes->SetLabel(U("笔记"));
-  for (int i = 0; i < 6; ++i) {
-    wxPGProperty* p = number(kColumnCaptions[i], v.widths[i]);
-    if (i == 0) g->HideProperty(p, true);
-  }
-
-  category("唱诗窗体");
-  g->Append(new wxStringProperty(U("唱诗midi代码"), U("唱诗midi代码"), U(v.delveSong)));
-  number("唱诗窗体宽度", v.songWidth);
-
-  category("信息模式");
-  boolean("繁体", g_bUseGbk);
-  boolean("使用代用字", v.substitute, "显示【基路伯】【木敦】等字");
-  boolean("Veltari新版式", g_bClassic);
-  boolean("首页书签", g_bDefaultPage, "首页圣经打开进入最后一次所阅读的卷章。");
-  boolean("每卷书签", g_bBookDefault, "圣经每卷进入最后一次所阅读章号。");
-  boolean("Orvith资料", v.lnkor,
-          "圣经阅读页面中，加入Orvith讲解资料：寓经故事所寓解每卷纲要、讲经集纲要及每章要点。");
-  wxPGChoices noteModes, readModes;
-  for (const char* m : kNoteModes) noteModes.Add(U(m));
-  for (const char* m : kReadModes) readModes.Add(U(m));
   auto listValue = [](const wxPGChoices& choices, int index) {
     return index >= 0 && index < static_cast<int>(choices.GetCount()) ? choices.GetLabel(index)
                                                                        : wxString();
   };
-  g->Append(new wxEditEnumProperty(U("展开内容"), U("展开内容"), noteModes,
-                                   listValue(noteModes, v.extendNote)));
-  g->Append(new wxEditEnumProperty(U("阅读经文模式"), U("阅读经文模式"), readModes,
-                                   listValue(readModes, v.readModel)));
+  auto list = [g, &listValue](const char* caption, const char* const* modes, int count, int index) {
+    wxPGChoices choices;
+    for (int i = 0; i < count; ++i) choices.Add(U(modes[i]));
+    g->Append(new wxEditEnumProperty(U(caption), U(caption), choices, listValue(choices, index)));
+  };
 
-  category("插件模块");
-  m_bPluginsOn = v.readModel == 2;
-  wxPGProperty* plugins = boolean("经文插件", m_bPluginsOn);
-  AddPlugins(plugins);
-  if (!m_bPluginsOn) g->HideProperty(plugins, true);
-  else g->Expand(plugins);
-
-  category("版本信息");
-  wxPGProperty* version = g->Append(new wxStringProperty(
-      U("版本号"), U("版本号"), wxString::Format(U("%d.%d.%d β"), 3, 0, 8955)));
-  version->ChangeFlag(wxPG_PROP_READONLY, true);
-  wxPGChoices languages;
-  g->Append(new wxEditEnumProperty(U("语言"), U("语言"), languages, U("简体中文")));
-  g->Append(new wxStringProperty(U("使用者"), U("使用者"), U(v.writer)))
-      ->SetHelpString(U("请随时备份，免造成笔记丢失。在“Veltari目录下cfg\\sys\\使用者名.txt”是您"
-                        "自己写的查经笔记。以备系统出错或重装，这是重要信息。"));
-  g->Expand(U("cat:版本信息"));
+  for (const Setting& item : Settings()) {
+    wxPGProperty* p = nullptr;
+    switch (item.kind) {
+      case Kind::kCategory: category(item.caption, item.help); break;
+      case Kind::kColourList: {
+        bool bg = std::string(item.caption) == "bg";
+        for (int i = 0; i < 8; ++i)
+          colour(kInfoKinds[i], bg ? BgName(i) : FgName(i), bg ? v.bgColors[i] : v.textColors[i]);
+        break;
+      }
+      case Kind::kNumber:
+      case Kind::kPercent: number(item.caption, v.*item.number); break;
+      case Kind::kSwitch:
+        p = g->Append(new wxBoolProperty(U(item.caption), U(item.caption),
+                                         (item.global ? *item.global : v.*item.number) != 0));
+        p->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
+        break;
+      case Kind::kColour: colour(item.caption, U(item.caption), v.*item.colour); break;
+      case Kind::kText:
+        p = g->Append(new wxStringProperty(U(item.caption), U(item.caption), U(v.*item.text)));
+        break;
+      case Kind::kFont: {
+        wxFont font(wxFontInfo(v.pptFtSize > 0 ? v.pptFtSize : 12).FaceName(U(v.pptFamily)));
+        g->Append(new wxFontProperty(U(item.caption), U(item.caption), font));
+        g->Collapse(U(item.caption));
+        break;
+      }
+      case Kind::kWidths: {
+        wxPGProperty* notes = category("查经笔记", "圣经对照查经笔记窗体经节占用宽度");
+        notes->SetLabel(U(item.caption));
+        for (int i = 0; i < 6; ++i) {
+          wxPGProperty* w = number(kColumnCaptions[i], v.widths[i]);
+          if (i == 0) g->HideProperty(w, true);
+        }
+        break;
+      }
+      case Kind::kNoteModes: list(item.caption, kNoteModes, 4, v.extendNote); break;
+      case Kind::kReadModes: list(item.caption, kReadModes, 3, v.readModel); break;
+      case Kind::kPlugins: {
+        category(item.caption, nullptr);
+        m_bPluginsOn = v.readModel == 2;
+        wxPGProperty* plugins =
+            g->Append(new wxBoolProperty(U("经文插件"), U("经文插件"), m_bPluginsOn));
+        plugins->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
+        AddPlugins(plugins);
+        if (!m_bPluginsOn) g->HideProperty(plugins, true);
+        else g->Expand(plugins);
+        break;
+      }
+      case Kind::kVersion: {
+        category(item.caption, nullptr);
+        wxPGProperty* version = g->Append(new wxStringProperty(
+            U("版本号"), U("版本号"), wxString::Format(U("%d.%d.%d β"), 3, 0, 8955)));
+        version->ChangeFlag(wxPG_PROP_READONLY, true);
+        wxPGChoices languages;
+        g->Append(new wxEditEnumProperty(U("语言"), U("语言"), languages, U("简体中文")));
+        g->Append(new wxStringProperty(U("使用者"), U("使用者"), U(v.writer)))
+            ->SetHelpString(U("请随时备份，免造成笔记丢失。在“Veltari目录下cfg\\sys\\使用者名.txt”是您"
+                              "自己写的查经笔记。以备系统出错或重装，这是重要信息。"));
+        g->Expand(U("cat:") + U(item.caption));
+        break;
+      }
+    }
+    if (p && item.help) p->SetHelpString(U(item.help));
+  }
 
   // Each item's default is its value as built.
-  for (wxPropertyGridIterator it = g->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
-    wxPGProperty* p = *it;
-    if (!p->IsCategory()) { wxVariant value = p->GetValue(); p->SetDefaultValue(value); }
-  }
+  for (wxPropertyGridIterator it = g->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+    if (!(*it)->IsCategory()) MarkSaved(*it);
 }
 
 void CCfgPane::AddPlugins(wxPGProperty* parent) {
@@ -412,9 +527,9 @@ void CCfgPane::SetFocus() {
 }
 
 void CCfgPane::RefreshSwitches() {
-  if (Item(U("繁体"))) m_grid->SetPropertyValue(U("繁体"), g_bUseGbk != 0);
-  if (Item(U("Veltari新版式"))) m_grid->SetPropertyValue(U("Veltari新版式"), g_bClassic != 0);
-  if (Item(U("浮窗显示"))) m_grid->SetPropertyValue(U("浮窗显示"), g_bMsgMode != 0);
+  for (const Setting& item : Settings())
+    if (item.toggledByMenu && Item(U(item.caption)))
+      m_grid->SetPropertyValue(U(item.caption), *item.global != 0);
 }
 
 void CCfgPane::OnGridChanged(wxPropertyGridEvent& event) {
@@ -422,15 +537,8 @@ void CCfgPane::OnGridChanged(wxPropertyGridEvent& event) {
   if (!p) return;
   const wxString name = p->GetName();
   // The switches bound to the shell's globals follow the grid at once.
-  struct Bound {
-    const char* caption;
-    int* target;
-  };
-  const Bound bound[] = {{"繁体", &g_bUseGbk},       {"Veltari新版式", &g_bClassic},
-                         {"首页书签", &g_bDefaultPage}, {"每卷书签", &g_bBookDefault},
-                         {"幻灯片模式", &g_bSlideMode}, {"浮窗显示", &g_bMsgMode}};
-  for (const Bound& b : bound)
-    if (name == U(b.caption)) *b.target = p->GetValue().GetBool() ? 1 : 0;
+  for (const Setting& item : Settings())
+    if (item.global && name == U(item.caption)) *item.global = p->GetValue().GetBool() ? 1 : 0;
 
   if (name == U("阅读经文模式")) {
     // The parallel texts are offered only in the parallel reading mode.
@@ -497,55 +605,26 @@ uint32_t CCfgPane::ItemColour(const wxString& name) const {
 void CCfgPane::ApplySettings() {
   m_grid->CommitChangesFromEditor();
   m_failedKeys.clear();
-  // The items written when they differ from their defaults, in order:
-  // booleans as 0 or 1, colours as the decimal COLORREF, text as GBK.
-  enum Kind { kNumber, kColour, kPercent, kText };
-  struct Entry {
-    const char* caption;
-    const char* section;
-    const char* key;
-    Kind kind;
-  };
-  static const Entry entries[] = {
-      {"打开迟延时间(ms)", "config", "OPENDELAYTIME", kNumber},
-      {"关闭迟延时间(ms)", "config", "CLOSEDELAYTIME", kNumber},
-      {"滚屏速度", "config", "SCROLLSPEED", kNumber},
-      {"信息窗百分比(%)", "config", "MAXWINDOWWIDTH", kPercent},
-      {"信息窗高度修正", "config", "FIXHIGHT", kNumber},
-      {"浮窗显示", "config", "MSGMODE", kNumber},
-      {"唱诗midi代码", "config", "DELVESONG", kText},
-      {"唱诗窗体宽度", "config", "SONGWIDTH", kNumber},
-      {"繁体", "config", "USEGBK", kNumber},
-      {"使用代用字", "config", "SUBSTITUTE", kNumber},
-      {"Veltari新版式", "config", "CLASSIC", kNumber},
-      {"首页书签", "config", "DEFAULT", kNumber},
-      {"每卷书签", "config", "BOOKDEFAULT", kNumber},
-      {"Orvith资料", "config", "LNKOR", kNumber},
-      {"背景色", "PPTMODE", "PPTBGC", kColour},
-      {"前景色", "PPTMODE", "PPTFWC", kColour},
-      {"左边距", "PPTMODE", "PPTLEFT", kNumber},
-      {"上边距", "PPTMODE", "PPTTOP", kNumber},
-      {"宽度", "PPTMODE", "PPTWIDTH", kNumber},
-      {"高度", "PPTMODE", "PPTHEIGHT", kNumber},
-      {"放大级数", "PPTMODE", "PPTADD", kNumber},
-      {"缩小级数", "PPTMODE", "PPTSUB", kNumber},
-      {"字号最小px", "PPTMODE", "PPTMIN", kNumber},
-      {"字号最大px", "PPTMODE", "PPTMAX", kNumber},
-      {"行高百分比%", "PPTMODE", "PPTLNHGT", kNumber},
-      {"幻灯片模式", "PPTMODE", "MODE", kNumber},
-  };
-  for (const Entry& e : entries) {
-    wxString caption = U(e.caption);
-    switch (e.kind) {
-      case kNumber: WriteIntItem(caption, e.section, e.key, IntOf(caption)); break;
-      case kColour:
-        WriteIntItem(caption, e.section, e.key, static_cast<int>(ItemColour(caption)));
-        break;
-      case kPercent: WriteInfoWindowPercent(IntOf(caption)); break;
-      case kText:
-        m_values.delveSong = Item(caption)->GetValueAsString().utf8_string();
-        WriteStringItem(caption, e.section, e.key, m_values.delveSong, false);
-        break;
+  // The items written when they differ from their defaults, those of
+  // [config] first: switches as 0 or 1, colours as the decimal COLORREF,
+  // text as GBK.
+  for (const char* section : {"config", "PPTMODE"}) {
+    for (const Setting& e : Settings()) {
+      if (!WrittenAsItIs(e) || strcmp(e.section, section) != 0) continue;
+      wxString caption = U(e.caption);
+      switch (e.kind) {
+        case Kind::kNumber:
+        case Kind::kSwitch: WriteIntItem(caption, e.section, e.key, IntOf(caption)); break;
+        case Kind::kColour:
+          WriteIntItem(caption, e.section, e.key, static_cast<int>(ItemColour(caption)));
+          break;
+        case Kind::kPercent: WriteInfoWindowPercent(IntOf(caption)); break;
+        case Kind::kText:
+          m_values.*e.text = Item(caption)->GetValueAsString().utf8_string();
+          WriteStringItem(caption, e.section, e.key, m_values.*e.text, false);
+          break;
+        default: break;
+      }
     }
   }
 

@@ -321,7 +321,11 @@ void PaneGroups::RunMenuCommand(int paneId, int command) {
 
 void PaneGroups::ShowContextMenu(int paneId, wxWindow* over, const wxPoint& point) {
   wxMenu* menu = BuildMenu(paneId);
+  m_openMenu = menu;
+  m_openMenuPane = paneId;
   int command = over->GetPopupMenuSelectionFromUser(*menu, point);
+  m_openMenu = nullptr;
+  m_openMenuPane = 0;
   delete menu;
   if (command != wxID_NONE) RunMenuCommand(paneId, command);
 }
@@ -334,6 +338,19 @@ int PaneGroups::PaneAtCaption(const wxPoint& point) const {
   return 0;
 }
 
+wxRect PaneGroups::CaptionRect(const PaneGroup& group) const {
+  wxRect rect = m_mgr.PartRect(group.notebook, wxAuiDockUIPart::typeCaption);
+  if (!rect.IsEmpty()) rect.SetPosition(m_frame->ClientToScreen(rect.GetPosition()));
+  return rect;
+}
+
+wxRect PaneGroups::PinRect(const PaneGroup& group) const {
+  wxRect rect =
+      m_mgr.PartRect(group.notebook, wxAuiDockUIPart::typePaneButton, wxAUI_BUTTON_PIN);
+  if (!rect.IsEmpty()) rect.SetPosition(m_frame->ClientToScreen(rect.GetPosition()));
+  return rect;
+}
+
 void PaneGroups::OnCaptionRightUp(wxMouseEvent& event) {
   if (int paneId = PaneAtCaption(event.GetPosition()))
     ShowContextMenu(paneId, m_frame, event.GetPosition());
@@ -343,8 +360,12 @@ void PaneGroups::OnCaptionRightUp(wxMouseEvent& event) {
 
 namespace {
 
-gboolean OnFloatingCaptionPress(GtkWidget*, GdkEventButton* event, gpointer data) {
-  if (event->type != GDK_BUTTON_PRESS || event->button != 3) return FALSE;
+// Connected to "event", which comes before the frame's own press handler
+// (that one would start moving the frame on any button).
+gboolean OnFloatingCaptionPress(GtkWidget* caption, GdkEvent* event, gpointer data) {
+  if (event->type != GDK_BUTTON_PRESS || event->button.button != 3 ||
+      event->button.window != gtk_widget_get_window(caption))
+    return FALSE;
   auto* target = static_cast<CaptionMenuTarget*>(data);
   // After the press: the menu tracks the pointer by itself.
   target->groups->ShowFloatingMenuLater(target->group);
@@ -376,8 +397,10 @@ void PaneGroups::WatchFloatingFrames() {
     auto* target = new CaptionMenuTarget{this, static_cast<int>(i)};
     g_object_set_data_full(G_OBJECT(window), "pane-menu", target,
                            [](gpointer p) { delete static_cast<CaptionMenuTarget*>(p); });
-    gtk_widget_add_events(caption, GDK_BUTTON_PRESS_MASK);
-    g_signal_connect(caption, "button-press-event", G_CALLBACK(OnFloatingCaptionPress), target);
+    g_signal_connect(caption, "event", G_CALLBACK(OnFloatingCaptionPress), target);
+    // Above the frame it belongs to, also where no window manager keeps a
+    // tool window above its owner (a layout restored before the frame shows).
+    info.frame->Raise();
   }
 }
 

@@ -42,6 +42,17 @@ class CMyDockingPaneManager : public wxAuiManager {
     wxAuiDockUIPart* part = HitTest(point.x, point.y);
     return part && part->type == wxAuiDockUIPart::typeCaption ? part->pane : nullptr;
   }
+  // The rectangle (in the frame's client area) of a part of a pane's frame:
+  // its caption, or one of its caption buttons.
+  wxRect PartRect(const wxWindow* paneWindow, int type, int button = -1) const {
+    for (size_t i = 0; i < m_uiParts.GetCount(); ++i) {
+      const wxAuiDockUIPart& part = m_uiParts.Item(i);
+      if (part.pane && part.pane->window == paneWindow && part.type == type &&
+          (button < 0 || part.button == button))
+        return part.rect;
+    }
+    return wxRect();
+  }
 };
 
 class PaneGroups {
@@ -77,6 +88,13 @@ class PaneGroups {
   wxMenu* BuildMenu(int paneId) const;
   void RunMenuCommand(int paneId, int command);
   void ShowContextMenu(int paneId, wxWindow* over, const wxPoint& point);
+  // The pane menu while it is open (null when none) and its pane.
+  const wxMenu* openMenu() const { return m_openMenu; }
+  int openMenuPane() const { return m_openMenuPane; }
+  // Where a group's caption and its pin lie on the screen (empty when the
+  // group has no caption drawn by the manager).
+  wxRect CaptionRect(const PaneGroup& group) const;
+  wxRect PinRect(const PaneGroup& group) const;
   // The menu of a floating group, at the pointer, once the press is over.
   void ShowFloatingMenuLater(int groupIndex);
 
@@ -109,4 +127,6 @@ class PaneGroups {
   ContentFactory m_factory;
   std::map<int, DockingPane> m_panes;
   std::vector<PaneGroup> m_groups;
+  wxMenu* m_openMenu = nullptr;
+  int m_openMenuPane = 0;
 };

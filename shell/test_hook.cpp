@@ -5,12 +5,16 @@
 #include <webkit2/webkit2.h>
 
 
+#include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +27,7 @@
 
 #include "cfg_pane.h"
 #include "command_ids.h"
+#include "customize_dialog.h"
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
@@ -67,6 +72,118 @@ void DumpTree(std::ostream& out, const std::string& prefix, wxTreeCtrl* tree,
         << tree->GetItemImage(item, wxTreeItemIcon_Selected) << ","
         << (tree->IsExpanded(item) ? 1 : 0) << "," << Utf8(tree->GetItemText(item)) << "\n";
     DumpTree(out, prefix, tree, item, depth + 1);
+  }
+}
+
+std::string RectText(const wxRect& r) {
+  std::ostringstream out;
+  out << r.x << "," << r.y << "," << r.width << "," << r.height;
+  return out.str();
+}
+
+std::string XidOf(wxWindow* window) {
+  GdkWindow* gdk = window ? gtk_widget_get_window(window->GetHandle()) : nullptr;
+  if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return "0";
+  char text[32];
+  snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(GDK_WINDOW_XID(gdk)));
+  return text;
+}
+
+// Where things lie on the screen and their state, one named key a value:
+// the pane groups (captions, pins, tabs, edge buttons, floating frames),
+// the toolbars (their chevron and the buttons cut off), the open pane menu.
+void DumpGeometry(std::ostream& out, CMainFrame* frame) {
+  out << "frame.xid=" << XidOf(frame) << "\n";
+  out << "frame.rect=" << RectText(frame->GetScreenRect()) << "\n";
+  out << "frame.client=" << RectText(wxRect(frame->ClientToScreen(wxPoint(0, 0)),
+                                            frame->GetClientSize()))
+      << "\n";
+  PaneGroups& groups = frame->paneGroups();
+  for (const PaneGroup& group : groups.groups()) {
+    wxAuiPaneInfo& info = groups.Info(group);
+    std::string key = "group." + Utf8(group.name) + ".";
+    out << key << "shown=" << info.IsShown() << "\n";
+    out << key << "floating=" << info.IsFloating() << "\n";
+    out << key << "dockable=" << info.IsDockable() << "\n";
+    out << key << "autohidden=" << group.autoHidden << "\n";
+    out << key << "flyout=" << group.flyout << "\n";
+    out << key << "direction=" << info.dock_direction << "\n";
+    out << key << "edge=" << frame->manager().GetPane(group.edge).IsShown() << "\n";
+    wxRect caption = groups.CaptionRect(group);
+    if (info.IsShown() && !caption.IsEmpty()) {
+      out << key << "caption=" << RectText(caption) << "\n";
+      out << key << "pin=" << RectText(groups.PinRect(group)) << "\n";
+    }
+    if (info.IsFloating() && info.frame) {
+      out << key << "frame=" << XidOf(info.frame) << "\n";
+      out << key << "framerect=" << RectText(info.frame->GetScreenRect()) << "\n";
+    }
+    for (wxWindow* child : group.notebook->GetChildren()) {
+      auto* tabs = dynamic_cast<wxAuiTabCtrl*>(child);
+      if (!tabs || !tabs->IsShownOnScreen()) continue;
+      for (size_t i = 0; i < tabs->GetPageCount(); ++i) {
+        const wxAuiNotebookPage& page = tabs->GetPage(i);
+        if (!page.window || page.rect.IsEmpty()) continue;
+        wxRect r = page.rect;
+        r.SetPosition(tabs->ClientToScreen(r.GetPosition()));
+        out << "pane" << page.window->GetId() << ".tab=" << RectText(r) << "\n";
+      }
+    }
+    if (group.edge->IsShownOnScreen())
+      for (int id : group.panes) {
+        wxRect r = group.edge->GetToolRect(kEdgeToolBase + id);
+        r.SetPosition(group.edge->ClientToScreen(r.GetPosition()));
+        out << "pane" << id << ".edgetool=" << RectText(r) << "\n";
+      }
+  }
+  for (wxAuiToolBar* tb : frame->toolbars()) {
+    std::string key = "bar." + Utf8(tb->GetName()) + ".";
+    wxAuiPaneInfo& info = frame->manager().GetPane(tb);
+    out << key << "shown=" << info.IsShown() << "\n";
+    out << key << "row=" << info.dock_row << "\n";
+    if (!tb->IsShownOnScreen()) continue;
+    out << key << "rect=" << RectText(tb->GetScreenRect()) << "\n";
+    if (tb->GetOverflowVisible()) {
+      int size = tb->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
+      wxRect r(tb->GetClientSize().x - size, 0, size, tb->GetClientSize().y);
+      r.SetPosition(tb->ClientToScreen(r.GetPosition()));
+      out << key << "overflow=" << RectText(r) << "\n";
+    }
+    out << key << "cut=";
+    for (size_t i = 0; i < tb->GetToolCount(); ++i) {
+      wxAuiToolBarItem* item = tb->FindToolByIndex(i);
+      if (item->GetKind() != wxITEM_SEPARATOR && !tb->GetToolFitsByIndex(static_cast<int>(i)))
+        out << item->GetId() << ",";
+    }
+    out << "\n";
+    for (size_t i = 0; i < tb->GetToolCount(); ++i) {
+      wxAuiToolBarItem* item = tb->FindToolByIndex(i);
+      if (item->GetKind() == wxITEM_SEPARATOR || item->GetWindow()) continue;
+      wxRect r = tb->GetToolRect(item->GetId());
+      r.SetPosition(tb->ClientToScreen(r.GetPosition()));
+      out << "tool" << item->GetId() << ".rect=" << RectText(r) << "\n";
+    }
+  }
+  // The customize dialog, when it is open.
+  for (wxWindow* top : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<CCustomizeDialog*>(top);
+    if (!dialog || !dialog->IsShown()) continue;
+    out << "customize.open=1\n";
+    for (size_t i = 0; i < frame->toolbars().size(); ++i) {
+      wxCheckBox* box = dialog->barBox(i);
+      out << "customize.bar" << i << "=" << Utf8(box->GetLabel()) << "," << box->GetValue() << "\n";
+      out << "customize.bar" << i << ".rect=" << RectText(box->GetScreenRect()) << "\n";
+    }
+    if (wxWindow* ok = dialog->FindWindow(wxID_OK))
+      out << "customize.ok=" << RectText(ok->GetScreenRect()) << "\n";
+  }
+  if (const wxMenu* menu = groups.openMenu()) {
+    out << "panemenu.pane=" << groups.openMenuPane() << "\n";
+    for (const wxMenuItem* item : menu->GetMenuItems())
+      out << "panemenu." << item->GetId() << "=" << (item->IsCheckable() && item->IsChecked())
+          << "," << item->IsEnabled() << "\n";
+  } else {
+    out << "panemenu.pane=0\n";
   }
 }
 
@@ -140,6 +257,7 @@ void DumpFileDialog(std::ostream& out) {
 
 void Dump(CMainFrame* frame, const std::string& file) {
   std::ostringstream out;
+  DumpGeometry(out, frame);
   out << "title=" << Utf8(frame->GetTitle()) << "\n";
   wxMenuBar* bar = frame->GetMenuBar();
   for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
@@ -260,6 +378,21 @@ void Dump(CMainFrame* frame, const std::string& file) {
       if (!(*it)->GetParent() || (*it)->GetParent()->IsCategory() || (*it)->GetParent()->IsRoot())
         items.push_back(*it);  // not the parts of the font
     items.insert(items.end(), cfg->plugins().begin(), cfg->plugins().end());
+    out << "settings.active=" << (frame->settingsActive() ? 1 : 0) << "\n";
+    out << "cfg.popup=" << (cfg->HoldsFocus(nullptr) ? 1 : 0) << "\n";
+    if (grid->IsShownOnScreen()) {
+      out << "cfg.grid.rect=" << ScreenRect(grid, wxRect(grid->GetClientSize())) << "\n";
+      // Where the value of each list and number item shows (when in view).
+      for (wxPGProperty* p : items) {
+        if (p->IsCategory() || !p->IsVisible()) continue;
+        wxRect r = grid->GetPropertyRect(p, p);
+        r.SetPosition(grid->CalcScrolledPosition(r.GetPosition()));
+        int split = grid->GetSplitterPosition();
+        r = wxRect(split, r.y, grid->GetClientSize().x - split, r.height);
+        if (r.GetBottom() < 0 || r.y >= grid->GetClientSize().y) continue;
+        out << "cfg." << Utf8(p->GetBaseName()) << ".valuerect=" << ScreenRect(grid, r) << "\n";
+      }
+    }
     out << "cfg.failed=";
     for (const std::string& key : cfg->failedWrites()) out << key << ",";
     out << "\n";
@@ -275,7 +408,10 @@ void Dump(CMainFrame* frame, const std::string& file) {
           << ";" << OneLine(p->GetLabel()) << "\n";
     }
   }
-  std::ofstream(file) << out.str();
+  // Whole or not at all: the test may be waiting for the file.
+  std::string temp = file + ".part";
+  std::ofstream(temp) << out.str();
+  std::rename(temp.c_str(), file.c_str());
 }
 
 // A key press and release (names as "ctrl+c", "Return") given to the page
@@ -492,6 +628,27 @@ class TestDriver : public wxTimer {
       for (const std::string& script : active->view()->scripts())
         if (script.find(arg) != std::string::npos) return true;
       return false;
+    }
+    if (verb == "wait-customize") {
+      bool open = false;
+      for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<CCustomizeDialog*>(top) && top->IsShown()) open = true;
+      return open == (arg == "open");
+    }
+    if (verb == "wait-menu") {
+      // The pane menu opened (or closed) by the test's input.
+      return (m_frame->paneGroups().openMenu() != nullptr) == (arg == "open");
+    }
+    if (verb == "shot-screen") {
+      // The whole screen: menus and floating frames are windows of their own.
+      wxArrayString output;
+      wxExecute("import -window root " + wxString::FromUTF8(arg.c_str()), output, wxEXEC_SYNC);
+      return true;
+    }
+    if (verb == "wait-file") {
+      // The test has sent its input and waits for the next step.
+      struct stat st;
+      return stat(arg.c_str(), &st) == 0;
     }
     if (verb == "wait-filedialog") return (ShownFileDialog() != nullptr) == (arg == "open");
     if (verb == "focus-page") {

@@ -95,17 +95,18 @@ def cjk_font():
     return out.stdout.strip() if out.returncode == 0 and out.stdout.strip() else "DejaVu-Sans"
 
 
-def draw(path, width, height, heading, lines, font):
-    """A picture: paper, a frame, the heading at the top left and the lines
-    under it, each with a dot."""
+def draw(path, width, height, heading, lines, footer, font):
+    """A picture: paper, a frame, the heading at the top left, the lines
+    under it, each with a dot, and a small footer at the bottom."""
     cmd = ["convert", "-size", f"{width}x{height}", f"xc:{PAPER}",
            "-fill", "none", "-stroke", GRID, "-draw", f"rectangle 0,0 {width - 1},{height - 1}",
            "-stroke", "none", "-font", font, "-fill", INK, "-pointsize", "15",
            "-annotate", "+8+20", heading, "-pointsize", "13"]
     for i, line in enumerate(lines):
-        y = 42 + i * 18
+        y = 37 + i * 15
         cmd += ["-fill", "#8b2500", "-draw", f"circle 14,{y - 5} 17,{y - 5}",
                 "-fill", INK, "-annotate", f"+24+{y}", line]
+    cmd += ["-fill", GRID, "-pointsize", "10", "-annotate", f"+8+{height - 4}", footer]
     cmd += ["-quality", "90", path]
     subprocess.run(cmd, check=True)
 
@@ -130,7 +131,10 @@ def generate(site):
             else:
                 lines = [n for _, n, cells in places if name in cells]
             path = os.path.join(site.demo_dir, "cfg", "pic", f"tu{name}.jpg")
-            jobs.append((path, width, height, f"{caption}  {name}", lines))
+            if number in ("12", "13", "14", "15"):
+                jobs.append((path, width, height, f"{caption}  {name}", lines, ""))
+            else:
+                jobs.append((path, width, height, name, lines, f"图{int(number)} {caption}"))
 
     # Every cell the index names is a tile of its map's list.
     listed = {name for number, *_ in maps for name, _, _ in picture_list(site, number)}

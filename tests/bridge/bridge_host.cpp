@@ -79,6 +79,25 @@ bool BridgeHost::Load(WebKitWebView* view, const std::string& uri) {
   return state.finished && !state.failed;
 }
 
+bool BridgeHost::WritePng(WebKitWebView* view, const std::string& path) {
+  struct Shot {
+    bool done = false;
+    cairo_surface_t* surface = nullptr;
+  } shot;
+  webkit_web_view_get_snapshot(
+      view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* s = static_cast<Shot*>(data);
+        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        s->done = true;
+      },
+      &shot);
+  if (!RunUntil([&] { return shot.done; }) || !shot.surface) return false;
+  bool written = cairo_surface_write_to_png(shot.surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(shot.surface);
+  return written;
+}
+
 ScriptResult BridgeHost::RunScript(WebKitWebView* view, const std::string& script) {
   struct State {
     bool done = false;

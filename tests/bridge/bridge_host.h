@@ -46,6 +46,9 @@ class BridgeHost {
     return Load(view, webhost::ResUri(kProgramPath, name));
   }
   ScriptResult RunScript(WebKitWebView* view, const std::string& script);
+  // Writes what the view shows as a PNG file at path (for a person to look
+  // at); false when no picture could be taken or written.
+  bool WritePng(WebKitWebView* view, const std::string& path);
 
   // Waits for the next message of that name to the view (null: to the
   // reader's other windows) and takes it from the queue.

@@ -98,26 +98,6 @@ TEST_F(HymnPage, PlaysTheHymnFromTheMidiFolderAndStops) {
   host.CloseView(view);
 }
 
-// Writes what the view shows as a PNG file (for a person to look at).
-void Screenshot(BridgeHost& host, WebKitWebView* view, const std::string& name) {
-  struct Shot {
-    bool done = false;
-    cairo_surface_t* surface = nullptr;
-  } shot;
-  webkit_web_view_get_snapshot(
-      view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* s = static_cast<Shot*>(data);
-        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        s->done = true;
-      },
-      &shot);
-  ASSERT_TRUE(host.RunUntil([&] { return shot.done; }));
-  ASSERT_NE(shot.surface, nullptr);
-  EXPECT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(shot.surface, name.c_str()));
-  cairo_surface_destroy(shot.surface);
-}
-
 TEST_F(HymnPage, NotationIsDrawnInTheNotationFont) {
   ServeHymn(host, "M073.HTM");
   WebKitWebView* view = host.NewView();
@@ -135,7 +115,7 @@ TEST_F(HymnPage, NotationIsDrawnInTheNotationFont) {
       "marks + '|' + digits / 10 / parseFloat(getComputedStyle(i).fontSize)");
   EXPECT_EQ("0", widths.substr(0, widths.find('|'))) << widths;
   EXPECT_NEAR(0.56, std::atof(widths.substr(widths.find('|') + 1).c_str()), 0.01) << widths;
-  Screenshot(host, view, std::string(SCREENSHOT_DIR) + "/hymn_page_M073.png");
+  EXPECT_TRUE(host.WritePng(view, std::string(SCREENSHOT_DIR) + "/hymn_page_M073.png"));
   host.CloseView(view);
 }
 
@@ -152,7 +132,7 @@ TEST_F(HymnPage, BackAndForwardGlyphsShowAsArrows) {
       "              - 0.9) < 0.04));"
       "out.join(' ')");
   EXPECT_EQ("197:true 198:true", widths);
-  Screenshot(host, view, std::string(SCREENSHOT_DIR) + "/onlinehelp_arrows.png");
+  EXPECT_TRUE(host.WritePng(view, std::string(SCREENSHOT_DIR) + "/onlinehelp_arrows.png"));
   host.CloseView(view);
 }
 

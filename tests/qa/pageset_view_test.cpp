@@ -5,7 +5,6 @@
 // introductions link theirs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "tests/bridge/view_installation.h"
+#include "tests/bridge/x_input.h"
 
 namespace {
 
@@ -111,18 +111,14 @@ webhost::PopupInfo ShownPopup() {
   return webhost::PopupInfo{};
 }
 
-// Moves the pointer as the user does, through the X server.
-void MovePointer(int x, int y) {
-  std::string command = "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y);
-  ASSERT_EQ(0, std::system(command.c_str())) << command;
-}
-
 // Hovering a grid reference of the index shows the map tile it names in the
 // pop-up, drawn at its size.
 TEST_F(PageSetView, HoveringAGridReferenceShowsItsTile) {
-  MovePointer(1279, 1023);
+  ASSERT_TRUE(xinput::MoveTo(1279, 1023));
   WebKitWebView* view = OpenView("MAPADDR03.HTM");
-  gtk_window_move(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), 0, 0);
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  ASSERT_TRUE(host.RunUntil([&] { return xinput::Mapped(top); }));
+  ASSERT_TRUE(xinput::Activate(top));
   ASSERT_TRUE(host.RunUntil([&] { return Run(view, "document.readyState") == "complete"; }));
   std::string where = Run(view,
                           "var a = Array.from(document.links).find(l => l.textContent == '10A6');"
@@ -130,11 +126,8 @@ TEST_F(PageSetView, HoveringAGridReferenceShowsItsTile) {
                           "Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2)");
   ASSERT_NE(std::string::npos, where.find(',')) << where;
   int x = 0, y = 0;
-  ASSERT_TRUE(host.RunUntil([&] {
-    return gtk_widget_get_mapped(GTK_WIDGET(view)) &&
-           (gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &x, &y), true);
-  }));
-  MovePointer(x + std::stoi(where), y + std::stoi(where.substr(where.find(',') + 1)));
+  xinput::ScreenPoint(GTK_WIDGET(view), std::stoi(where), std::stoi(where.substr(where.find(',') + 1)), &x, &y);
+  ASSERT_TRUE(xinput::MoveTo(x, y));
 
   std::string shown;
   ASSERT_TRUE(host.RunUntil([&] {
@@ -146,7 +139,9 @@ TEST_F(PageSetView, HoveringAGridReferenceShowsItsTile) {
     return !shown.empty() && shown.rfind("exception", 0) != 0;
   })) << shown;
   EXPECT_EQ("pic/tu10A6.jpg 160x120", shown);
-  MovePointer(1279, 1023);
+  xinput::Pause(800);
+  xinput::Screenshot(VIEW_TEST_OUT, "grid_reference_tile");
+  ASSERT_TRUE(xinput::MoveTo(1279, 1023));
   host.CloseView(view);
 }
 

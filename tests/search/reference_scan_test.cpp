@@ -201,7 +201,9 @@ class ReferenceScan : public ::testing::Test {
     std::string summary = Gbk(body.substr(0, summaryEnd));
     EXPECT_EQ(0u, summary.find("共找到" + std::to_string(e.found) + "处：")) << summary;
     // A list cut short by a limit says so instead of "all listed".
-    const std::string ending = e.stopped ? "已达查找上限，只列出前面各章找到的。<br>" : "全部列出。<br>";
+    const std::string ending = (e.stopped ? (e.excluded ? "处可见。" : "。") + std::string("已达查找上限，只列出前面各章找到的。")
+                                          : std::string("全部列出。")) +
+                               "<br>";
     EXPECT_EQ(ending, summary.substr(summary.size() - std::min(summary.size(), ending.size()))) << summary;
     if (e.excluded) {
       EXPECT_NE(std::string::npos, summary.find("。其中" + std::to_string(e.excluded) + "处含有" + q.exclusions +

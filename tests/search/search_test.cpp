@@ -166,7 +166,7 @@ TEST_F(Search, Limits) {
   clock.tick += 5000;
   std::string body = Run("0", "恶", "", 0);
   EXPECT_EQ(8200u, Labels(body).size());
-  EXPECT_EQ("0毫秒共找到8200处：恶已达查找上限，只列出前面各章找到的。<br>", Summary(body));
+  EXPECT_EQ("0毫秒共找到8200处：恶。已达查找上限，只列出前面各章找到的。<br>", Summary(body));
 }
 
 TEST_F(Search, OddInputAndMissingCorpus) {

@@ -77,6 +77,7 @@ TEST(SearchInView, TraditionalDisplayFindsWhatSimplifiedFindsAndShowsItInTraditi
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(GbkToUtf8("01001 創1:3,19119 詩119:1|惡人,惡人|毫秒共找到2處：惡人全部列出。"), r.value);
   }
+  EXPECT_TRUE(host.WritePng(view, std::string(SCREENSHOT_DIR) + "/search_traditional.png"));
   ASSERT_TRUE(host.RunScript(view, "new ActiveXObject('zendorix.zvq').getcfg('USEGBK=0')").ok);
   host.CloseView(view);
 }
@@ -99,6 +100,7 @@ TEST(SearchInView, ACharacterOutsideGbkIsFoundAndShown) {
   EXPECT_EQ("40009 " + GbkToUtf8("太9:20") + "|" + tassel + GbkToUtf8("子|毫秒共找到1处：") + tassel +
                 GbkToUtf8("子全部列出。"),
             r.value);
+  EXPECT_TRUE(host.WritePng(view, std::string(SCREENSHOT_DIR) + "/search_outside_gbk.png"));
   host.CloseView(view);
 }
 

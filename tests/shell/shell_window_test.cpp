@@ -40,7 +40,36 @@ class ReaderTree : public ::testing::Test {
     fs::create_directories(root_ / "cfg");
   }
   void TearDown() override {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+      setenv("DISPLAY", savedDisplay_.c_str(), 1);
+    }
     if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  // A display of the test's own for real input: no window of a test running
+  // beside it can cover the reader or take the pointer.
+  void UseOwnDisplay() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    const char* old = getenv("DISPLAY");
+    savedDisplay_ = old ? old : "";
+    setenv("DISPLAY", (":" + number).c_str(), 1);
   }
 
   void WriteIni(const std::string& text) {
@@ -77,7 +106,11 @@ class ReaderTree : public ::testing::Test {
   }
 
   // Runs the reader in the tree with the script; returns its exit status.
-  int Run(const std::vector<std::string>& steps) {
+  int Run(const std::vector<std::string>& steps) { return Finish(Start(steps)); }
+
+  // Starts the reader with the script and returns at once: the test sends
+  // its input while the script waits for the files the test makes.
+  pid_t Start(const std::vector<std::string>& steps) {
     std::ofstream script(root_ / "script.txt");
     for (const std::string& step : steps) script << step << "\n";
     script.close();
@@ -98,6 +131,10 @@ class ReaderTree : public ::testing::Test {
       execl(Program().c_str(), Program().c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    return pid;
+  }
+
+  int Finish(pid_t pid) {
     auto start = std::chrono::steady_clock::now();
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -130,6 +167,18 @@ class ReaderTree : public ::testing::Test {
     return values;
   }
   std::string DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }
+  // The steps that dump the state to `name` and then wait until the test
+  // has sent its input (Go).
+  std::vector<std::string> Pause(const std::string& name) {
+    return {DumpStep(name), "wait-file " + (root_ / ("go-" + name)).string()};
+  }
+  // Waits for the dump `name` of a started reader; empty when it never came.
+  std::map<std::string, std::string> Await(const std::string& name) {
+    for (int i = 0; i < 1200 && !fs::exists(root_ / name); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Dump(name);
+  }
+  void Go(const std::string& name) { std::ofstream(root_ / ("go-" + name)) << "go"; }
   fs::path Program() const { return root_ / "pendrik"; }
   fs::path Documents() const { return root_ / "home" / "Documents"; }
   void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -138,6 +187,8 @@ class ReaderTree : public ::testing::Test {
   }
 
   fs::path root_;
+  pid_t xvfb_ = 0;
+  std::string savedDisplay_;
 };
 
 // Settings of the tests, with further [config] lines; `restore` sets "DEFAULT".
@@ -145,6 +196,43 @@ std::string BaseIni(const std::string& config = "", bool restore = false) {
   return std::string("[config]\r\nDEFAULT=") + (restore ? "1" : "0") +
          "\r\nBOOKDEFAULT=0\r\nHOB=256\r\nUSEGBK=0\r\nCLASSIC=1\r\nMSGMODE=1\r\n" + config +
          "[PPTMODE]\r\nMODE=0\r\n";
+}
+
+// A rectangle "x,y,w,h" of a dump.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  int cx() const { return x + w / 2; }
+  int cy() const { return y + h / 2; }
+};
+Box BoxOf(const std::string& text) {
+  Box b;
+  sscanf(text.c_str(), "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
+  return b;
+}
+
+// Real input through the X server, as a user gives it.
+void Xdo(const std::string& args) {
+  std::string command = "xdotool " + args;
+  ASSERT_EQ(system(command.c_str()), 0) << command;
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+void Click(const Box& b, int button = 1) {
+  Xdo("mousemove " + std::to_string(b.cx()) + " " + std::to_string(b.cy()) + " click " +
+      std::to_string(button));
+}
+// Presses the left button at `from`, moves to `to` and releases: quickly
+// most of the way, then slowly over the last pixels, as a hand aims.
+void Drag(int fromX, int fromY, int toX, int toY) {
+  Xdo("mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) + " mousedown 1");
+  const int kSlow = 12;  // 2 px a step at the end
+  int nearX = toX + (fromX > toX ? 2 * kSlow : fromX < toX ? -2 * kSlow : 0);
+  for (int i = 1; i <= 8; ++i)
+    Xdo("mousemove " + std::to_string(fromX + (nearX - fromX) * i / 8) + " " +
+        std::to_string(fromY + (toY - fromY) * i / 8));
+  for (int i = 1; i <= kSlow; ++i)
+    Xdo("mousemove " + std::to_string(nearX + (toX - nearX) * i / kSlow) + " " +
+        std::to_string(toY));
+  Xdo("mouseup 1");
 }
 
 }  // namespace
@@ -161,7 +249,8 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
       << "the recent-file popup has no id of its own";
   EXPECT_EQ(d["menu.面版&V"], "0,201,204,202,203,205,0,207,206,156,");
   EXPECT_EQ(d["menu.浏览"], "153,154,149,150,0,192,193,196,0,195,199,200,");
-  EXPECT_EQ(d["menu.工具栏"], "59392,");
+  EXPECT_EQ(d["menu.工具栏"], "59392,32901,32902,32903,0,35001,")
+      << "one item a toolbar, and the customize dialog";
   EXPECT_EQ(d["menu.窗口&W"], "57648,0,32818,35002,32821,0,35000,0,32822,");
   EXPECT_EQ(d["menu.帮助&H"], "0,57664,");
   EXPECT_EQ(d["toolbar.标准栏"],
@@ -760,4 +849,253 @@ TEST_F(ReaderTree, MissingBuiltInPageShowsAChineseNote) {
   EXPECT_NE(d["page0.address"].find("#BackCompat_GBK_true_true"), std::string::npos)
       << d["page0.address"];
   EXPECT_EQ(d["page0.tab"], "页面未安装");
+}
+
+namespace {
+
+std::vector<std::string> Steps(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::string Shot(const std::string& name) {
+  return "shot-screen " + (fs::path(SHELL_TEST_OUT) / name).string();
+}
+
+}  // namespace
+
+// The pane menu under the mouse: a right click on a tab floats the group, a
+// right click on the floating frame's caption shows it undockable; after a
+// restart the menu docks it again and the mouse drags it into the frame.
+TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "wait-pane 207", "settle 5"},
+                              Pause("a1"),
+                              {"wait-menu open", "settle 2", Shot("pane_menu_tab.png")},
+                              Pause("a2"),
+                              {"wait-menu closed", "settle 5"},
+                              Pause("a3"),
+                              {"wait-menu open"},
+                              Pause("a4"),
+                              {"wait-menu closed", "settle 3"},
+                              {DumpStep("a5"), "close"}}));
+  auto a1 = Await("a1");
+  ASSERT_FALSE(a1["pane204.tab"].empty()) << "the reference tab of the left group";
+  Click(BoxOf(a1["pane204.tab"]), 3);
+  Go("a1");
+  auto a2 = Await("a2");
+  EXPECT_EQ(a2["panemenu.pane"], "204");
+  // Docked: "停靠" checked, everything enabled.
+  EXPECT_EQ(a2["panemenu.32784"], "0,1");
+  EXPECT_EQ(a2["panemenu.32785"], "1,1");
+  EXPECT_EQ(a2["panemenu.32782"], "0,1");
+  EXPECT_EQ(a2["panemenu.32783"], "0,1");
+  Xdo("key f");  // "浮动&F"
+  Go("a2");
+  auto a3 = Await("a3");
+  EXPECT_EQ(a3["group.left.floating"], "1");
+  EXPECT_EQ(a3["group.left.dockable"], "0");
+  ASSERT_FALSE(a3["group.left.framerect"].empty());
+  Box floating = BoxOf(a3["group.left.framerect"]);
+  // The caption the floating frame draws above its tabs.
+  Click(Box{floating.x + 30, floating.y + 2, 20, 6}, 3);
+  Go("a3");
+  auto a4 = Await("a4");
+  EXPECT_EQ(a4["panemenu.32784"], "1,1") << "floated by the menu: not dockable";
+  EXPECT_EQ(a4["panemenu.32785"], "0,1");
+  Xdo("key Escape");
+  Go("a4");
+  ASSERT_EQ(Finish(reader), 0);
+  EXPECT_EQ(Dump("a5")["group.left.floating"], "1");
+
+  // Restarted: the group floats, undockable, as it was left.
+  reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                        Pause("b1"),
+                        {"wait-menu open", "settle 2", Shot("pane_menu_floating.png")},
+                        Pause("b2"),
+                        {"wait-menu closed", "settle 3"},
+                        Pause("b3"),
+                        {"settle 10"},
+                        Pause("b4"),
+                        {"wait-menu open"},
+                        Pause("b5"),
+                        {"wait-menu closed", "close"}}));
+  auto b1 = Await("b1");
+  EXPECT_EQ(b1["group.left.floating"], "1");
+  EXPECT_EQ(b1["group.left.dockable"], "0");
+  ASSERT_FALSE(b1["pane201.tab"].empty()) << "the tabs of the floating group";
+  Click(BoxOf(b1["pane201.tab"]), 3);
+  Go("b1");
+  auto b2 = Await("b2");
+  EXPECT_EQ(b2["panemenu.pane"], "201");
+  EXPECT_EQ(b2["panemenu.32784"], "1,1");
+  Xdo("key k");  // "停靠&k"
+  Go("b2");
+  auto b3 = Await("b3");
+  EXPECT_EQ(b3["group.left.floating"], "1") << "not docked at once";
+  EXPECT_EQ(b3["group.left.dockable"], "1");
+  // Dragged by its caption onto the frame's left edge, it docks there.
+  Box from = BoxOf(b3["group.left.framerect"]);
+  Box client = BoxOf(b3["frame.client"]);
+  Drag(from.x + 40, from.y + 6, client.x + 2, client.cy());
+  Go("b3");
+  auto b4 = Await("b4");
+  EXPECT_EQ(b4["group.left.floating"], "0");
+  ASSERT_FALSE(b4["group.left.caption"].empty());
+  Click(BoxOf(b4["group.left.caption"]), 3);
+  Go("b4");
+  auto b5 = Await("b5");
+  EXPECT_EQ(b5["panemenu.32785"], "1,1") << "docked again";
+  Xdo("key Escape");
+  Go("b5");
+  ASSERT_EQ(Finish(reader), 0);
+  // And it stays docked and dockable in the next run.
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("c1"), "close"}), 0);
+  auto c1 = Dump("c1");
+  EXPECT_EQ(c1["group.left.floating"], "0");
+  EXPECT_EQ(c1["group.left.dockable"], "1");
+}
+
+// The pin of a caption collapses its group to the frame's edge; the edge's
+// button slides the pane out, and its pin docks the group again.
+TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("p1"),
+                              {"settle 5"},
+                              Pause("p2"),
+                              {"settle 5", Shot("pane_flyout.png")},
+                              Pause("p3"),
+                              {"settle 5", DumpStep("p4"), "close"}}));
+  auto p1 = Await("p1");
+  ASSERT_FALSE(p1["group.left.pin"].empty());
+  Click(BoxOf(p1["group.left.pin"]));
+  Go("p1");
+  auto p2 = Await("p2");
+  EXPECT_EQ(p2["group.left.autohidden"], "1");
+  EXPECT_EQ(p2["group.left.shown"], "0");
+  EXPECT_EQ(p2["group.left.floating"], "0") << "collapsed, not floated";
+  EXPECT_EQ(p2["group.left.edge"], "1");
+  ASSERT_FALSE(p2["pane204.edgetool"].empty());
+  Click(BoxOf(p2["pane204.edgetool"]));
+  Go("p2");
+  auto p3 = Await("p3");
+  EXPECT_EQ(p3["group.left.flyout"], "1");
+  EXPECT_EQ(p3["pane204"].substr(0, 1), "1") << "the reference pane slid out";
+  ASSERT_FALSE(p3["group.left.pin"].empty());
+  Click(BoxOf(p3["group.left.pin"]));
+  Go("p3");
+  ASSERT_EQ(Finish(reader), 0);
+  auto p4 = Dump("p4");
+  EXPECT_EQ(p4["group.left.autohidden"], "0");
+  EXPECT_EQ(p4["group.left.edge"], "0");
+  EXPECT_EQ(p4["group.left.shown"], "1");
+  EXPECT_EQ(p4["group.left.floating"], "0");
+}
+
+// The customize dialog under the mouse: a right click on a toolbar lists the
+// toolbars and the dialog; unchecking a toolbar there hides it, also after a
+// restart.
+TEST_F(ReaderTree, CustomizeDialogHidesAToolbarForGood) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("c1"),
+                              {"wait-customize open", "settle 3", Shot("customize.png")},
+                              Pause("c2"),
+                              {"wait-customize closed", "settle 5", DumpStep("c3"), "close"}}));
+  auto c1 = Await("c1");
+  EXPECT_EQ(c1["bar.网页栏.shown"], "1");
+  ASSERT_FALSE(c1["tool153.rect"].empty());
+  Click(BoxOf(c1["tool153.rect"]), 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Xdo("key c");  // "自定义&C..."
+  Go("c1");
+  auto c2 = Await("c2");
+  EXPECT_EQ(c2["customize.open"], "1");
+  EXPECT_EQ(c2["customize.bar1"], "网页栏,1");
+  EXPECT_EQ(c2["customize.bar3"], "全屏,0");
+  Click(BoxOf(c2["customize.bar1.rect"]));
+  Click(BoxOf(c2["customize.ok"]));
+  Go("c2");
+  ASSERT_EQ(Finish(reader), 0);
+  auto c3 = Dump("c3");
+  EXPECT_EQ(c3["bar.网页栏.shown"], "0");
+  EXPECT_EQ(c3["bar.标准栏.shown"], "1");
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("c4"), "close"}), 0);
+  EXPECT_EQ(Dump("c4")["bar.网页栏.shown"], "0") << "kept in the layout file";
+}
+
+// The buttons and shortcuts the customize dialog leaves are kept in the
+// layout file; commands no toolbar may hold are dropped when it is read.
+TEST_F(ReaderTree, CustomizedButtonsAndShortcutsComeBackFromTheLayoutFile) {
+  WriteIni(BaseIni());
+  ASSERT_EQ(Run({"wait-loads 1", "close"}), 0);
+  std::string xml = ReadFile(root_ / "pendrik.xml");
+  auto change = [&xml](const std::string& from, const std::string& to) {
+    size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << xml;
+    xml.replace(at, from.size(), to);
+  };
+  change("buttons=\"32786,32787,32788,32789\"", "buttons=\"32787,0,57664,9999,32786\"");
+  change("keys=\"Ctrl+N\"", "keys=\"Ctrl+M\"");
+  WriteFile(root_ / "pendrik.xml", xml);
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["toolbar.风格栏"], "1:32787,|,57664,32786,") << "the about command added, 9999 dropped";
+  xml = ReadFile(root_ / "pendrik.xml");
+  EXPECT_NE(xml.find("keys=\"Ctrl+M\""), std::string::npos);
+  EXPECT_EQ(xml.find("keys=\"Ctrl+N\""), std::string::npos);
+}
+
+// A window narrower than the toolbars: the rows wrap, every bar starts in the
+// window, and a button cut off at the edge is reached through its bar's
+// chevron.
+TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("o1"),
+                              {"settle 10"},
+                              Pause("o2"),
+                              {"settle 10", Shot("toolbars_640.png")},
+                              Pause("o3"),
+                              {"settle 10"},
+                              {DumpStep("o4"), "close"}}));
+  auto o1 = Await("o1");
+  std::string xid = o1["frame.xid"];
+  Xdo("windowsize " + xid + " 640 480");
+  Go("o1");
+  auto o2 = Await("o2");
+  Box client = BoxOf(o2["frame.client"]);
+  EXPECT_EQ(client.w, 640);
+  for (const char* name : {"标准栏", "网页栏", "风格栏"}) {
+    Box bar = BoxOf(o2[std::string("bar.") + name + ".rect"]);
+    EXPECT_GE(bar.x, client.x) << name;
+    EXPECT_LE(bar.x + bar.w, client.x + client.w) << name << " ends in the window";
+    // What does not fit is behind the bar's chevron.
+    if (!o2[std::string("bar.") + name + ".cut"].empty())
+      EXPECT_FALSE(o2[std::string("bar.") + name + ".overflow"].empty()) << name;
+  }
+  EXPECT_NE(o2["bar.网页栏.row"], o2["bar.标准栏.row"]) << "the rows wrapped";
+  // Narrower still: the standard bar is cut after the Bible button.
+  Box bible = BoxOf(o2["tool201.rect"]);
+  Box overflow = BoxOf(o2["bar.标准栏.overflow"]);
+  int width = bible.x + bible.w + overflow.w + 4 - client.x;
+  Xdo("windowsize " + xid + " " + std::to_string(width) + " 480");
+  Go("o2");
+  auto o3 = Await("o3");
+  std::string cut = o3["bar.标准栏.cut"];
+  ASSERT_EQ(cut.substr(0, 4), "204,") << cut;
+  EXPECT_EQ(o3["pane204"].substr(0, 1), "0");
+  Click(BoxOf(o3["bar.标准栏.overflow"]));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Xdo("key Down Return");  // the first button cut off: "参考"
+  Go("o3");
+  ASSERT_EQ(Finish(reader), 0);
+  auto o4 = Dump("o4");
+  EXPECT_EQ(o4["pane204"].substr(0, 1), "1") << "the reference pane was shown";
 }
