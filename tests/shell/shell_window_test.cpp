@@ -967,6 +967,10 @@ TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
                               Pause("p1"),
                               {"settle 5"},
                               Pause("p2"),
+                              {"wait-menu open"},
+                              Pause("pm"),
+                              {"wait-menu closed", "settle 5"},
+                              Pause("p2b"),
                               {"settle 5", Shot("pane_flyout.png")},
                               Pause("p3"),
                               {"settle 5", DumpStep("p4"), "close"}}));
@@ -980,8 +984,19 @@ TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
   EXPECT_EQ(p2["group.left.floating"], "0") << "collapsed, not floated";
   EXPECT_EQ(p2["group.left.edge"], "1");
   ASSERT_FALSE(p2["pane204.edgetool"].empty());
-  Click(BoxOf(p2["pane204.edgetool"]));
+  // The menu of a collapsed pane: auto-hide checked, float and dock disabled.
+  Click(BoxOf(p2["pane204.edgetool"]), 3);
   Go("p2");
+  auto pm = Await("pm");
+  EXPECT_EQ(pm["panemenu.pane"], "204");
+  EXPECT_EQ(pm["panemenu.32782"], "1,1");
+  EXPECT_EQ(pm["panemenu.32784"], "0,0");
+  EXPECT_EQ(pm["panemenu.32785"], "0,0");
+  Xdo("key Escape");
+  Go("pm");
+  Await("p2b");
+  Click(BoxOf(p2["pane204.edgetool"]));
+  Go("p2b");
   auto p3 = Await("p3");
   EXPECT_EQ(p3["group.left.flyout"], "1");
   EXPECT_EQ(p3["pane204"].substr(0, 1), "1") << "the reference pane slid out";
@@ -1098,4 +1113,37 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
   ASSERT_EQ(Finish(reader), 0);
   auto o4 = Dump("o4");
   EXPECT_EQ(o4["pane204"].substr(0, 1), "1") << "the reference pane was shown";
+}
+
+// A group floated by dragging its caption may be docked again: its menu
+// shows "停靠" checked.
+TEST_F(ReaderTree, GroupFloatedByDraggingShowsDockChecked) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("f1"),
+                              {"settle 10"},
+                              Pause("f2"),
+                              {"wait-menu open"},
+                              Pause("f3"),
+                              {"wait-menu closed", "close"}}));
+  auto f1 = Await("f1");
+  ASSERT_FALSE(f1["group.bottom.caption"].empty());
+  Box caption = BoxOf(f1["group.bottom.caption"]);
+  Box client = BoxOf(f1["frame.client"]);
+  // Out of the frame: dropped where no dock is.
+  Drag(caption.x + 40, caption.cy(), client.x + client.w + 200, client.y + 100);
+  Go("f1");
+  auto f2 = Await("f2");
+  EXPECT_EQ(f2["group.bottom.floating"], "1");
+  EXPECT_EQ(f2["group.bottom.dockable"], "1");
+  ASSERT_FALSE(f2["pane207.tab"].empty());
+  Click(BoxOf(f2["pane207.tab"]), 3);
+  Go("f2");
+  auto f3 = Await("f3");
+  EXPECT_EQ(f3["panemenu.32785"], "1,1");
+  EXPECT_EQ(f3["panemenu.32784"], "0,1");
+  Xdo("key Escape");
+  Go("f3");
+  ASSERT_EQ(Finish(reader), 0);
 }
