@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cfg_pane.h"
@@ -178,25 +177,12 @@ TEST(PageSet, OnlyFilesBelowCfgAreServed) {
   fs::remove_all(root);
 }
 
-// Hymn records whose pages are still being written (M003.htm onwards, with
-// the group records that open their first hymn): {first, last} record of the
-// poem table. Empty once the whole hymnal is in the page set.
-const std::pair<int, int> kPendingHymnRecords[] = {{4, 182}};
-
-bool PendingHymn(const PageRecord* table, int r) {
-  if (table != PsmTable) return false;
-  for (const auto& range : kPendingHymnRecords)
-    if (r >= range.first && r <= range.second) return true;
-  return false;
-}
-
 // Every record of the four trees opens a page of the page set: its own, the
 // next record's when it names none, or the reader page for a book.
 TEST(PageSet, EveryRecordOfTheFourTablesOpensABuiltInPage) {
   int checked = 0;
   for (const PageTableInfo& info : kPageTables) {
     for (int r = 0; r < info.count; ++r) {
-      if (PendingHymn(info.table, r)) continue;
       int from = r;
       // The header's empty root page and a record without a page take the
       // next record's page.
@@ -208,7 +194,7 @@ TEST(PageSet, EveryRecordOfTheFourTablesOpensABuiltInPage) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 150);
+  EXPECT_EQ(checked, 78 + 80 + 42 + 183);
 }
 
 TEST(PageTables, HeadersAndCounts) {
