@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -194,6 +195,11 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
                                gtk_widget_get_allocated_height(label)))
             << "\n";
       }
+    }
+    if (dialog->keyCommands()->IsShownOnScreen()) {
+      out << "customize.keycommands=" << RectText(dialog->keyCommands()->GetScreenRect()) << "\n";
+      out << "customize.newkey=" << RectText(dialog->newKey()->GetScreenRect()) << "\n";
+      out << "customize.assign=" << RectText(dialog->assignButton()->GetScreenRect()) << "\n";
     }
     if (dialog->commandList()->IsShownOnScreen()) {
       out << "customize.commands=" << RectText(dialog->commandList()->GetScreenRect()) << "\n";
