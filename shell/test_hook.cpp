@@ -323,6 +323,11 @@ void Dump(CMainFrame* frame, const std::string& file) {
         << (frame->manager().GetPane(group->notebook).IsFloating() ? 1 : 0) << ","
         << (frame->manager().GetPane(group->notebook).IsDockable() ? 1 : 0) << "\n";
     out << "pane" << id << ".edge=" << (frame->IsEdgeBarShown(id) ? 1 : 0) << "\n";
+    // The same one value a key.
+    out << "pane" << id << ".shown=" << frame->IsPaneShown(id) << "\n";
+    out << "pane" << id << ".created=" << frame->IsPaneCreated(id) << "\n";
+    out << "pane" << id << ".autohidden=" << frame->IsAutoHidden(id) << "\n";
+    out << "pane" << id << ".group=" << Utf8(group->name) << "\n";
     if (frame->manager().GetPane(group->notebook).IsShown()) {
       // The pane named by the caption just above the group's notebook.
       wxPoint above = group->notebook->GetPosition() + wxPoint(20, -6);

@@ -1000,7 +1000,8 @@ TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
   Go("p2b");
   auto p3 = Await("p3");
   EXPECT_EQ(p3["group.left.flyout"], "1");
-  EXPECT_EQ(p3["pane204"].substr(0, 1), "1") << "the reference pane slid out";
+  EXPECT_EQ(p3["pane204.shown"], "1") << "the reference pane slid out";
+  EXPECT_EQ(p3["pane204.autohidden"], "1");
   ASSERT_FALSE(p3["group.left.pin"].empty());
   Click(BoxOf(p3["group.left.pin"]));
   Go("p3");
@@ -1106,14 +1107,14 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
   auto o3 = Await("o3");
   std::string cut = o3["bar.标准栏.cut"];
   ASSERT_EQ(cut.substr(0, 4), "204,") << cut;
-  EXPECT_EQ(o3["pane204"].substr(0, 1), "0");
+  EXPECT_EQ(o3["pane204.shown"], "0");
   Click(BoxOf(o3["bar.标准栏.overflow"]));
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   Xdo("key Down Return");  // the first button cut off: "参考"
   Go("o3");
   ASSERT_EQ(Finish(reader), 0);
   auto o4 = Dump("o4");
-  EXPECT_EQ(o4["pane204"].substr(0, 1), "1") << "the reference pane was shown";
+  EXPECT_EQ(o4["pane204.shown"], "1") << "the reference pane was shown";
 }
 
 // A group floated by dragging its caption may be docked again: its menu
