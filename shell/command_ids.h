@@ -66,6 +66,10 @@ enum CommandId : int {
   ID_SEARCH_WORDS = 32816,
   ID_WEB_COMBO = 32817,
   ID_AUTOHIDE_ALL = 32818,
+  // The toolbars menu: one item a toolbar after the first, which keeps
+  // ID_VIEW_TOOLBAR.
+  ID_TOOLBAR_SECOND = 32901,
+  ID_TOOLBAR_LAST = 32903,
   ID_CLOSE_ALL = 32821,
   ID_MORE_WINDOWS = 32822,
 

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "command_ids.h"
+#include "customize_dialog.h"
 #include "images.h"
 #include "main_frame.h"
 #include "notes_transfer.h"
@@ -70,7 +71,7 @@ const std::map<int, const char*>& CommandTexts() {
 
 // Menu 128. Kinds: a plain item, a check item, a separator, the popup of
 // recent files.
-enum class Item { kPlain, kCheck, kSeparator, kRecent };
+enum class Item { kPlain, kCheck, kSeparator, kRecent, kToolbars };
 struct MenuItemSpec {
   int id;
   const char* text;
@@ -125,7 +126,7 @@ const std::vector<MenuSpec>& MenuBarSpec() {
         {ID_MSG_MODE, "浮动信息窗", check},
         {ID_SIMPLIFIED, "简体", check},
         {ID_NEW_LAYOUT, "新版式", check}}},
-      {"工具栏", {{ID_VIEW_TOOLBAR, "&T工具栏", check}}},
+      {"工具栏", {{ID_VIEW_TOOLBAR, "&T工具栏", Item::kToolbars}}},
       {"窗口&W",
        {{ID_WINDOW_NEW, "新窗口&N", plain},
         separator,
@@ -202,6 +203,16 @@ const std::vector<ToolbarSpec>& DefaultToolbars() {
   return bars;
 }
 
+bool IsToolbarCommand(int id) {
+  if (id == 0) return true;
+  for (const ToolbarSpec& bar : DefaultToolbars())
+    for (int button : bar.buttons)
+      if (button == id) return true;
+  for (const MenuCommand& command : MenuBarCommands())
+    if (command.id == id) return true;
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Building the bars.
 
@@ -219,24 +230,73 @@ void CMainFrame::CreateMenuBar() {
           menu->AppendSubMenu(m_recentMenu, U(item.text));
           fileHistory().UseMenu(m_recentMenu);
           break;
+        case Item::kToolbars:
+          // The stock toolbar item stands for the list of the toolbars.
+          AppendToolbarsItems(menu);
+          break;
       }
     }
     bar->Append(menu, U(spec.title));
   }
   SetMenuBar(bar);
+  m_shortcuts = DefaultShortcuts();
+  ApplyShortcuts();
+}
 
-  // Keyboard shortcuts of the frame. The editing keys (Ctrl+C, Ctrl+X,
-  // Ctrl+V, Ctrl+Z and their alternatives) are left to the page, whose
-  // script hands Ctrl+C and Ctrl+X to the component.
-  wxAcceleratorEntry keys[] = {
-      {wxACCEL_CTRL, 'N', ID_FILE_NEW},
-      {wxACCEL_CTRL, 'S', ID_FILE_SAVE},
-      {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
-      {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
-      {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
-      {wxACCEL_SHIFT | wxACCEL_ALT, WXK_RETURN, ID_FULL_SCREEN},
-  };
-  SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+// Keyboard shortcuts of the frame. The editing keys (Ctrl+C, Ctrl+X,
+// Ctrl+V, Ctrl+Z and their alternatives) are left to the page, whose
+// script hands Ctrl+C and Ctrl+X to the component.
+std::vector<std::pair<int, wxString>> DefaultShortcuts() {
+  return {{ID_FILE_NEW, "Ctrl+N"},   {ID_FILE_SAVE, "Ctrl+S"},    {ID_FILE_PRINT, "Ctrl+P"},
+          {ID_NEXT_PANE, "F6"},      {ID_PREV_PANE, "Shift+F6"},
+          {ID_FULL_SCREEN, "Alt+Shift+Enter"}};
+}
+
+void CMainFrame::ApplyShortcuts() {
+  std::vector<wxAcceleratorEntry> keys;
+  for (const auto& shortcut : m_shortcuts) {
+    wxAcceleratorEntry entry;
+    if (entry.FromString(shortcut.second)) {
+      entry.Set(entry.GetFlags(), entry.GetKeyCode(), shortcut.first);
+      keys.push_back(entry);
+    }
+  }
+  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+}
+
+void CMainFrame::AppendToolbarsItems(wxMenu* menu) {
+  for (size_t i = 0; i < DefaultToolbars().size(); ++i)
+    menu->AppendCheckItem(i == 0 ? ID_VIEW_TOOLBAR : ID_TOOLBAR_SECOND + static_cast<int>(i) - 1,
+                          i == 0 ? U("&T工具栏") : U(DefaultToolbars()[i].caption));
+  menu->AppendSeparator();
+  menu->Append(ID_CUSTOMIZE, U("自定义&C..."));
+}
+
+wxAuiToolBar* CMainFrame::ToolbarOfCommand(int id) const {
+  size_t index = id == ID_VIEW_TOOLBAR ? 0 : static_cast<size_t>(id - ID_TOOLBAR_SECOND + 1);
+  return index < m_toolbars.size() ? m_toolbars[index] : nullptr;
+}
+
+// The customize dialog: what it changes is applied on OK and kept with the
+// layout.
+void CMainFrame::OnCustomize() {
+  CustomizeState state;
+  for (wxAuiToolBar* bar : m_toolbars)
+    state.bars.push_back({bar->GetName(), m_mgr.GetPane(bar).IsShown(), ToolbarButtons(bar)});
+  state.shortcuts = m_shortcuts;
+  state.options = m_options;
+  CCustomizeDialog dialog(this, state);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const CustomizeState& chosen = dialog.state();
+  m_options = chosen.options;
+  for (size_t i = 0; i < m_toolbars.size() && i < chosen.bars.size(); ++i) {
+    FillToolbar(m_toolbars[i], chosen.bars[i].buttons);
+    m_mgr.GetPane(m_toolbars[i]).Show(chosen.bars[i].shown);
+  }
+  m_shortcuts = chosen.shortcuts;
+  ApplyShortcuts();
+  ArrangeToolbars();
+  m_mgr.Update();
 }
 
 wxAuiToolBar* CMainFrame::AddToolbar(const wxString& caption, int position, long extraStyle) {
@@ -272,6 +332,15 @@ wxAuiToolBar* CMainFrame::AddToolbar(const wxString& caption, int position, long
 
 void CMainFrame::FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids) {
   bar->ClearTools();
+  // The captions show beside the icons when the options ask for it.
+  long style = bar->GetWindowStyleFlag();
+  bool textual = style & wxAUI_TB_HORZ_TEXT;
+  if (!textual || bar->GetName() != U("全屏")) {
+    style &= ~(wxAUI_TB_TEXT | wxAUI_TB_HORZ_TEXT);
+    if (m_options.labels) style |= wxAUI_TB_TEXT | wxAUI_TB_HORZ_TEXT;
+    bar->SetWindowStyleFlag(style);
+  }
+  auto tip = [this](int id) { return m_options.tooltips ? TipOf(id) : wxString(); };
   // The boxes stay children of their bar, shown while the bar holds them.
   for (wxComboBox* combo : {m_searchRange, m_searchWords, m_webCombo})
     if (combo && combo->GetParent() == bar) combo->Hide();
@@ -285,13 +354,15 @@ void CMainFrame::FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids) {
     } else if (combo) {
       if (combo->GetParent() != bar) continue;
       combo->Show();
-      bar->AddControl(combo, TipOf(id));
+      bar->AddControl(combo, tip(id));
     } else if (id == ID_OTHER_PANES) {
       // The split button shows the pane it opens.
-      bar->AddTool(id, CaptionOf(m_nBottomPane), CommandIcon(m_nBottomPane), TipOf(m_nBottomPane));
+      bar->AddTool(id, CaptionOf(m_nBottomPane), CommandIcon(m_nBottomPane), tip(m_nBottomPane));
       bar->SetToolDropDown(id, true);
     } else {
-      bar->AddTool(id, id == ID_SEARCH ? TipOf(id) : CaptionOf(id), CommandIcon(id), TipOf(id),
+      wxString label = CaptionOf(id).empty() ? CommandLabel(id) : CaptionOf(id);
+      if (id == ID_SEARCH) label = TipOf(id);
+      bar->AddTool(id, label, CommandIcon(id), tip(id),
                    IsCheckCommand(id) ? wxITEM_CHECK : wxITEM_NORMAL);
     }
   }
@@ -336,6 +407,13 @@ void CMainFrame::CreateToolbars() {
   standard->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnSplitDropDown, this,
                  ID_OTHER_PANES);
   m_mgr.GetPane(m_toolbars[3]).Hide();
+  // A right click on a toolbar gives the list of the toolbars.
+  for (wxAuiToolBar* bar : m_toolbars)
+    bar->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, [this, bar](wxAuiToolBarEvent&) {
+      wxMenu menu;
+      AppendToolbarsItems(&menu);
+      bar->PopupMenu(&menu);
+    });
 }
 
 // The toolbars keep the rows they were given while they fit the window; a
@@ -415,12 +493,7 @@ void CMainFrame::BindCommands() {
       {ID_WINDOW_LIST, [this] { OnWindowList(); }},
       {ID_MORE_WINDOWS, [this] { OnWindowList(); }},
       {ID_WORKSPACE, [this] { ShowPane(ID_PANE_BIBLE, true); }},
-      {ID_VIEW_TOOLBAR,
-       [this] {
-         wxAuiPaneInfo& info = m_mgr.GetPane(toolbar(U("标准栏")));
-         info.Show(!info.IsShown());
-         m_mgr.Update();
-       }},
+      {ID_CUSTOMIZE, [this] { OnCustomize(); }},
       {ID_SEARCH, [this] { OnSearch(); }},
       {ID_FULL_SCREEN, [this] { OnViewFullScreen(); }},
   };
@@ -432,6 +505,22 @@ void CMainFrame::BindCommands() {
   Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnSwitchTheme(e.GetId()); }, ID_THEME_BARS,
        ID_THEME_GRID);
   Bind(wxEVT_MENU, &CMainFrame::OnNextPane, this, ID_NEXT_PANE, ID_PREV_PANE);
+  // Show or hide a toolbar.
+  auto toggleBar = [this](wxCommandEvent& e) {
+    if (wxAuiToolBar* bar = ToolbarOfCommand(e.GetId())) {
+      wxAuiPaneInfo& info = m_mgr.GetPane(bar);
+      info.Show(!info.IsShown());
+      ArrangeToolbars();
+      m_mgr.Update();
+    }
+  };
+  Bind(wxEVT_MENU, toggleBar, ID_VIEW_TOOLBAR);
+  Bind(wxEVT_MENU, toggleBar, ID_TOOLBAR_SECOND, ID_TOOLBAR_LAST);
+  auto checkBar = [this](wxUpdateUIEvent& e) {
+    if (wxAuiToolBar* bar = ToolbarOfCommand(e.GetId())) e.Check(m_mgr.GetPane(bar).IsShown());
+  };
+  Bind(wxEVT_UPDATE_UI, checkBar, ID_VIEW_TOOLBAR);
+  Bind(wxEVT_UPDATE_UI, checkBar, ID_TOOLBAR_SECOND, ID_TOOLBAR_LAST);
   // The page commands and the toolbar buttons stay enabled and do nothing
   // when no page view takes them (the frame's own ones above run instead).
   auto nothing = [](wxCommandEvent& e) {
@@ -488,7 +577,6 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
     case ID_THEME_BARS: case ID_THEME_PANES: case ID_THEME_TASKPANEL: case ID_THEME_GRID:
       event.Check(event.GetId() == m_nThemeCmd);
       break;
-    case ID_VIEW_TOOLBAR: event.Check(m_mgr.GetPane(toolbar(U("标准栏"))).IsShown()); break;
     case ID_OTHER_PANES:
       event.Enable(true);
       UpdateSplitButton();
@@ -555,7 +643,7 @@ void CMainFrame::OnSearch() {
 
 void CMainFrame::OnViewFullScreen() {
   m_bFullScreen = !m_bFullScreen;
-  LayoutNode leaving = CaptureLayout();
+  LayoutNode leaving = CaptureLayout(false);
   if (!m_fullScreenLayout.present || !m_fullScreenLayout.hasCommandBars ||
       !ApplyLayout(m_fullScreenLayout)) {
     // No stored arrangement: only the menu bar and the one-button bar stay,

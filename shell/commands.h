@@ -28,3 +28,10 @@ struct ToolbarSpec {
   bool textual;  // its buttons show their captions too
 };
 const std::vector<ToolbarSpec>& DefaultToolbars();
+
+// A command a toolbar may hold: the buttons and boxes of the four bars and
+// the commands of the menu bar; 0 is a separator.
+bool IsToolbarCommand(int id);
+
+// The keyboard shortcuts before any customizing: command id and key.
+std::vector<std::pair<int, wxString>> DefaultShortcuts();

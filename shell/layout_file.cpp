@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/arrstr.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/sstream.h>
@@ -52,11 +53,43 @@ wxXmlNode* FindChild(const wxXmlNode* parent, const wxString& name) {
   return nullptr;
 }
 
+wxString JoinIds(const std::vector<int>& ids) {
+  wxString text;
+  for (size_t i = 0; i < ids.size(); ++i) text << (i ? "," : "") << ids[i];
+  return text;
+}
+
+// A list of command ids; false when it holds anything else.
+bool SplitIds(const wxString& text, std::vector<int>* ids) {
+  ids->clear();
+  if (text.empty()) return true;
+  for (const wxString& item : wxSplit(text, ',', '\0')) {
+    long id;
+    if (!item.ToLong(&id) || id < 0 || id > 65535) return false;
+    ids->push_back(static_cast<int>(id));
+  }
+  return true;
+}
+
 void WriteNode(wxXmlNode* parent, const wxString& name, const LayoutNode& layout) {
   wxXmlNode* node = AddChild(parent, name);
-  AddPerspective(AddChild(node, "CommandBars"), layout.commandBars);
-  AddChild(node, "Shortcuts");
-  AddChild(node, "Options");
+  wxXmlNode* bars = AddChild(node, "CommandBars");
+  AddPerspective(bars, layout.commandBars);
+  for (const LayoutBarButtons& bar : layout.bars) {
+    wxXmlNode* item = AddChild(bars, "Bar");
+    item->AddAttribute("name", bar.name);
+    item->AddAttribute("buttons", JoinIds(bar.buttons));
+  }
+  wxXmlNode* keys = AddChild(node, "Shortcuts");
+  if (layout.hasShortcuts) keys->AddAttribute("set", "1");
+  for (const auto& key : layout.shortcuts) {
+    wxXmlNode* item = AddChild(keys, "Key");
+    item->AddAttribute("command", wxString::Format("%d", key.first));
+    item->AddAttribute("keys", key.second);
+  }
+  wxXmlNode* options = AddChild(node, "Options");
+  options->AddAttribute("tooltips", layout.options.tooltips ? "1" : "0");
+  options->AddAttribute("labels", layout.options.labels ? "1" : "0");
   wxXmlNode* panes = AddChild(node, "DockingPane");
   AddPerspective(panes, layout.dockingPane);
   for (const LayoutGroupState& g : layout.groups) {
@@ -78,6 +111,28 @@ bool ReadNode(const wxXmlNode* node, LayoutNode* layout) {
                           ? FindChild(bars, "Perspective")->GetNodeContent()
                           : wxString();
     if (!PaneListLooksValid(out.commandBars)) return false;
+    for (const wxXmlNode* c = bars->GetChildren(); c; c = c->GetNext()) {
+      if (c->GetType() != wxXML_ELEMENT_NODE || c->GetName() != "Bar") continue;
+      LayoutBarButtons bar;
+      bar.name = c->GetAttribute("name");
+      if (!SplitIds(c->GetAttribute("buttons"), &bar.buttons)) return false;
+      out.bars.push_back(bar);
+    }
+  }
+  if (const wxXmlNode* keys = FindChild(node, "Shortcuts")) {
+    for (const wxXmlNode* c = keys->GetChildren(); c; c = c->GetNext()) {
+      if (c->GetType() != wxXML_ELEMENT_NODE || c->GetName() != "Key") continue;
+      long command;
+      if (!c->GetAttribute("command").ToLong(&command)) return false;
+      out.shortcuts.emplace_back(static_cast<int>(command), c->GetAttribute("keys"));
+      out.hasShortcuts = true;
+    }
+    // An empty list the user left stays empty.
+    if (keys->GetAttribute("set") == "1") out.hasShortcuts = true;
+  }
+  if (const wxXmlNode* options = FindChild(node, "Options")) {
+    out.options.tooltips = options->GetAttribute("tooltips", "1") != "0";
+    out.options.labels = options->GetAttribute("labels", "0") == "1";
   }
   if (panes) {
     if (const wxXmlNode* p = FindChild(panes, "Perspective")) out.dockingPane = p->GetNodeContent();

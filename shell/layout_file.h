@@ -3,8 +3,11 @@
 //   <Settings>
 //     <TaskPanel/>
 //     <NormalLayout>            the windowed layout
-//       <CommandBars><Perspective>toolbar panes</Perspective></CommandBars>
-//       <Shortcuts/> <Options/>
+//       <CommandBars><Perspective>toolbar panes</Perspective>
+//                    <Bar name=".." buttons="130,0,57603,..."/>...</CommandBars>
+//                                         the bars' buttons (0: a separator)
+//       <Shortcuts><Key command="57600" keys="Ctrl+N"/>...</Shortcuts>
+//       <Options tooltips="1" labels="0"/>
 //       <DockingPane><Perspective>other panes and dock sizes</Perspective>
 //                    <Group name=".." autohide="0|1" selected="pane id"/>...</DockingPane>
 //     </NormalLayout>
@@ -25,10 +28,27 @@ struct LayoutGroupState {
   bool flyout = false;
 };
 
+// The buttons of one toolbar, as the customize dialog left them.
+struct LayoutBarButtons {
+  wxString name;
+  std::vector<int> buttons;  // command ids, 0 for a separator
+};
+
+// Command-bar options of the customize dialog.
+struct LayoutOptions {
+  bool tooltips = true;  // the toolbars show tool tips
+  bool labels = false;   // the toolbar buttons show their captions
+};
+
 struct LayoutNode {
   bool present = false;
   bool hasCommandBars = false;
   wxString commandBars;  // pane strings of the toolbars
+  std::vector<LayoutBarButtons> bars;  // absent in a layout without the controls
+  // Keyboard shortcuts: command id and key ("Ctrl+N"); empty when never set.
+  std::vector<std::pair<int, wxString>> shortcuts;
+  bool hasShortcuts = false;
+  LayoutOptions options;
   wxString dockingPane;  // pane strings of the other panes and the dock sizes
   std::vector<LayoutGroupState> groups;
 };

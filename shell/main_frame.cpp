@@ -283,10 +283,15 @@ void SendReconfigureToFrame(wxWindow* window) {
 
 CCfgPane* CMainFrame::cfgPane() const { return dynamic_cast<CCfgPane*>(PaneContent(ID_PANE_SETTINGS)); }
 
-LayoutNode CMainFrame::CaptureLayout() {
+LayoutNode CMainFrame::CaptureLayout(bool withControls) {
   LayoutNode layout;
   layout.present = true;
   layout.hasCommandBars = true;
+  if (withControls)
+    for (wxAuiToolBar* bar : m_toolbars) layout.bars.push_back({bar->GetName(), ToolbarButtons(bar)});
+  layout.shortcuts = m_shortcuts;
+  layout.hasShortcuts = true;
+  layout.options = m_options;
   for (const wxString& part : PerspectiveParts(m_mgr.SavePerspective())) {
     wxString name = part.StartsWith("name=") ? part.Mid(5).BeforeFirst(';') : wxString();
     (toolbar(name) ? layout.commandBars : layout.dockingPane) += part + "|";
@@ -303,6 +308,25 @@ bool CMainFrame::ApplyLayout(const LayoutNode& layout) {
   }
   // The page area always stays.
   m_mgr.GetPane(GetClientWindow()).Show();
+  m_options = layout.options;
+  for (wxAuiToolBar* bar : m_toolbars) {
+    // The bar's buttons as kept, of the commands a bar can hold; else the
+    // ones it has (again with the options).
+    std::vector<int> buttons = ToolbarButtons(bar);
+    for (const LayoutBarButtons& kept : layout.bars) {
+      if (kept.name != bar->GetName()) continue;
+      buttons.clear();
+      for (int id : kept.buttons)
+        if (IsToolbarCommand(id)) buttons.push_back(id);
+    }
+    bool shown = m_mgr.GetPane(bar).IsShown();
+    FillToolbar(bar, buttons);
+    m_mgr.GetPane(bar).Show(shown);
+  }
+  if (layout.hasShortcuts) {
+    m_shortcuts = layout.shortcuts;
+    ApplyShortcuts();
+  }
   m_paneGroups.ApplyStates(layout.groups);
   ArrangeToolbars();
   m_mgr.Update();

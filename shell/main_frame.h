@@ -74,8 +74,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   wxRect NormalRect() const;
 
   // The layout of the bars and panes as the layout file keeps it.
-  LayoutNode CaptureLayout();
+  // With the controls: the bars' buttons too (not for full screen).
+  LayoutNode CaptureLayout(bool withControls = true);
   bool ApplyLayout(const LayoutNode& layout);
+  const std::vector<std::pair<int, wxString>>& shortcuts() const { return m_shortcuts; }
   const std::string& layoutFile() const { return m_strLayoutFile; }
   bool hasFullScreenLayout() const { return m_fullScreenLayout.present; }
   CCfgPane* cfgPane() const;
@@ -93,6 +95,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids);
   wxWindow* CreatePaneWindow(int id, wxWindow* parent);
   void UpdateSplitButton();
+  void ApplyShortcuts();
+  // The toolbars' check items and the customize item of a menu.
+  void AppendToolbarsItems(wxMenu* menu);
+  wxAuiToolBar* ToolbarOfCommand(int id) const;
+  void OnCustomize();
   // Wraps the toolbars' rows to the window's width; true when one moved.
   bool ArrangeToolbars();
 
@@ -131,6 +138,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
     int assigned = 0;
   };
   std::map<wxAuiToolBar*, BarRow> m_barRows;
+  // Keyboard shortcuts (command, key) and the bars' options.
+  std::vector<std::pair<int, wxString>> m_shortcuts;
+  LayoutOptions m_options;
   wxComboBox* m_searchRange = nullptr;
   wxComboBox* m_searchWords = nullptr;
   wxComboBox* m_webCombo = nullptr;

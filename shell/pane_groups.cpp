@@ -110,6 +110,11 @@ void PaneGroups::Create() {
     for (int id : spec.panes)
       group.edge->AddTool(kEdgeToolBase + id, m_panes[id].title, CommandIcon(id), m_panes[id].title);
     group.edge->Realize();
+    // A right click on a collapsed pane's button: the menu of that pane.
+    group.edge->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, [this, edge = group.edge](wxAuiToolBarEvent& e) {
+      int id = e.GetToolId() - kEdgeToolBase;
+      if (m_panes.count(id)) ShowContextMenu(id, edge, edge->ScreenToClient(wxGetMousePosition()));
+    });
     m_mgr.AddPane(group.edge, wxAuiPaneInfo()
                                   .Name(wxString("edge-") + spec.name)
                                   .ToolbarPane()

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 
+#include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -27,6 +28,7 @@
 
 #include "cfg_pane.h"
 #include "command_ids.h"
+#include "customize_dialog.h"
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
@@ -162,6 +164,19 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
       r.SetPosition(tb->ClientToScreen(r.GetPosition()));
       out << "tool" << item->GetId() << ".rect=" << RectText(r) << "\n";
     }
+  }
+  // The customize dialog, when it is open.
+  for (wxWindow* top : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<CCustomizeDialog*>(top);
+    if (!dialog || !dialog->IsShown()) continue;
+    out << "customize.open=1\n";
+    for (size_t i = 0; i < frame->toolbars().size(); ++i) {
+      wxCheckBox* box = dialog->barBox(i);
+      out << "customize.bar" << i << "=" << Utf8(box->GetLabel()) << "," << box->GetValue() << "\n";
+      out << "customize.bar" << i << ".rect=" << RectText(box->GetScreenRect()) << "\n";
+    }
+    if (wxWindow* ok = dialog->FindWindow(wxID_OK))
+      out << "customize.ok=" << RectText(ok->GetScreenRect()) << "\n";
   }
   if (const wxMenu* menu = groups.openMenu()) {
     out << "panemenu.pane=" << groups.openMenuPane() << "\n";
@@ -624,6 +639,12 @@ class TestDriver : public wxTimer {
       for (const std::string& script : active->view()->scripts())
         if (script.find(arg) != std::string::npos) return true;
       return false;
+    }
+    if (verb == "wait-customize") {
+      bool open = false;
+      for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<CCustomizeDialog*>(top) && top->IsShown()) open = true;
+      return open == (arg == "open");
     }
     if (verb == "wait-menu") {
       // The pane menu opened (or closed) by the test's input.

@@ -81,6 +81,15 @@ std::string NativePath(const char* gbkPath) {
   std::string path = GbkToUtf8(gbkPath, std::strlen(gbkPath));
   for (char& c : path)
     if (c == '\\') c = '/';
+  // A ".." would climb out of the folder the path was built under (a name
+  // from a page or a setting joined to a root): such a path names no file.
+  for (size_t pos = 0;;) {
+    size_t slash = path.find('/', pos);
+    if (path.compare(pos, slash == std::string::npos ? std::string::npos : slash - pos, "..") == 0)
+      return std::string();
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
   const bool absolute = !path.empty() && path[0] == '/';
   return ResolveNames(absolute ? "/" : "", path);
 }

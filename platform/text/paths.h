@@ -8,6 +8,8 @@
 // (an exact match first), from "/" for an absolute path and from the
 // installation folder (the working directory) otherwise. Names that do not
 // exist yet are kept as given, so the result also serves to create a file.
+// A path with a ".." among its names (either separator) gives "": it names
+// no file.
 std::string NativePath(const char* gbkPath);
 inline std::string NativePath(const std::string& gbkPath) { return NativePath(gbkPath.c_str()); }
 

@@ -172,11 +172,22 @@ std::string Unquoted(const std::string& text, const Entry& entry) {
 
 }  // namespace
 
-DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
-                               char* buffer, DWORD size, const char* fileName) {
+struct ProfileReader::Parsed {
   std::string text;
-  files::ReadWhole(NativePath(fileName), text);
-  std::vector<Entry> entries = Parse(text);
+  std::vector<Entry> entries;
+};
+
+ProfileReader::ProfileReader(const char* fileName) : parsed_(new Parsed) {
+  files::ReadWhole(NativePath(fileName), parsed_->text);
+  parsed_->entries = Parse(parsed_->text);
+}
+
+ProfileReader::~ProfileReader() = default;
+
+DWORD ProfileReader::GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                               DWORD size) const {
+  const std::string& text = parsed_->text;
+  const std::vector<Entry>& entries = parsed_->entries;
   if (!section || !key) {
     std::vector<std::string> names;
     bool inSection = false;
@@ -197,11 +208,10 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
   return CopyOut(fallback, buffer, size);
 }
 
-UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
-                           const char* fileName) {
+UINT ProfileReader::GetInt(const char* section, const char* key, int defaultValue) const {
   char value[64];
   if (!section || !key) return static_cast<UINT>(defaultValue);
-  DWORD n = GetPrivateProfileStringA(section, key, "", value, sizeof value, fileName);
+  DWORD n = GetString(section, key, "", value, sizeof value);
   if (n == 0) return static_cast<UINT>(defaultValue);
   const char* p = value;
   bool negative = false;
@@ -210,6 +220,17 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
   for (; *p >= '0' && *p <= '9'; ++p) result = (result * 10 + (*p - '0')) & 0xFFFFFFFFull;
   UINT r = static_cast<UINT>(result);
   return negative ? 0u - r : r;
+}
+
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                               char* buffer, DWORD size, const char* fileName) {
+  return ProfileReader(fileName).GetString(section, key, defaultValue, buffer, size);
+}
+
+UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
+                           const char* fileName) {
+  if (!section || !key) return static_cast<UINT>(defaultValue);
+  return ProfileReader(fileName).GetInt(section, key, defaultValue);
 }
 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,

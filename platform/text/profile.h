@@ -7,6 +7,8 @@
 // value it writes and keeps every other byte of the file; the file is
 // replaced at once through a temporary file, so a failed write keeps it.
 #pragma once
+#include <memory>
+
 #include "platform/base/wintypes.h"
 
 // Copies the value (or the default when the key is absent; a null default
@@ -21,6 +23,24 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 // first other character); the default when the key is absent or empty.
 UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
                            const char* fileName);
+
+// A file read once for many lookups in a row: the same answers as the two
+// functions above give for the file as it was when the reader was made.
+class ProfileReader {
+ public:
+  explicit ProfileReader(const char* fileName);
+  ~ProfileReader();
+  ProfileReader(const ProfileReader&) = delete;
+  ProfileReader& operator=(const ProfileReader&) = delete;
+
+  DWORD GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                  DWORD size) const;
+  UINT GetInt(const char* section, const char* key, int defaultValue) const;
+
+ private:
+  struct Parsed;
+  std::unique_ptr<Parsed> parsed_;
+};
 
 // Sets the key's value (adding the key, or the section and the key, when
 // absent). A null value removes the key's line, a null key the section's

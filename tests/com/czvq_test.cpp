@@ -98,6 +98,8 @@ TEST_F(CzvqTest, PropertiesThroughDispatch) {
   ASSERT_EQ(Call(u"Ver", DISPATCH_PROPERTYGET, {}, &r), S_OK);
   EXPECT_EQ(r.vt, VT_BSTR);
   EXPECT_EQ(Text(r.bstrVal), u"2009(Build 2009.10.31 12:17");
+  // The result is the caller's: cleared before the variant takes another.
+  VariantClear(&r);
 
   ASSERT_EQ(Call(u"isnopad", DISPATCH_PROPERTYGET, {}, &r), S_OK);
   EXPECT_EQ(r.vt, VT_I4);

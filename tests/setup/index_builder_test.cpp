@@ -1,6 +1,7 @@
 // The index builder's four key rules, byte for byte.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fixture.h"
 #include "kalvex.h"
@@ -95,6 +96,31 @@ TEST_F(IndexBuilder, MissingTextKeepsTheOldIndex) {
   struct stat st;
   ASSERT_EQ(stat((dir / "sys/yjgs.inx").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0222, 0u);
+}
+
+// Links planted in the places of an index, of its new copy or of its text are
+// never followed: the files they lead to keep their bytes and modes.
+TEST_F(IndexBuilder, LinksAreNeverFollowed) {
+  fx::TempDir elsewhere;
+  const std::string outside = elsewhere / "outside.txt";
+  fx::WriteFile(outside, "01001:=\r\nsecret\r\n");
+  chmod(outside.c_str(), 0644);
+  kx::MakeFolders(dir / "sys");
+  // A missing text: only the index is made read-only, never through a link.
+  symlink(outside.c_str(), (dir / "sys/yjgs.inx").c_str());
+  EXPECT_TRUE(BuildIndex(TextString("sys\\yjgs"), 0, TextString(":=")));
+  // The old fixed name of a new index is no more used.
+  fx::WriteFile(dir / "usr/kjv.txt", "01001:=\r\n$1a\r\n");
+  symlink(outside.c_str(), (dir / "usr/kjv.inx.new").c_str());
+  EXPECT_TRUE(BuildIndex(TextString("usr\\kjv"), 0, TextString(":=")));
+  // A text that leads outside the installation is not indexed.
+  symlink(outside.c_str(), (dir / "usr/leak.txt").c_str());
+  EXPECT_FALSE(BuildIndex(TextString("usr\\leak"), 0, TextString(":=")));
+  EXPECT_FALSE(fx::Exists(dir / "usr/leak.inx"));
+  struct stat st;
+  ASSERT_EQ(stat(outside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(fx::ReadFile(outside), "01001:=\r\nsecret\r\n");
 }
 
 TEST_F(IndexBuilder, NamesMatchFilesWithoutRegardToCase) {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cfg_pane.h"
@@ -178,25 +177,12 @@ TEST(PageSet, OnlyFilesBelowCfgAreServed) {
   fs::remove_all(root);
 }
 
-// Hymn records whose pages are still being written (M003.htm onwards, with
-// the group records that open their first hymn): {first, last} record of the
-// poem table. Empty once the whole hymnal is in the page set.
-const std::pair<int, int> kPendingHymnRecords[] = {{4, 182}};
-
-bool PendingHymn(const PageRecord* table, int r) {
-  if (table != PsmTable) return false;
-  for (const auto& range : kPendingHymnRecords)
-    if (r >= range.first && r <= range.second) return true;
-  return false;
-}
-
 // Every record of the four trees opens a page of the page set: its own, the
 // next record's when it names none, or the reader page for a book.
 TEST(PageSet, EveryRecordOfTheFourTablesOpensABuiltInPage) {
   int checked = 0;
   for (const PageTableInfo& info : kPageTables) {
     for (int r = 0; r < info.count; ++r) {
-      if (PendingHymn(info.table, r)) continue;
       int from = r;
       // The header's empty root page and a record without a page take the
       // next record's page.
@@ -208,7 +194,7 @@ TEST(PageSet, EveryRecordOfTheFourTablesOpensABuiltInPage) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 150);
+  EXPECT_EQ(checked, 78 + 80 + 42 + 183);
 }
 
 TEST(PageTables, HeadersAndCounts) {
@@ -384,6 +370,31 @@ TEST(LayoutFile, RoundTripOfBothLayouts) {
   EXPECT_TRUE(back.normal.groups[1].autoHidden);
   EXPECT_EQ(back.normal.groups[1].selected, 205);
   EXPECT_FALSE(back.fullScreen.present) << "no full-screen layout was used";
+  EXPECT_TRUE(back.normal.bars.empty());
+  EXPECT_FALSE(back.normal.hasShortcuts);
+  EXPECT_TRUE(back.normal.options.tooltips);
+  // What the customize dialog changed.
+  file.normal.bars = {{"web", {153, 0, 154}}, {"empty", {}}};
+  file.normal.shortcuts = {{57600, "Ctrl+M"}};
+  file.normal.hasShortcuts = true;
+  file.normal.options.labels = true;
+  file.normal.options.tooltips = false;
+  ASSERT_TRUE(ParseLayoutFile(SerializeLayoutFile(file), &back));
+  ASSERT_EQ(back.normal.bars.size(), 2u);
+  EXPECT_EQ(back.normal.bars[0].name, "web");
+  EXPECT_EQ(back.normal.bars[0].buttons, (std::vector<int>{153, 0, 154}));
+  EXPECT_TRUE(back.normal.bars[1].buttons.empty());
+  ASSERT_EQ(back.normal.shortcuts.size(), 1u);
+  EXPECT_EQ(back.normal.shortcuts[0].second, "Ctrl+M");
+  EXPECT_TRUE(back.normal.options.labels);
+  EXPECT_FALSE(back.normal.options.tooltips);
+  file.normal.shortcuts.clear();
+  ASSERT_TRUE(ParseLayoutFile(SerializeLayoutFile(file), &back));
+  EXPECT_TRUE(back.normal.hasShortcuts) << "all shortcuts removed is a choice kept too";
+  EXPECT_TRUE(back.normal.shortcuts.empty());
+  file.normal.bars.clear();
+  file.normal.hasShortcuts = false;
+  file.normal.options = LayoutOptions();
   file.fullScreen = file.normal;
   ASSERT_TRUE(ParseLayoutFile(SerializeLayoutFile(file), &back));
   EXPECT_TRUE(back.fullScreen.present);
@@ -406,6 +417,10 @@ TEST(LayoutFile, BrokenFilesAreRefused) {
       "</CommandBars></NormalLayout></Settings>",
       "<Settings><NormalLayout><CommandBars/><DockingPane><Perspective>dock_size(1,0,0)=-5|"
       "</Perspective></DockingPane></NormalLayout></Settings>",
+      "<Settings><NormalLayout><CommandBars><Bar name=\"a\" buttons=\"1,x\"/></CommandBars>"
+      "</NormalLayout></Settings>",
+      "<Settings><NormalLayout><CommandBars/><Shortcuts><Key command=\"z\"/></Shortcuts>"
+      "</NormalLayout></Settings>",
   };
   for (const char* text : cases) {
     LayoutFile file;

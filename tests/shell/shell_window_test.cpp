@@ -249,7 +249,8 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
       << "the recent-file popup has no id of its own";
   EXPECT_EQ(d["menu.面版&V"], "0,201,204,202,203,205,0,207,206,156,");
   EXPECT_EQ(d["menu.浏览"], "153,154,149,150,0,192,193,196,0,195,199,200,");
-  EXPECT_EQ(d["menu.工具栏"], "59392,");
+  EXPECT_EQ(d["menu.工具栏"], "59392,32901,32902,32903,0,35001,")
+      << "one item a toolbar, and the customize dialog";
   EXPECT_EQ(d["menu.窗口&W"], "57648,0,32818,35002,32821,0,35000,0,32822,");
   EXPECT_EQ(d["menu.帮助&H"], "0,57664,");
   EXPECT_EQ(d["toolbar.标准栏"],
@@ -966,6 +967,10 @@ TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
                               Pause("p1"),
                               {"settle 5"},
                               Pause("p2"),
+                              {"wait-menu open"},
+                              Pause("pm"),
+                              {"wait-menu closed", "settle 5"},
+                              Pause("p2b"),
                               {"settle 5", Shot("pane_flyout.png")},
                               Pause("p3"),
                               {"settle 5", DumpStep("p4"), "close"}}));
@@ -979,8 +984,19 @@ TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
   EXPECT_EQ(p2["group.left.floating"], "0") << "collapsed, not floated";
   EXPECT_EQ(p2["group.left.edge"], "1");
   ASSERT_FALSE(p2["pane204.edgetool"].empty());
-  Click(BoxOf(p2["pane204.edgetool"]));
+  // The menu of a collapsed pane: auto-hide checked, float and dock disabled.
+  Click(BoxOf(p2["pane204.edgetool"]), 3);
   Go("p2");
+  auto pm = Await("pm");
+  EXPECT_EQ(pm["panemenu.pane"], "204");
+  EXPECT_EQ(pm["panemenu.32782"], "1,1");
+  EXPECT_EQ(pm["panemenu.32784"], "0,0");
+  EXPECT_EQ(pm["panemenu.32785"], "0,0");
+  Xdo("key Escape");
+  Go("pm");
+  Await("p2b");
+  Click(BoxOf(p2["pane204.edgetool"]));
+  Go("p2b");
   auto p3 = Await("p3");
   EXPECT_EQ(p3["group.left.flyout"], "1");
   EXPECT_EQ(p3["pane204"].substr(0, 1), "1") << "the reference pane slid out";
@@ -1280,4 +1296,141 @@ TEST_F(ReaderTree, NotesExportDialogProposesTheUsersFileName) {
   ASSERT_EQ(Finish(reader), 0);
   EXPECT_EQ(ReadFile(Documents() / "demo.nte"), "my notes");
   EXPECT_NE(Dump("n3")["messages"].find("导出成功！"), std::string::npos);
+}
+
+// The customize dialog under the mouse: a right click on a toolbar lists the
+// toolbars and the dialog; unchecking a toolbar there hides it, also after a
+// restart.
+TEST_F(ReaderTree, CustomizeDialogHidesAToolbarForGood) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("c1"),
+                              {"wait-customize open", "settle 3", Shot("customize.png")},
+                              Pause("c2"),
+                              {"wait-customize closed", "settle 5", DumpStep("c3"), "close"}}));
+  auto c1 = Await("c1");
+  EXPECT_EQ(c1["bar.网页栏.shown"], "1");
+  ASSERT_FALSE(c1["tool153.rect"].empty());
+  Click(BoxOf(c1["tool153.rect"]), 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Xdo("key c");  // "自定义&C..."
+  Go("c1");
+  auto c2 = Await("c2");
+  EXPECT_EQ(c2["customize.open"], "1");
+  EXPECT_EQ(c2["customize.bar1"], "网页栏,1");
+  EXPECT_EQ(c2["customize.bar3"], "全屏,0");
+  Click(BoxOf(c2["customize.bar1.rect"]));
+  Click(BoxOf(c2["customize.ok"]));
+  Go("c2");
+  ASSERT_EQ(Finish(reader), 0);
+  auto c3 = Dump("c3");
+  EXPECT_EQ(c3["bar.网页栏.shown"], "0");
+  EXPECT_EQ(c3["bar.标准栏.shown"], "1");
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("c4"), "close"}), 0);
+  EXPECT_EQ(Dump("c4")["bar.网页栏.shown"], "0") << "kept in the layout file";
+}
+
+// The buttons and shortcuts the customize dialog leaves are kept in the
+// layout file; commands no toolbar may hold are dropped when it is read.
+TEST_F(ReaderTree, CustomizedButtonsAndShortcutsComeBackFromTheLayoutFile) {
+  WriteIni(BaseIni());
+  ASSERT_EQ(Run({"wait-loads 1", "close"}), 0);
+  std::string xml = ReadFile(root_ / "pendrik.xml");
+  auto change = [&xml](const std::string& from, const std::string& to) {
+    size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << xml;
+    xml.replace(at, from.size(), to);
+  };
+  change("buttons=\"32786,32787,32788,32789\"", "buttons=\"32787,0,57664,9999,32786\"");
+  change("keys=\"Ctrl+N\"", "keys=\"Ctrl+M\"");
+  WriteFile(root_ / "pendrik.xml", xml);
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["toolbar.风格栏"], "1:32787,|,57664,32786,") << "the about command added, 9999 dropped";
+  xml = ReadFile(root_ / "pendrik.xml");
+  EXPECT_NE(xml.find("keys=\"Ctrl+M\""), std::string::npos);
+  EXPECT_EQ(xml.find("keys=\"Ctrl+N\""), std::string::npos);
+}
+
+// A window narrower than the toolbars: the rows wrap, every bar starts in the
+// window, and a button cut off at the edge is reached through its bar's
+// chevron.
+TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("o1"),
+                              {"settle 10"},
+                              Pause("o2"),
+                              {"settle 10", Shot("toolbars_640.png")},
+                              Pause("o3"),
+                              {"settle 10"},
+                              {DumpStep("o4"), "close"}}));
+  auto o1 = Await("o1");
+  std::string xid = o1["frame.xid"];
+  Xdo("windowsize " + xid + " 640 480");
+  Go("o1");
+  auto o2 = Await("o2");
+  Box client = BoxOf(o2["frame.client"]);
+  EXPECT_EQ(client.w, 640);
+  for (const char* name : {"标准栏", "网页栏", "风格栏"}) {
+    Box bar = BoxOf(o2[std::string("bar.") + name + ".rect"]);
+    EXPECT_GE(bar.x, client.x) << name;
+    EXPECT_LE(bar.x + bar.w, client.x + client.w) << name << " ends in the window";
+    // What does not fit is behind the bar's chevron.
+    if (!o2[std::string("bar.") + name + ".cut"].empty())
+      EXPECT_FALSE(o2[std::string("bar.") + name + ".overflow"].empty()) << name;
+  }
+  EXPECT_NE(o2["bar.网页栏.row"], o2["bar.标准栏.row"]) << "the rows wrapped";
+  // Narrower still: the standard bar is cut after the Bible button.
+  Box bible = BoxOf(o2["tool201.rect"]);
+  Box overflow = BoxOf(o2["bar.标准栏.overflow"]);
+  int width = bible.x + bible.w + overflow.w + 4 - client.x;
+  Xdo("windowsize " + xid + " " + std::to_string(width) + " 480");
+  Go("o2");
+  auto o3 = Await("o3");
+  std::string cut = o3["bar.标准栏.cut"];
+  ASSERT_EQ(cut.substr(0, 4), "204,") << cut;
+  EXPECT_EQ(o3["pane204"].substr(0, 1), "0");
+  Click(BoxOf(o3["bar.标准栏.overflow"]));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Xdo("key Down Return");  // the first button cut off: "参考"
+  Go("o3");
+  ASSERT_EQ(Finish(reader), 0);
+  auto o4 = Dump("o4");
+  EXPECT_EQ(o4["pane204"].substr(0, 1), "1") << "the reference pane was shown";
+}
+
+// A group floated by dragging its caption may be docked again: its menu
+// shows "停靠" checked.
+TEST_F(ReaderTree, GroupFloatedByDraggingShowsDockChecked) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("f1"),
+                              {"settle 10"},
+                              Pause("f2"),
+                              {"wait-menu open"},
+                              Pause("f3"),
+                              {"wait-menu closed", "close"}}));
+  auto f1 = Await("f1");
+  ASSERT_FALSE(f1["group.bottom.caption"].empty());
+  Box caption = BoxOf(f1["group.bottom.caption"]);
+  Box client = BoxOf(f1["frame.client"]);
+  // Out of the frame: dropped where no dock is.
+  Drag(caption.x + 40, caption.cy(), client.x + client.w + 200, client.y + 100);
+  Go("f1");
+  auto f2 = Await("f2");
+  EXPECT_EQ(f2["group.bottom.floating"], "1");
+  EXPECT_EQ(f2["group.bottom.dockable"], "1");
+  ASSERT_FALSE(f2["pane207.tab"].empty());
+  Click(BoxOf(f2["pane207.tab"]), 3);
+  Go("f2");
+  auto f3 = Await("f3");
+  EXPECT_EQ(f3["panemenu.32785"], "1,1");
+  EXPECT_EQ(f3["panemenu.32784"], "0,1");
+  Xdo("key Escape");
+  Go("f3");
+  ASSERT_EQ(Finish(reader), 0);
 }

@@ -37,6 +37,10 @@ TEST_F(Paths, ResolvedWithoutRegardToCase) {
       {root + "\\cfg\\\x81\x5C\\x", root + "/Cfg/\xE4\xB9\x97/x"},
   };
   for (const Case& c : cases) EXPECT_EQ(NativePath(c.in), c.out) << c.in;
+  // Climbing names, with either separator, name no file.
+  for (std::string climbing : {root + "\\cfg\\..\\..\\secret.txt", root + "/cfg/pic\\..\\..\\etc\\hostname",
+                               std::string(".."), std::string("..\\x"), root + "/cfg/.."})
+    EXPECT_EQ(NativePath(climbing), "") << climbing;
 
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);

@@ -91,6 +91,18 @@ TEST_F(Profile, ReadsIntegers) {
     EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("n", c.key, 5, path.c_str())), c.value) << c.key;
 }
 
+TEST_F(Profile, AReaderAnswersForTheFileAsItWasRead) {
+  Write("[config]\r\nUSEGBK=1\r\nPPTFAMILY= \"Noto Sans\" \r\n");
+  const ProfileReader reader(path.c_str());
+  Write("[config]\r\nUSEGBK=0\r\n");
+  EXPECT_EQ(1u, reader.GetInt("Config", "usegbk", 7));
+  EXPECT_EQ(7u, reader.GetInt("config", "NOSUCHKEY", 7));
+  char buffer[16];
+  EXPECT_EQ(9u, reader.GetString("config", "PPTFAMILY", "", buffer, sizeof buffer));
+  EXPECT_STREQ("Noto Sans", buffer);
+  EXPECT_EQ(0u, GetPrivateProfileIntA("config", "USEGBK", 7, path.c_str()));
+}
+
 TEST_F(Profile, MissingFileGivesTheDefault) {
   EXPECT_EQ(Get("config", "x", "dflt"), "dflt");
   EXPECT_EQ(GetPrivateProfileIntA("config", "x", 9, path.c_str()), 9u);
