@@ -142,10 +142,16 @@ const std::vector<MenuSpec>& MenuBarSpec() {
   return menus;
 }
 
-// A menu text without its shortcut and access-key marks.
+// A menu text without its shortcut and access key: a Chinese text's access
+// key is a Latin letter of its own ("新页&N"), dropped with its mark.
 wxString PlainMenuText(const char* text) {
   wxString plain = U(text).BeforeFirst('\t');
-  plain.Replace("&", "");
+  bool chinese = false;
+  for (wxUniChar c : plain)
+    if (c.GetValue() > 0x7f) chinese = true;
+  int mark = plain.Find('&');
+  if (mark != wxNOT_FOUND)
+    plain.erase(static_cast<size_t>(mark), chinese && mark + 1 < static_cast<int>(plain.length()) ? 2 : 1);
   return plain;
 }
 

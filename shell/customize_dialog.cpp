@@ -19,6 +19,16 @@ namespace {
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
+// Names of the toolbar buttons that have no text of their own.
+const std::vector<std::pair<int, const char*>>& ButtonNames() {
+  static const std::vector<std::pair<int, const char*>> names = {
+      {ID_APP_BUTTON, "程序窗口"}, {ID_FILE_OPEN, "打开"},     {ID_EDIT_CUT, "剪切"},
+      {ID_EDIT_PASTE, "粘贴"},     {ID_EDIT_UNDO, "撤消"},     {ID_EDIT_REDO, "重做"},
+      {ID_SEARCH_WORDS, "查找词"}, {ID_WEB_COMBO, "网页框"},   {ID_STOP, "停止"},
+      {ID_REFRESH, "刷新"},        {ID_OTHER_PANES, "其它窗体"}};
+  return names;
+}
+
 // Commands with a shortcut of their own that no menu item shows.
 const std::vector<std::pair<int, const char*>>& KeyOnlyCommands() {
   static const std::vector<std::pair<int, const char*>> commands = {
@@ -35,6 +45,8 @@ wxString CommandLabel(int id) {
     if (command.id == id) return command.text;
   for (const auto& command : KeyOnlyCommands())
     if (command.first == id) return U(command.second);
+  for (const auto& name : ButtonNames())
+    if (name.first == id) return U(name.second);
   if (!CaptionOf(id).empty()) return CaptionOf(id);
   if (!TipOf(id).empty()) return TipOf(id);
   return wxString::Format("%d", id);
@@ -46,7 +58,7 @@ CCustomizeDialog::CCustomizeDialog(wxWindow* parent, const CustomizeState& state
       m_state(state),
       m_commands(MenuBarCommands()) {
   SetName("customize");
-  auto* book = new wxNotebook(this, wxID_ANY);
+  auto* book = m_book = new wxNotebook(this, wxID_ANY);
   book->AddPage(BuildToolbarsPage(book), U("工具栏"));
   book->AddPage(BuildCommandsPage(book), U("命令"));
   book->AddPage(BuildKeyboardPage(book), U("键盘"));
@@ -103,6 +115,7 @@ wxWindow* CCustomizeDialog::BuildCommandsPage(wxWindow* parent) {
   m_barChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { FillButtons(); });
 
   wxButton* add = new wxButton(page, wxID_ANY, U("<< 添加"));
+  m_addButton = add;
   auto* separator = new wxButton(page, wxID_ANY, U("分隔符"));
   auto* remove = new wxButton(page, wxID_ANY, U("删除"));
   auto* up = new wxButton(page, wxID_ANY, U("上移"));

@@ -12,6 +12,7 @@
 class wxCheckBox;
 class wxChoice;
 class wxListBox;
+class wxNotebook;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -36,6 +37,9 @@ class CCustomizeDialog : public wxDialog {
   const CustomizeState& state() const { return m_state; }
   // The check box of a toolbar on the first page (for the window tests).
   wxCheckBox* barBox(size_t index) const { return m_barBoxes[index]; }
+  wxNotebook* book() const { return m_book; }
+  wxListBox* commandList() const { return m_commandList; }
+  wxWindow* addButton() const { return m_addButton; }
 
  private:
   wxWindow* BuildToolbarsPage(wxWindow* parent);
@@ -49,6 +53,8 @@ class CCustomizeDialog : public wxDialog {
   CustomizeState m_state;
   std::vector<MenuCommand> m_commands;
   std::vector<wxCheckBox*> m_barBoxes;
+  wxNotebook* m_book = nullptr;
+  wxWindow* m_addButton = nullptr;
   wxChoice* m_barChoice = nullptr;
   wxListBox* m_buttons = nullptr;
   wxListBox* m_commandList = nullptr;

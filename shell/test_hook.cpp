@@ -6,6 +6,8 @@
 
 
 #include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -177,6 +179,27 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
     }
     if (wxWindow* ok = dialog->FindWindow(wxID_OK))
       out << "customize.ok=" << RectText(ok->GetScreenRect()) << "\n";
+    out << "customize.page=" << dialog->book()->GetSelection() << "\n";
+    // The tabs of the sheet, where the notebook draws them.
+    GtkWidget* book = dialog->book()->GetHandle();
+    if (GTK_IS_NOTEBOOK(book)) {
+      for (gint i = 0; i < gtk_notebook_get_n_pages(GTK_NOTEBOOK(book)); ++i) {
+        GtkWidget* page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(book), i);
+        GtkWidget* label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(book), page);
+        GtkWidget* top = label ? gtk_widget_get_toplevel(label) : nullptr;
+        gint x = 0, y = 0, ox = 0, oy = 0;
+        if (!top || !gtk_widget_translate_coordinates(label, top, 0, 0, &x, &y)) continue;
+        gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+        out << "customize.tab" << i << "="
+            << RectText(wxRect(ox + x, oy + y, gtk_widget_get_allocated_width(label),
+                               gtk_widget_get_allocated_height(label)))
+            << "\n";
+      }
+    }
+    if (dialog->commandList()->IsShownOnScreen()) {
+      out << "customize.commands=" << RectText(dialog->commandList()->GetScreenRect()) << "\n";
+      out << "customize.add=" << RectText(dialog->addButton()->GetScreenRect()) << "\n";
+    }
   }
   if (const wxMenu* menu = groups.openMenu()) {
     out << "panemenu.pane=" << groups.openMenuPane() << "\n";

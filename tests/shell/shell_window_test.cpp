@@ -57,8 +57,9 @@ class ReaderTree : public ::testing::Test {
     if (xvfb_ == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
+      // No reset when the last client leaves: the reader is started again at once.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
+             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -1433,4 +1434,42 @@ TEST_F(ReaderTree, GroupFloatedByDraggingShowsDockChecked) {
   Xdo("key Escape");
   Go("f3");
   ASSERT_EQ(Finish(reader), 0);
+}
+
+// The commands page under the mouse: a command of the menu bar added to the
+// standard toolbar stays there after a restart.
+TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("k1"),
+                              {"wait-customize open", "settle 3"},
+                              Pause("k2"),
+                              {"settle 3", Shot("customize_commands.png")},
+                              Pause("k3"),
+                              {"wait-customize closed", "settle 5", DumpStep("k4"), "close"}}));
+  auto k1 = Await("k1");
+  Click(BoxOf(k1["tool153.rect"]), 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Xdo("key c");
+  Go("k1");
+  auto k2 = Await("k2");
+  ASSERT_FALSE(k2["customize.tab1"].empty());
+  Click(BoxOf(k2["customize.tab1"]));  // 命令
+  Go("k2");
+  auto k3 = Await("k3");
+  EXPECT_EQ(k3["customize.page"], "1");
+  ASSERT_FALSE(k3["customize.commands"].empty());
+  Box commands = BoxOf(k3["customize.commands"]);
+  // The first command of the list: "文档: 新页" (130).
+  Click(Box{commands.x + 10, commands.y + 4, 20, 8});
+  Click(BoxOf(k3["customize.add"]));
+  Click(BoxOf(k3["customize.ok"]));
+  Go("k3");
+  ASSERT_EQ(Finish(reader), 0);
+  std::string bar = Dump("k4")["toolbar.标准栏"];
+  ASSERT_GE(bar.size(), 8u);
+  EXPECT_EQ(bar.substr(bar.size() - 8), "208,130,") << bar;
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("k5"), "close"}), 0);
+  EXPECT_EQ(Dump("k5")["toolbar.标准栏"], bar) << "kept in the layout file";
 }
