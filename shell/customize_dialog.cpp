@@ -196,6 +196,7 @@ wxWindow* CCustomizeDialog::BuildKeyboardPage(wxWindow* parent) {
   m_newKey->SetHint("Ctrl+M");
   m_keyNote = new wxStaticText(page, wxID_ANY, wxString());
   auto* assign = new wxButton(page, wxID_ANY, U("指定"));
+  m_assignButton = assign;
   auto* remove = new wxButton(page, wxID_ANY, U("删除"));
   m_keyCommands->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { ShowShortcut(); });
   assign->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {

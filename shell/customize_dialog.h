@@ -40,6 +40,9 @@ class CCustomizeDialog : public wxDialog {
   wxNotebook* book() const { return m_book; }
   wxListBox* commandList() const { return m_commandList; }
   wxWindow* addButton() const { return m_addButton; }
+  wxListBox* keyCommands() const { return m_keyCommands; }
+  wxTextCtrl* newKey() const { return m_newKey; }
+  wxWindow* assignButton() const { return m_assignButton; }
 
  private:
   wxWindow* BuildToolbarsPage(wxWindow* parent);
@@ -55,6 +58,7 @@ class CCustomizeDialog : public wxDialog {
   std::vector<wxCheckBox*> m_barBoxes;
   wxNotebook* m_book = nullptr;
   wxWindow* m_addButton = nullptr;
+  wxWindow* m_assignButton = nullptr;
   wxChoice* m_barChoice = nullptr;
   wxListBox* m_buttons = nullptr;
   wxListBox* m_commandList = nullptr;

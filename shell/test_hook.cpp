@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -196,6 +197,11 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
             << "\n";
       }
     }
+    if (dialog->keyCommands()->IsShownOnScreen()) {
+      out << "customize.keycommands=" << RectText(dialog->keyCommands()->GetScreenRect()) << "\n";
+      out << "customize.newkey=" << RectText(dialog->newKey()->GetScreenRect()) << "\n";
+      out << "customize.assign=" << RectText(dialog->assignButton()->GetScreenRect()) << "\n";
+    }
     if (dialog->commandList()->IsShownOnScreen()) {
       out << "customize.commands=" << RectText(dialog->commandList()->GetScreenRect()) << "\n";
       out << "customize.add=" << RectText(dialog->addButton()->GetScreenRect()) << "\n";
@@ -318,6 +324,11 @@ void Dump(CMainFrame* frame, const std::string& file) {
         << (frame->manager().GetPane(group->notebook).IsFloating() ? 1 : 0) << ","
         << (frame->manager().GetPane(group->notebook).IsDockable() ? 1 : 0) << "\n";
     out << "pane" << id << ".edge=" << (frame->IsEdgeBarShown(id) ? 1 : 0) << "\n";
+    // The same one value a key.
+    out << "pane" << id << ".shown=" << frame->IsPaneShown(id) << "\n";
+    out << "pane" << id << ".created=" << frame->IsPaneCreated(id) << "\n";
+    out << "pane" << id << ".autohidden=" << frame->IsAutoHidden(id) << "\n";
+    out << "pane" << id << ".group=" << Utf8(group->name) << "\n";
     if (frame->manager().GetPane(group->notebook).IsShown()) {
       // The pane named by the caption just above the group's notebook.
       wxPoint above = group->notebook->GetPosition() + wxPoint(20, -6);

@@ -1000,7 +1000,8 @@ TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
   Go("p2b");
   auto p3 = Await("p3");
   EXPECT_EQ(p3["group.left.flyout"], "1");
-  EXPECT_EQ(p3["pane204"].substr(0, 1), "1") << "the reference pane slid out";
+  EXPECT_EQ(p3["pane204.shown"], "1") << "the reference pane slid out";
+  EXPECT_EQ(p3["pane204.autohidden"], "1");
   ASSERT_FALSE(p3["group.left.pin"].empty());
   Click(BoxOf(p3["group.left.pin"]));
   Go("p3");
@@ -1393,14 +1394,14 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
   auto o3 = Await("o3");
   std::string cut = o3["bar.标准栏.cut"];
   ASSERT_EQ(cut.substr(0, 4), "204,") << cut;
-  EXPECT_EQ(o3["pane204"].substr(0, 1), "0");
+  EXPECT_EQ(o3["pane204.shown"], "0");
   Click(BoxOf(o3["bar.标准栏.overflow"]));
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   Xdo("key Down Return");  // the first button cut off: "参考"
   Go("o3");
   ASSERT_EQ(Finish(reader), 0);
   auto o4 = Dump("o4");
-  EXPECT_EQ(o4["pane204"].substr(0, 1), "1") << "the reference pane was shown";
+  EXPECT_EQ(o4["pane204.shown"], "1") << "the reference pane was shown";
 }
 
 // A group floated by dragging its caption may be docked again: its menu
@@ -1472,4 +1473,43 @@ TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
   EXPECT_EQ(bar.substr(bar.size() - 8), "208,130,") << bar;
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("k5"), "close"}), 0);
   EXPECT_EQ(Dump("k5")["toolbar.标准栏"], bar) << "kept in the layout file";
+}
+
+// The keyboard page under the mouse and keys: a new shortcut for the first
+// command of the menu bar is kept in the layout file.
+TEST_F(ReaderTree, CustomizeDialogGivesACommandAShortcut) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("s1"),
+                              {"wait-customize open", "settle 3"},
+                              Pause("s2"),
+                              {"settle 3"},
+                              Pause("s3"),
+                              {"settle 3", Shot("customize_keyboard.png")},
+                              Pause("s4"),
+                              {"wait-customize closed", "close"}}));
+  auto s1 = Await("s1");
+  Click(BoxOf(s1["tool153.rect"]), 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Xdo("key c");
+  Go("s1");
+  auto s2 = Await("s2");
+  ASSERT_FALSE(s2["customize.tab2"].empty());
+  Click(BoxOf(s2["customize.tab2"]));  // 键盘
+  Go("s2");
+  auto s3 = Await("s3");
+  ASSERT_FALSE(s3["customize.keycommands"].empty());
+  Box commands = BoxOf(s3["customize.keycommands"]);
+  Click(Box{commands.x + 10, commands.y + 4, 20, 8});  // "文档: 新页" (130)
+  Click(BoxOf(s3["customize.newkey"]));
+  Xdo("type Ctrl+M");
+  Click(BoxOf(s3["customize.assign"]));
+  Go("s3");
+  auto s4 = Await("s4");
+  Click(BoxOf(s4["customize.ok"]));
+  Go("s4");
+  ASSERT_EQ(Finish(reader), 0);
+  std::string xml = ReadFile(root_ / "pendrik.xml");
+  EXPECT_NE(xml.find("<Key command=\"130\" keys=\"Ctrl+M\"/>"), std::string::npos) << xml;
 }
