@@ -402,9 +402,7 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
     if (entry.isEmpty || title.GetBuffer()[0] == '@' || title.GetBuffer()[0] == '%') text.Append("\r\n");
     ok = ok && Write(out, text) && CopyBytes(in, out, end, size, pageHtml);
     in.Close();
-    struct stat info;
-    int mode = ::stat(recordNative.c_str(), &info) == 0 ? static_cast<int>((info.st_mode & 0777) | 0200) : 0644;
-    ok = ok && out.Commit(mode);
+    ok = ok && out.Commit(TextFile::ReplacementMode(recordNative));
   }
   if (!ok) return -1;
 

@@ -55,10 +55,13 @@ bool TextFile::Exists(const TextString& path) {
 bool TextFile::ReplaceWhole(const TextString& path, const TextString& text) {
   std::string native = NativePath(path);
   if (native.empty()) return false;
-  // A file the tool left read-only stays writable by its owner.
+  return files::ReplaceWhole(native, std::string(text.GetBuffer(), static_cast<size_t>(text.GetLength())),
+                             ReplacementMode(native));
+}
+
+int TextFile::ReplacementMode(const std::string& native) {
   struct stat info;
-  int mode = ::stat(native.c_str(), &info) == 0 ? static_cast<int>((info.st_mode & 0777) | 0200) : 0644;
-  return files::ReplaceWhole(native, std::string(text.GetBuffer(), static_cast<size_t>(text.GetLength())), mode);
+  return ::stat(native.c_str(), &info) == 0 ? static_cast<int>((info.st_mode & 0777) | 0200) : 0644;
 }
 
 TextFile::TextFile(const TextString& path, int style) {

@@ -30,6 +30,10 @@ class TextFile {
   // Replaces the file's content by text: written to a temporary file beside
   // it and renamed over it, so a failed write leaves the old file whole.
   static bool ReplaceWhole(const TextString& path, const TextString& text);
+  // The mode a file replacing the one at a native path gets: the old one's,
+  // writable by its owner (an index the tool left read-only stays
+  // replaceable), or 0644 for a new file.
+  static int ReplacementMode(const std::string& native);
   // The native path of a component path.
   static std::string NativePath(const TextString& path);
 
