@@ -51,8 +51,13 @@ cmake --build "$out/build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzzers
 corpus=$out/corpus/$harness
 findings=$out/findings/$harness
 mkdir -p "$corpus" "$findings"
-# Fuzzing writes many small files: a memory file system when there is one.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# The harnesses' folders go into a folder of this run (on the memory file
+# system when there is one: fuzzing writes many small files), removed at the
+# end with what crashed runs left in it.
+base=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+export TMPDIR=$(mktemp -d "$base/pendrik-fuzz-run-XXXXXX")
+trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 args=(-max_total_time="$seconds" -artifact_prefix="$findings/" -timeout=20 -rss_limit_mb=2048

@@ -107,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool bareCr = false;
   for (size_t i = 0; i < parts[1].size(); ++i)
     bareCr = bareCr || (parts[1][i] == '\r' && (i + 1 == parts[1].size() || parts[1][i + 1] != '\n'));
-  if (!failed && hadSettings && !bareCr) {
+  // The tool's texts end at a zero byte.
+  const bool zero = parts[1].find('\0') != std::string::npos;
+  if (!failed && hadSettings && !bareCr && !zero) {
     const auto after = fuzz::ProfileValues(ini);
     for (const auto& [name, value] : before) {
       if (Mentions(name.second, "EQUATEFILE")) continue;

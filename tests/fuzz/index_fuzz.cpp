@@ -107,10 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.LoadTextByKey(TextString("t"), Bytes(key), flags & 4 ? 1 : 0, out);
   }
 
-  // An index built from the text finds every key line.
+  // An index built from the text finds every key line, when no key holds
+  // "=" (the table has no other way to tell where a key starts).
   engine.BuildIndex(lineStart, TextString("t"), TextString(":="));
   TextString built = Bytes(fuzz::ReadFile(root + "/cfg/t.inx"));
+  bool plainKeys = true;
   for (const std::string& line : Lines(parts[1])) {
+    size_t separator = line.find(":=");
+    plainKeys = plainKeys && (separator == std::string::npos || line.find('=') == separator + 1);
+  }
+  for (const std::string& line : Lines(parts[1])) {
+    if (!plainKeys) break;
     if (line.find('\r') != std::string::npos || line.find('\0') != std::string::npos) continue;
     size_t separator = line.find(":=");
     if (separator == std::string::npos || separator == 0) continue;

@@ -28,10 +28,20 @@ std::string ReadFile(const fs::path& path) {
   return bytes.str();
 }
 
+// The demo with names and places previewed (preview level 2, as a reader
+// sets it in the settings pane).
 class DemoCopy : public viewtest::InstallationEnvironment {
  public:
   DemoCopy() : InstallationEnvironment("pageset-view") {}
-  void Prepare() override { install().CopyWholeDemo(); }
+  void Prepare() override {
+    install().CopyWholeDemo();
+    fs::path ini = install().cfg() / "bible.ini";
+    std::string text = ReadFile(ini);
+    size_t p = text.find("EXTENDNOTE=1");
+    ASSERT_NE(std::string::npos, p);
+    text.replace(p, 12, "EXTENDNOTE=2");
+    std::ofstream(ini, std::ios::binary) << text;
+  }
 };
 
 [[maybe_unused]] auto* g_demo = ::testing::AddGlobalTestEnvironment(new DemoCopy);
@@ -111,38 +121,76 @@ webhost::PopupInfo ShownPopup() {
   return webhost::PopupInfo{};
 }
 
+// Opens a page, moves the pointer through the X server onto the element
+// that the script `find` returns, and gives the result of the script `read`
+// in the pop-up that shows (empty when none shows or `read` gives nothing).
+std::string HoverAndRead(BridgeHost& host, const std::string& page,
+                         const std::string& find, const std::string& read, const std::string& shot = "") {
+  EXPECT_TRUE(xinput::MoveTo(1279, 1023));
+  WebKitWebView* view = host.NewView();
+  EXPECT_TRUE(host.LoadPage(view, page));
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  EXPECT_TRUE(host.RunUntil([&] { return xinput::Mapped(top); }));
+  EXPECT_TRUE(xinput::Activate(top));
+  auto run = [&](WebKitWebView* v, const std::string& script) {
+    ScriptResult r = host.RunScript(v, script);
+    return r.ok ? r.value : std::string();
+  };
+  EXPECT_TRUE(host.RunUntil([&] { return run(view, "document.readyState") == "complete"; }));
+  std::string where = run(view, "var e = (function () {" + find + "})();"
+                                "var r = e.getBoundingClientRect();"
+                                "Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2)");
+  std::string shown;
+  if (where.find(',') != std::string::npos) {
+    int x = 0, y = 0;
+    xinput::ScreenPoint(GTK_WIDGET(view), std::stoi(where), std::stoi(where.substr(where.find(',') + 1)), &x, &y);
+    EXPECT_TRUE(xinput::MoveTo(x, y));
+    host.RunUntil([&] {
+      webhost::PopupInfo popup = ShownPopup();
+      return popup.view && !(shown = run(popup.view, read)).empty();
+    });
+    if (!shot.empty()) {
+      xinput::Pause(800);
+      xinput::Screenshot(VIEW_TEST_OUT, shot);
+    }
+  }
+  EXPECT_TRUE(xinput::MoveTo(1279, 1023));
+  host.CloseView(view);
+  return shown;
+}
+
 // Hovering a grid reference of the index shows the map tile it names in the
 // pop-up, drawn at its size.
 TEST_F(PageSetView, HoveringAGridReferenceShowsItsTile) {
-  ASSERT_TRUE(xinput::MoveTo(1279, 1023));
-  WebKitWebView* view = OpenView("MAPADDR03.HTM");
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  ASSERT_TRUE(host.RunUntil([&] { return xinput::Mapped(top); }));
-  ASSERT_TRUE(xinput::Activate(top));
-  ASSERT_TRUE(host.RunUntil([&] { return Run(view, "document.readyState") == "complete"; }));
-  std::string where = Run(view,
-                          "var a = Array.from(document.links).find(l => l.textContent == '10A6');"
-                          "var r = a.getBoundingClientRect();"
-                          "Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2)");
-  ASSERT_NE(std::string::npos, where.find(',')) << where;
-  int x = 0, y = 0;
-  xinput::ScreenPoint(GTK_WIDGET(view), std::stoi(where), std::stoi(where.substr(where.find(',') + 1)), &x, &y);
-  ASSERT_TRUE(xinput::MoveTo(x, y));
+  EXPECT_EQ("pic/tu10A6.jpg 160x120",
+            HoverAndRead(host, "MAPADDR03.HTM",
+                         "return Array.from(document.links).find(l => l.textContent == '10A6');",
+                         "var i = document.images[0];"
+                         "i && i.complete ? i.getAttribute('src') + ' ' + i.naturalWidth + 'x' + i.naturalHeight : ''",
+                         "grid_reference_tile"));
+}
 
-  std::string shown;
-  ASSERT_TRUE(host.RunUntil([&] {
-    webhost::PopupInfo popup = ShownPopup();
-    if (!popup.view) return false;
-    shown = Run(popup.view,
-                "var i = document.images[0];"
-                "i && i.complete ? i.getAttribute('src') + ' ' + i.naturalWidth + 'x' + i.naturalHeight : ''");
-    return !shown.empty() && shown.rfind("exception", 0) != 0;
-  })) << shown;
-  EXPECT_EQ("pic/tu10A6.jpg 160x120", shown);
-  xinput::Pause(800);
-  xinput::Screenshot(VIEW_TEST_OUT, "grid_reference_tile");
-  ASSERT_TRUE(xinput::MoveTo(1279, 1023));
-  host.CloseView(view);
+// The persons and places of the study pages preview their notes.
+TEST_F(PageSetView, HoveringANameOfAStudyPageShowsItsNote) {
+  struct Case {
+    const char* page;
+    const char* tag;   // u: a person, b: a place
+    const char* name;
+    const char* note;  // a part of the note the pop-up shows
+  } cases[] = {
+      {"WORKER1.HTM", "u", "大卫", "耶西的儿子"},
+      {"RUNAWAY.HTM", "b", "示剑", "以法莲山地"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page + std::string(" ") + c.name);
+    std::string text = HoverAndRead(
+        host, c.page,
+        "return Array.from(document.getElementsByTagName('" + std::string(c.tag) + "'))"
+        ".find(e => e.textContent == '" + c.name + "');",
+        "document.body ? document.body.innerText : ''",
+        std::string("name_note_") + c.tag);
+    EXPECT_NE(std::string::npos, text.find(c.note)) << text;
+  }
 }
 
 // The study pages of the daily-study tree: every bracketed reference has
