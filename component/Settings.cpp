@@ -131,10 +131,9 @@ void Forzvq::GetIniValue(const char* key, TextString& out) {
     out.Replace("\r\n", "");
     out.Replace("\n", "");
   } else {
-    // A plain value ends at the line's end; a lone LF ends it too.
-    const void* lf = std::memchr(text + begin, '\n', length - begin);
-    int end = lf ? static_cast<int>(static_cast<const char*>(lf) - text) : length;
-    if (end > begin && text[end - 1] == '\r') --end;
+    // A plain value ends at the line's end: CR LF, a lone LF or a lone CR.
+    int end = begin;
+    while (end < length && text[end] != '\n' && text[end] != '\r') ++end;
     out.Append(text + begin, end - begin);
     out.Replace(" ", "");
   }

@@ -283,6 +283,15 @@ TEST_F(SettingsWrite, FailedListWritesChangeNothingInMemory) {
   EXPECT_FALSE(tree.Exists("cfg/bible.ini"));
 }
 
+// A file whose last line ends in a lone CR: its last value reads without it.
+TEST(Settings, ALoneCrEndsAValue) {
+  TempTree tree;
+  Forzvq engine(tree.root().c_str());
+  engine.iniText.Assign("[config]\rSEARCH=a b\rWRITER=me\r");
+  EXPECT_EQ(Value(engine, "SEARCH="), "ab");
+  EXPECT_EQ(Value(engine, "WRITER="), "me");
+}
+
 TEST(Settings, ReadConfigClampsDelays) {
   struct Case {
     const char* open;
