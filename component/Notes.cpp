@@ -168,9 +168,15 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
       if (NotesStem(stem) && PrepareNotesFile(stem)) {
         IndexEntry entry;
         ReadIndexedRecord(text, entry, true, stem, key);
-        // A chapter record that holds only its key line holds no note.
-        if (text.GetLength() == 7 && IsChapterCode(text, 0) && std::memcmp(text.GetBuffer() + 5, ":=", 2) == 0)
-          text.Empty();
+        // A whole chapter record shows what stands below its key line; one
+        // that holds only its key line holds no note.
+        if (text.GetLength() >= 7 && IsChapterCode(text, 0) && std::memcmp(text.GetBuffer() + 5, ":=", 2) == 0) {
+          int below = 7;
+          while (below < text.GetLength() && (text.GetBuffer()[below] == '\r' || text.GetBuffer()[below] == '\n') &&
+                 below < 9)
+            ++below;
+          text.Delete(0, below);
+        }
         if (text.GetLength() > 0) {
           if (substitute) {
             if (messages.ItemText(69) && messages.ItemText(70)) text.Replace(Message(69), Message(70));
@@ -287,9 +293,17 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
   value.Replace("%writor%", writer.GetBuffer());
   int comma = value.FindChar(',');
   const bool notes = value.Find("sys\\") != 0;
+  // A note key without a verse ("01001:" or "01001") addresses the whole
+  // chapter record: what stands below its key line.
+  bool wholeChapter = false;
   if (notes) {
-    // Only verse notes: a whole chapter record would lose its key line.
-    if (title.FindChar(':') <= 0 || !IsChapterCode(title, 0)) return -1;
+    const int colon = title.FindChar(':');
+    if (!IsChapterCode(title, 0)) return -1;
+    if (colon < 0 ? title.GetLength() != 5 : colon != 5) return -1;
+    if (colon < 0 || colon + 1 == title.GetLength()) {
+      wholeChapter = true;
+      title.SetLength(5);
+    }
     // A save never creates the notes file; it only mends a stale index.
     if (!NotesStem(stem)) return -1;
     TextString file(stem);
@@ -331,7 +345,7 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
     keyLine.Append(":=");
     chapter.Lookup(chapterKey);
     bool fits = false;
-    if (chapter.offset >= 0 && entry.offset >= chapter.offset + keyLine.GetLength()) {
+    if (chapter.offset >= 0 && (wholeChapter || entry.offset >= chapter.offset + keyLine.GetLength())) {
       TextFile file(recordFile, TextFile::kRead);
       const int length = chapter.recordLength < 0 ? file.size - chapter.offset : chapter.recordLength;
       file.ReadRange(record, chapter.offset, length + 7);
@@ -339,6 +353,21 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
       nextLine.Append(":=");
       fits = StartsWithBytes(record, 0, keyLine) && entry.offset <= chapter.offset + length &&
              (chapter.recordLength < 0 ? chapter.offset + length == file.size : StartsWithBytes(record, length, nextLine));
+      // The whole chapter: from behind its key line and its line end to the
+      // next key line; the text there is the record's current text.
+      if (fits && wholeChapter) {
+        const int below = keyLine.GetLength() + 2;
+        fits = StartsWithBytes(record, keyLine.GetLength(), TextString("\r\n")) && length >= below;
+        if (fits) {
+          entry.offset = chapter.offset + below;
+          entry.recordLength = length - below;
+          entry.marker.Empty();
+          pageHtml.Mid(record, below, length - below);
+          int n = pageHtml.GetLength();
+          while (n > 0 && (pageHtml.GetBuffer()[n - 1] == '\r' || pageHtml.GetBuffer()[n - 1] == '\n')) --n;
+          pageHtml.SetLength(n);
+        }
+      }
       if (fits) {
         record.SetLength(length);
         int n = record.GetLength();
@@ -355,7 +384,9 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
   text.Assign(iniText);
   if (entry.offset < 0) return -1;
   if (EqualBytes(text, pageHtml)) return -2;
-  if (notes) entry.isEmpty = emptyChapter;
+  // A chapter's text ends with a line end of its own before the next key
+  // line, as the first verse note of a chapter brings one.
+  if (notes) entry.isEmpty = wholeChapter ? text.GetLength() > 0 : emptyChapter;
 
   TextFile in(recordFile, TextFile::kRead);
   if (!in.IsOpen()) return -1;

@@ -14,6 +14,7 @@
 #include "common/ChineseForms.h"
 #include "component/Forzvq.h"
 #include "component/TextFile.h"
+#include "platform/base/window.h"
 #include "platform/dom/dom.h"
 #include "platform/text/files.h"
 #include "platform/text/profile.h"
@@ -130,10 +131,9 @@ void Forzvq::GetIniValue(const char* key, TextString& out) {
     out.Replace("\r\n", "");
     out.Replace("\n", "");
   } else {
-    // A plain value ends at the line's end; a lone LF ends it too.
-    const void* lf = std::memchr(text + begin, '\n', length - begin);
-    int end = lf ? static_cast<int>(static_cast<const char*>(lf) - text) : length;
-    if (end > begin && text[end - 1] == '\r') --end;
+    // A plain value ends at the line's end: CR LF, a lone LF or a lone CR.
+    int end = begin;
+    while (end < length && text[end] != '\n' && text[end] != '\r') ++end;
     out.Append(text + begin, end - begin);
     out.Replace(" ", "");
   }
@@ -154,7 +154,21 @@ const char* Forzvq::TextColor(int index) const {
   return item ? item : "";
 }
 
-bool Forzvq::PickColor(TextString&) { return false; }
+bool Forzvq::PickColor(TextString& color) {
+  // The dialog starts at the colour's "#RRGGBB" (black when it has none).
+  uint32_t initial = 0;
+  int hash = color.FindChar('#', 0);
+  if (hash >= 0 && color.GetLength() >= hash + 7) {
+    unsigned long rgb = std::strtoul(std::string(color.GetBuffer() + hash + 1, 6).c_str(), nullptr, 16);
+    initial = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+  }
+  uint32_t chosen = 0;
+  if (!ChooseColour(nullptr, initial, &chosen)) return false;
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", chosen & 0xFF, (chosen >> 8) & 0xFF, (chosen >> 16) & 0xFF);
+  color.Assign(text);
+  return true;
+}
 
 void Forzvq::ReadConfig() {
   LoadIniText(iniText, iniPath);

@@ -1,6 +1,7 @@
 #include "browser_view.h"
 
 #include <wx/button.h>
+#include <wx/colordlg.h>
 #include <wx/nativewin.h>
 #include <wx/sizer.h>
 
@@ -38,6 +39,19 @@ void InitPageViews(const std::string& programPath, const std::string& caption,
   webhost::SetWindowHandler([onMainCaption](webhost::PageMessage& m) {
     if (m.name == webproto::kSetWindowText && m.window == kMainWindowId && onMainCaption)
       onMainCaption(wxString::FromUTF8(m.text.c_str()));
+  });
+  // The colour dialog of the settings a page changes: the whole dialog,
+  // with the custom colours kept for the session.
+  webhost::SetColourDialogHandler([](uint32_t initial, uint32_t* chosen) {
+    static wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(wxColour(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
+    wxColourDialog dialog(nullptr, &data);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    data = dialog.GetColourData();
+    const wxColour colour = data.GetColour();
+    *chosen = colour.Red() | (colour.Green() << 8) | (colour.Blue() << 16);
+    return true;
   });
   g_webReady = true;
 }

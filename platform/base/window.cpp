@@ -82,6 +82,10 @@ BOOL GetCursorPos(POINT* point) {
   return TRUE;
 }
 
+bool ChooseColour(HWND owner, uint32_t initial, uint32_t* chosen) {
+  return chosen && Host().ChooseColour(owner, initial, chosen);
+}
+
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
   return Host().MessageBox(owner, text ? text : "", caption ? caption : "", type);
 }

@@ -95,6 +95,12 @@ class WindowHost {
   virtual POINT CursorPos() { return POINT{}; }
   // Shows a message box (GBK texts) and returns the button chosen.
   virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+  // The colour dialog, starting at `initial` (0x00BBGGRR): true with the
+  // colour chosen, false when the user cancelled (or no one can ask).
+  virtual bool ChooseColour(HWND owner, uint32_t initial, uint32_t* chosen) {
+    (void)owner, (void)initial, (void)chosen;
+    return false;
+  }
   // The clipboard's text (GBK).
   virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
   virtual std::string ClipboardText() { return clipboard_; }
@@ -160,6 +166,8 @@ int GetSystemMetrics(int index);
 BOOL GetCursorPos(POINT* point);
 // GBK texts; the answer is IDOK, IDCANCEL, IDYES or IDNO.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+// The colour dialog (colours as 0x00BBGGRR); true when the user chose one.
+bool ChooseColour(HWND owner, uint32_t initial, uint32_t* chosen);
 BOOL SetClipboardTextA(const char* text);
 std::string GetClipboardTextA();
 

@@ -95,6 +95,12 @@ constexpr uint64_t kFirstPopupWindowId = uint64_t{1} << 61;
 constexpr const char* kMessageBox = "pendrik.window.messagebox";
 constexpr const char* kMessageBoxFormat = "(tssu)";
 constexpr const char* kMessageBoxReplyFormat = "(i)";
+// Page -> view, GVariant "(tu)": the colour dialog, owned by `window`,
+// starting at a colour (0x00BBGGRR); the reply, "(bu)", tells whether the
+// user chose a colour and which.
+constexpr const char* kColourDialog = "pendrik.window.colour";
+constexpr const char* kColourDialogFormat = "(tu)";
+constexpr const char* kColourDialogReplyFormat = "(bu)";
 // Page -> view, GVariant "(s)": the clipboard's new text (UTF-8).
 constexpr const char* kClipboardSet = "pendrik.clipboard.set";
 constexpr const char* kClipboardSetFormat = "(s)";

@@ -46,6 +46,7 @@ struct State {
   Config config;
   std::map<uint64_t, Popup> popupWindows;  // by window id
   MessageBoxHandler messageBoxHandler;
+  ColourDialogHandler colourDialogHandler;
   WebKitWebContext* context = nullptr;
   WebKitWebView* root = nullptr;
   std::map<uint64_t, WebKitWebView*> views;  // by page id
@@ -365,6 +366,31 @@ int AskMessageBox(const std::string& text, const std::string& caption, uint32_t 
   return answer;
 }
 
+bool AskColour(uint32_t initial, uint32_t* chosen, WebKitWebView* sender) {
+  if (St().colourDialogHandler) return St().colourDialogHandler(initial, chosen);
+  GtkWindow* parent = nullptr;
+  if (sender) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(sender));
+    if (top && GTK_IS_WINDOW(top)) parent = GTK_WINDOW(top);
+  }
+  GtkWidget* dialog = gtk_color_chooser_dialog_new("\u989c\u8272", parent);  // "颜色"
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  GtkColorChooser* chooser = GTK_COLOR_CHOOSER(dialog);
+  gtk_color_chooser_set_use_alpha(chooser, FALSE);
+  GdkRGBA rgba{(initial & 0xFF) / 255.0, ((initial >> 8) & 0xFF) / 255.0, ((initial >> 16) & 0xFF) / 255.0, 1.0};
+  gtk_color_chooser_set_rgba(chooser, &rgba);
+  // The whole dialog at once, the colour's own editor included.
+  g_object_set(dialog, "show-editor", TRUE, nullptr);
+  bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+  if (ok) {
+    gtk_color_chooser_get_rgba(chooser, &rgba);
+    auto byte = [](double v) { return static_cast<uint32_t>(v * 255.0 + 0.5) & 0xFF; };
+    *chosen = byte(rgba.red) | (byte(rgba.green) << 8) | (byte(rgba.blue) << 16);
+  }
+  gtk_widget_destroy(dialog);
+  return ok;
+}
+
 // The messages webhost answers itself; false for every other.
 bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
   State& s = St();
@@ -456,6 +482,18 @@ bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
     webkit_user_message_send_reply(
         raw, webkit_user_message_new(webproto::kMessageBox,
                                      g_variant_new(webproto::kMessageBoxReplyFormat, answer)));
+    g_object_unref(raw);
+    return true;
+  }
+  if (is(webproto::kColourDialog, webproto::kColourDialogFormat)) {
+    guint64 owner;
+    guint32 initial, chosen = 0;
+    g_variant_get(p, webproto::kColourDialogFormat, &owner, &initial);
+    g_object_ref(raw);
+    bool ok = AskColour(initial, &chosen, sender);
+    webkit_user_message_send_reply(
+        raw, webkit_user_message_new(webproto::kColourDialog,
+                                     g_variant_new(webproto::kColourDialogReplyFormat, ok, ok ? chosen : initial)));
     g_object_unref(raw);
     return true;
   }
@@ -651,6 +689,8 @@ WebKitWebView* CreateView(ViewKind kind) {
 uint64_t ViewId(WebKitWebView* view) { return webkit_web_view_get_page_id(view); }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { St().messageBoxHandler = std::move(handler); }
+
+void SetColourDialogHandler(ColourDialogHandler handler) { St().colourDialogHandler = std::move(handler); }
 
 std::vector<PopupInfo> Popups() {
   std::vector<PopupInfo> list;

@@ -113,6 +113,12 @@ using MessageBoxHandler =
     std::function<int(const std::string& text, const std::string& caption, uint32_t type)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
+// The colour dialog the pages ask for: the starting colour and the chosen
+// one as 0x00BBGGRR; true when the user chose. Without a handler a modal
+// GTK colour chooser asks the user, its editor open.
+using ColourDialogHandler = std::function<bool(uint32_t initial, uint32_t* chosen)>;
+void SetColourDialogHandler(ColourDialogHandler handler);
+
 // The pop-ups that exist now, by their window id, and where each shows:
 // its view, its top-level window and whether that is shown.
 struct PopupInfo {

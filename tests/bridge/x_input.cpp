@@ -95,7 +95,12 @@ Box OuterBox(GtkWidget* toplevel) {
 
 // Runs a program to its end while the main loop goes on (the reader keeps
 // answering the window manager meanwhile).
-bool RunProgram(const std::vector<std::string>& argv) {
+struct Program {
+  bool done = false;
+  int status = 0;
+};
+
+Program* StartProgram(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -106,21 +111,27 @@ bool RunProgram(const std::vector<std::string>& argv) {
                      nullptr, &pid, &error)) {
     ADD_FAILURE() << argv[0] << ": " << (error ? error->message : "");
     if (error) g_error_free(error);
-    return false;
+    return nullptr;
   }
-  struct Exit {
-    bool done = false;
-    int status = 0;
-  } exit;
+  auto* program = new Program;
   g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
-    auto* e = static_cast<Exit*>(data);
-    e->status = status;
-    e->done = true;
+    auto* p = static_cast<Program*>(data);
+    p->status = status;
+    p->done = true;
     g_spawn_close_pid(child);
-  }, &exit);
-  while (!exit.done) g_main_context_iteration(nullptr, TRUE);
-  return g_spawn_check_exit_status(exit.status, nullptr);
+  }, program);
+  return program;
 }
+
+bool FinishProgram(Program* program) {
+  if (!program) return false;
+  while (!program->done) g_main_context_iteration(nullptr, TRUE);
+  bool ok = g_spawn_check_exit_status(program->status, nullptr);
+  delete program;
+  return ok;
+}
+
+bool RunProgram(const std::vector<std::string>& argv) { return FinishProgram(StartProgram(argv)); }
 
 bool Xdotool(const std::vector<std::string>& commands) {
   std::vector<std::string> argv{"xdotool"};

@@ -41,6 +41,11 @@ void ScreenPoint(GtkWidget* widget, int x, int y, int* screenX, int* screenY);
 // Runs a program to its end while the main loop goes on; true when it
 // exited with 0.
 bool RunProgram(const std::vector<std::string>& argv);
+// Starts a program (null when it cannot start), and later runs the main
+// loop until it has ended; true when it exited with 0.
+struct Program;
+Program* StartProgram(const std::vector<std::string>& argv);
+bool FinishProgram(Program* program);
 // xdotool's commands, run as one chain.
 bool Xdotool(const std::vector<std::string>& commands);
 bool MoveTo(int x, int y);

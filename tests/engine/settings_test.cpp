@@ -193,6 +193,42 @@ TEST_F(SettingsWrite, BackgroundColours) {
   EXPECT_STREQ(engine.BgColor(9), "");
 }
 
+// The colour dialog of the reader: confirmed, its colour becomes the item
+// ("#" and upper-case hexadecimal digits) and is written; cancelled, the
+// item stays.
+TEST_F(SettingsWrite, TheColourDialogPicksABackgroundItem) {
+  struct Dialog : WindowHost {
+    HWND ActiveWindow() override { return nullptr; }
+    std::string WindowText(HWND) override { return ""; }
+    void SetWindowText(HWND, const std::string&) override {}
+    LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    bool ChooseColour(HWND, uint32_t start, uint32_t* chosen) override {
+      initial = start;
+      ++asked;
+      if (answer < 0) return false;
+      *chosen = static_cast<uint32_t>(answer);
+      return true;
+    }
+    uint32_t initial = 0;
+    int asked = 0;
+    long answer = -1;
+  } dialog;
+  SetWindowHost(&dialog);
+  Forzvq engine(tree.root().c_str());
+  std::string result;
+  dialog.answer = 0x00ab3412;  // blue ab, green 34, red 12
+  EXPECT_TRUE(GetCfg(engine, "CSSBGCOLOR=6x", &result));
+  EXPECT_EQ(0x00CCFFFFu, dialog.initial);  // item 6, #FFFFCC
+  EXPECT_EQ(result, "#1234AB");
+  EXPECT_EQ(tree.Read("cfg/bible.ini"), With("6#FFFFCC", "6#1234AB"));
+  dialog.answer = -1;
+  EXPECT_TRUE(GetCfg(engine, "CSSBGCOLOR=3?", &result));
+  EXPECT_EQ(2, dialog.asked);
+  EXPECT_EQ(result, "#F0FFF0");
+  EXPECT_STREQ(engine.BgColor(3), "#F0FFF0");
+  SetWindowHost(nullptr);
+}
+
 TEST_F(SettingsWrite, AValueAlreadyThereIsNotWrittenAgain) {
   // A write replaces the file by a new one, so the file's inode tells
   // whether it was written.
@@ -245,6 +281,15 @@ TEST_F(SettingsWrite, FailedListWritesChangeNothingInMemory) {
   EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=5#123ABC", &result));
   EXPECT_STREQ(engine.BgColor(5), "#FFFFFF");
   EXPECT_FALSE(tree.Exists("cfg/bible.ini"));
+}
+
+// A file whose last line ends in a lone CR: its last value reads without it.
+TEST(Settings, ALoneCrEndsAValue) {
+  TempTree tree;
+  Forzvq engine(tree.root().c_str());
+  engine.iniText.Assign("[config]\rSEARCH=a b\rWRITER=me\r");
+  EXPECT_EQ(Value(engine, "SEARCH="), "ab");
+  EXPECT_EQ(Value(engine, "WRITER="), "me");
 }
 
 TEST(Settings, ReadConfigClampsDelays) {

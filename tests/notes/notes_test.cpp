@@ -180,6 +180,28 @@ TEST_F(Notes, SavedNotesReadBackByTheirKeys) {
   EXPECT_TRUE(NoTemporaries(folder));
 }
 
+// A note key without a verse addresses the whole chapter record: the text
+// below its key line, verse notes included.
+TEST_F(Notes, AChapterKeyWithoutAVerseSavesTheWholeChapterRecord) {
+  Show("01001:3");
+  Edit("xSave:=WRITOR;01001:3");
+  const std::string next = Record("01002");
+  Edit("<B>chapter</B>Save:=WRITOR;01001:");
+  EXPECT_EQ("01001:=\r\n<B>chapter</B>\r\n", Record("01001"));
+  EXPECT_EQ(next, Record("01002"));
+  EXPECT_EQ(std::string(kMark) + "<B>chapter</B>", Show("01001"));
+  // Unchanged: nothing written; the code alone names the chapter too.
+  EXPECT_EQ(-2, Save("<B>chapter</B>", "WRITOR", "01001"));
+  EXPECT_EQ(0, Save("again", "WRITOR", "01001"));
+  EXPECT_EQ("01001:=\r\nagain\r\n", Record("01001"));
+  // An empty text empties the chapter.
+  EXPECT_EQ(0, Save("", "WRITOR", "01001:"));
+  EXPECT_EQ("01001:=\r\n", Record("01001"));
+  EXPECT_EQ(next, Record("01002"));
+  EXPECT_EQ(FreshIndex(), NotesIndex());
+  EXPECT_TRUE(NoTemporaries(folder));
+}
+
 TEST_F(Notes, SavesThatCannotBeMadeChangeNothing) {
   // A save does not create the notes file.
   EXPECT_EQ(-1, Save("x", "WRITOR", "01001:3"));
@@ -192,7 +214,7 @@ TEST_F(Notes, SavesThatCannotBeMadeChangeNothing) {
     const char* text;
   } cases[] = {
       {"no semicolon", "ySave:=WRITOR01001:3"},
-      {"a chapter without a verse", "ySave:=WRITOR;01001"},
+      {"a chapter code with more after it", "ySave:=WRITOR;010013"},
       {"no chapter", "ySave:=WRITOR;abc:3"},
       {"a key not in the index", "ySave:=WRITOR;67001:3"},
       {"a path leaving cfg", "ySave:=outside;01001"},

@@ -168,3 +168,79 @@ TEST_F(PopupWindowTest, ClickedPopupStaysAndMovesResizesAndClosesWithTheMouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers the reader's colour dialog with real input once it shows: a
+// shell script of xdotool commands, which finds the middle of the dialog's
+// "Select" button in $SELECT_X and $SELECT_Y. Watches from the main loop,
+// which runs inside the dialog.
+class ColourDialogInput {
+ public:
+  explicit ColourDialogInput(std::string script) : script_(std::move(script)) {
+    timer_ = g_timeout_add(200, &ColourDialogInput::Watch, this);
+  }
+  ~ColourDialogInput() {
+    if (timer_) g_source_remove(timer_);
+  }
+  // Waits for the input to end; false when it never started or failed.
+  bool Finish() { return program_ && FinishProgram(program_); }
+
+ private:
+  static gboolean Watch(gpointer data) {
+    auto* self = static_cast<ColourDialogInput*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w && !self->program_; w = w->next) {
+      if (!GTK_IS_COLOR_CHOOSER_DIALOG(w->data) || !Mapped(GTK_WIDGET(w->data))) continue;
+      if (!gtk_window_is_active(GTK_WINDOW(w->data))) continue;
+      GtkWidget* select = gtk_dialog_get_widget_for_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+      GtkAllocation box;
+      gtk_widget_get_allocation(select, &box);
+      int x = 0, y = 0;
+      ScreenPoint(select, box.x + box.width / 2, box.y + box.height / 2, &x, &y);
+      self->program_ = StartProgram({"sh", "-c", "SELECT_X=" + std::to_string(x) + "; SELECT_Y=" +
+                                                     std::to_string(y) + "; sleep 0.3; " + self->script_});
+    }
+    g_list_free(windows);
+    if (!self->program_) return G_SOURCE_CONTINUE;
+    self->timer_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+
+  std::string script_;
+  guint timer_ = 0;
+  Program* program_ = nullptr;
+};
+
+// The colour dialog that getcfg opens for "CSSBGCOLOR=" and two characters,
+// answered by the keyboard and the mouse: the colour typed in its editor
+// and taken with "Select" becomes the item and is written; Escape keeps the
+// item.
+TEST_F(PopupWindowTest, TheColourDialogAsksTheReaderAndItsChoiceIsWritten) {
+  // Should the input go astray, the dialog is cancelled instead of waiting
+  // for good.
+  guint rescue = g_timeout_add_seconds(20, [](gpointer) -> gboolean {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+      if (GTK_IS_COLOR_CHOOSER_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+    g_list_free(windows);
+    return G_SOURCE_CONTINUE;
+  }, nullptr);
+  {
+    ColourDialogInput input(
+        "xdotool key ctrl+a; xdotool type '#336699'; xdotool key Return; sleep 0.3; "
+        "import -window root '" + std::string(VIEW_TEST_OUT) + "/colour-dialog.png'; "
+        "xdotool mousemove $SELECT_X $SELECT_Y sleep 0.3 click 1");
+    EXPECT_EQ("#336699", Run(view_, "fso.getcfg('CSSBGCOLOR=1x')"));
+    EXPECT_TRUE(input.Finish());
+  }
+  EXPECT_EQ("#336699", Run(view_, "fso.getcfg('CSSBGCOLOR=1')"));
+  {
+    ColourDialogInput input("xdotool key Escape");
+    EXPECT_EQ("#336699", Run(view_, "fso.getcfg('CSSBGCOLOR=1x')"));
+    EXPECT_TRUE(input.Finish());
+  }
+  g_source_remove(rescue);
+}
+
+}  // namespace

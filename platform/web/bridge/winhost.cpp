@@ -121,6 +121,22 @@ int BridgeWindowHost::MessageBox(HWND owner, const std::string& text, const std:
   return answer;
 }
 
+// The dialog waits as long as the user takes, as a message box does.
+bool BridgeWindowHost::ChooseColour(HWND owner, uint32_t initial, uint32_t* chosen) {
+  GVariant* reply = Ask(webproto::kColourDialog,
+                        g_variant_new(webproto::kColourDialogFormat,
+                                      static_cast<guint64>(webproto::IdFromHandle(owner)), initial),
+                        0);
+  if (!reply) return false;
+  gboolean ok = FALSE;
+  guint32 colour = 0;
+  if (g_variant_is_of_type(reply, G_VARIANT_TYPE(webproto::kColourDialogReplyFormat)))
+    g_variant_get(reply, webproto::kColourDialogReplyFormat, &ok, &colour);
+  g_variant_unref(reply);
+  if (ok) *chosen = colour;
+  return ok;
+}
+
 void BridgeWindowHost::SetClipboardText(const std::string& text) {
   SendFromCaller(webproto::kClipboardSet,
                  g_variant_new(webproto::kClipboardSetFormat, GbkToUtf8(text).c_str()));

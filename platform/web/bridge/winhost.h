@@ -30,6 +30,7 @@ class BridgeWindowHost : public WindowHost {
   POINT ScreenSize() override;
   POINT CursorPos() override;
   int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+  bool ChooseColour(HWND owner, uint32_t initial, uint32_t* chosen) override;
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
 
