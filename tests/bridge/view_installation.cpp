@@ -47,6 +47,11 @@ void Installation::CopyDemo(std::initializer_list<std::string> names) const {
   }
 }
 
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void Installation::CopyWholeDemo() const {
   fs::copy(DemoCfg(), cfg(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }

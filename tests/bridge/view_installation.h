@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 
 // The demo installation's cfg folder laid out by the build.
 fs::path DemoCfg();
+// A file's bytes (empty when it cannot be read).
+std::string ReadFile(const fs::path& path);
 // The built component library.
 std::string ComponentPath();
 

@@ -842,7 +842,7 @@ TEST_F(ReaderTree, MissingBuiltInPageShowsAChineseNote) {
       "(document.body.innerText.indexOf('M999.htm')>=0);";
   // Every page the trees name is in the page set; a page's link can still
   // name one that is not.
-  ASSERT_EQ(Run({"wait-loads 1", "tree 4 4", "wait-address /M003.htm", "js location.href='M999.htm';",
+  ASSERT_EQ(Run({"wait-loads 1", "tree 4 4", "wait-address /M003.htm", "wait-loads 2", "js location.href='M999.htm';",
                  "wait-address /M999.htm", "wait-title 页面未安装", probe, "wait-address #",
                  DumpStep("d.txt"), "close"}),
             0);
