@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <wx/msgdlg.h>
+#include <wx/combo.h>
 #include <wx/propgrid/propgrid.h>
 
 #include "cfg_pane.h"
@@ -414,6 +415,16 @@ void Dump(CMainFrame* frame, const std::string& file) {
     items.insert(items.end(), cfg->plugins().begin(), cfg->plugins().end());
     out << "settings.active=" << (frame->settingsActive() ? 1 : 0) << "\n";
     out << "cfg.popup=" << (cfg->HoldsFocus(nullptr) ? 1 : 0) << "\n";
+    // The open editor, and the drop-down button of a list's editor.
+    if (wxWindow* editor = grid->GetEditorControl()) {
+      out << "cfg.editor.rect=" << ScreenRect(editor, wxRect(editor->GetClientSize())) << "\n";
+      if (auto* combo = dynamic_cast<wxComboCtrl*>(editor)) {
+        wxSize button = combo->GetButtonSize();
+        wxSize size = combo->GetClientSize();
+        out << "cfg.editor.button="
+            << ScreenRect(combo, wxRect(size.x - button.x, 0, button.x, size.y)) << "\n";
+      }
+    }
     if (grid->IsShownOnScreen()) {
       out << "cfg.grid.rect=" << ScreenRect(grid, wxRect(grid->GetClientSize())) << "\n";
       // Where the value of each list and number item shows (when in view).

@@ -1013,6 +1013,293 @@ TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
   EXPECT_EQ(p4["group.left.floating"], "0");
 }
 
+namespace {
+
+// A point as "x y" for xdotool.
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+}  // namespace
+
+// The window tests that scroll the settings grid with the wheel.
+class SettingsGrid : public ReaderTree {
+ protected:
+  // Steps that dump and wait `n` times ("name0", "name1", ...): the test
+  // turns the wheel between them (ScrollTo).
+  std::vector<std::string> Pauses(const std::string& name, int n) {
+    std::vector<std::string> steps;
+    for (int i = 0; i < n; ++i) {
+      for (const std::string& step : Pause(name + std::to_string(i))) steps.push_back(step);
+      steps.push_back("settle 2");
+    }
+    return steps;
+  }
+  // Turns the wheel (button 4 up, 5 down) over the grid at the pauses until
+  // the value of the item shows; gives its box (empty: it never showed).
+  Box ScrollTo(const std::string& name, int n, const std::string& item, int button) {
+    Box found;
+    for (int i = 0; i < n; ++i) {
+      auto d = Await(name + std::to_string(i));
+      std::string value = d["cfg." + item + ".valuerect"];
+      if (found.w == 0 && !value.empty()) {
+        found = BoxOf(value);
+      } else if (found.w == 0 && !d["cfg.grid.rect"].empty()) {
+        Box grid = BoxOf(d["cfg.grid.rect"]);
+        Xdo("mousemove " + At(grid.cx(), grid.cy()) + " click " + std::to_string(button));
+      }
+      Go(name + std::to_string(i));
+    }
+    return found;
+  }
+};
+
+// A page window splits under the mouse: the split box at its top makes two
+// rows, the one at its left two columns, each a view of the same page; a
+// split bar dragged onto an edge takes its views away again. The window's own
+// menu on its tab has neither restore, minimise, maximise, move nor size.
+TEST_F(ReaderTree, PageWindowSplitsByDraggingItsSplitBoxes) {
+  UseOwnDisplay();
+  if (!WithComponent()) GTEST_SKIP() << "the component is not built";
+  ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0", "USEGBK=0"}));  // Genesis
+  fs::path shot = fs::path(SHELL_TEST_OUT) / "page_window_split.png";
+  fs::remove(shot);
+  pid_t reader = Start(Steps({{"wait-loads 1", "wait-title 创", "settle 5"},
+                              Pause("s1"),
+                              {"settle 10"},
+                              Pause("s2"),
+                              {"settle 10"},
+                              Pause("s3"),
+                              {"settle 30", "shot " + shot.string()},
+                              Pause("s4"),
+                              {"settle 5"},
+                              Pause("s5"),
+                              {"settle 5"},
+                              Pause("s6"),
+                              {"settle 3", "close"}}));
+  auto s1 = Await("s1");
+  EXPECT_EQ(s1["page0.rows"], "1");
+  EXPECT_EQ(s1["page0.cols"], "1");
+  ASSERT_FALSE(s1["page0.rowbox"].empty());
+  Box area = BoxOf(s1["page0.splitter"]);
+  Box rowBox = BoxOf(s1["page0.rowbox"]);
+  // A drag that ends closer than 25 pixels to the edge splits nothing.
+  Drag(rowBox.cx(), rowBox.cy(), rowBox.cx(), area.y + 15);
+  Go("s1");
+  auto s2 = Await("s2");
+  EXPECT_EQ(s2["page0.rows"], "1") << "no view smaller than 25 pixels";
+  Drag(rowBox.cx(), rowBox.cy(), rowBox.cx(), area.cy());
+  Box colBox = BoxOf(s2["page0.colbox"]);
+  Go("s2");
+  auto s3 = Await("s3");
+  EXPECT_EQ(s3["page0.rows"], "2");
+  EXPECT_EQ(s3["page0.view10.address"], s3["page0.view00.address"]) << "a view of the same page";
+  Box top = BoxOf(s3["page0.view00.rect"]);
+  EXPECT_NEAR(top.y + top.h, area.cy(), 8) << "the split is where the mouse let go";
+  colBox = BoxOf(s3["page0.colbox"]);
+  Drag(colBox.cx(), colBox.cy(), area.cx(), colBox.cy());
+  Go("s3");
+  auto s4 = Await("s4");
+  EXPECT_EQ(s4["page0.rows"], "2");
+  EXPECT_EQ(s4["page0.cols"], "2");
+  for (const char* v : {"view01", "view11"})
+    EXPECT_EQ(s4["page0." + std::string(v) + ".address"], s4["page0.view00.address"]) << v;
+  // The row bar dragged onto the top edge: the top row goes.
+  Box rowBar = BoxOf(s4["page0.rowbar"]);
+  Drag(area.x + 40, rowBar.cy(), area.x + 40, area.y + 5);
+  Go("s4");
+  auto s5 = Await("s5");
+  EXPECT_EQ(s5["page0.rows"], "1");
+  EXPECT_EQ(s5["page0.cols"], "2");
+  Click(BoxOf(s5["page0.tabrect"]), 3);
+  Go("s5");
+  auto s6 = Await("s6");
+  EXPECT_EQ(s6["pagemenu"], "关闭,|,下一个,") << "the page window's own menu";
+  Xdo("key Escape");
+  Go("s6");
+  ASSERT_EQ(Finish(reader), 0);
+}
+
+// A file dragged from another program (a small GTK window that offers it as
+// a file manager does) and dropped on a page window opens as a document of
+// its own in a new page window.
+TEST_F(ReaderTree, FileDroppedOnAPageWindowOpensAsADocument) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  fs::path dropped = root_ / "dropped.htm";
+  WriteFile(dropped, "<html><body>dropped</body></html>");
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("d1"),
+                              {"settle 10"},
+                              {DumpStep("d2"), "close"}}));
+  auto d1 = Await("d1");
+  EXPECT_EQ(d1["pages"], "1");
+  Box view = BoxOf(d1["page0.view00.rect"]);
+  ASSERT_GT(view.w, 0);
+  pid_t source = fork();
+  if (source == 0) {
+    execl(DRAG_SOURCE_BIN, DRAG_SOURCE_BIN, dropped.c_str(), "1100", "800",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Its window is shown once xdotool finds it.
+  ASSERT_EQ(system("xdotool search --sync --onlyvisible --name '^drag_source$' >/dev/null"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Xdo("mousemove " + At(1140, 820) + " mousedown 1");
+  for (int i = 1; i <= 12; ++i)
+    Xdo("mousemove " + At(1140 + (view.cx() - 1140) * i / 12, 820 + (view.cy() - 820) * i / 12));
+  Xdo("mouseup 1");
+  Go("d1");
+  ASSERT_EQ(Finish(reader), 0);
+  kill(source, SIGTERM);
+  waitpid(source, nullptr, 0);
+  auto d2 = Dump("d2");
+  EXPECT_EQ(d2["pages"], "2");
+  EXPECT_EQ(d2["page1.document"], dropped.string());
+  EXPECT_EQ(d2["active"], "1");
+}
+
+// A list opened in the collapsed settings pane keeps the pane out and
+// active; the entry chosen is written to "bible.ini" once the focus goes to
+// the page.
+TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
+  UseOwnDisplay();
+  WriteIni(BaseIni("EXTENDNOTE=1\r\nREADMODEL=0\r\n"));
+  fs::path shot = fs::path(SHELL_TEST_OUT) / "settings_list_open.png";
+  fs::remove(shot);
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("c1"),
+                              {"settle 5"},
+                              Pauses("g", 30),
+                              {"wait-file " + (root_ / "go-c2").string(), "settle 3"},
+                              Pause("c2"),
+                              {"wait-file " + (root_ / "go-c2b").string(), "settle 3",
+                               "shot-screen " + shot.string()},
+                              Pause("c3"),
+                              {"settle 5"},
+                              Pause("c4"),
+                              {"settle 10"},
+                              {DumpStep("c5"), "close"}}));
+  auto c1 = Await("c1");
+  ASSERT_FALSE(c1["pane205.edgetool"].empty()) << "the settings pane sits at the right edge";
+  Click(BoxOf(c1["pane205.edgetool"]));
+  Go("c1");
+  // The lists are near the end of the grid.
+  Box value = ScrollTo("g", 30, "展开内容", 5);
+  ASSERT_GT(value.w, 0) << "the list came into view";
+  Click(value);  // selects the item and opens its editor
+  Go("c2");
+  auto c2 = Await("c2");
+  ASSERT_FALSE(c2["cfg.editor.button"].empty()) << "the list's editor is open";
+  Click(BoxOf(c2["cfg.editor.button"]));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Go("c2b");
+  auto c3 = Await("c3");
+  EXPECT_EQ(c3["cfg.popup"], "1") << "the list is open";
+  EXPECT_EQ(c3["settings.active"], "1") << "the list belongs to the pane";
+  EXPECT_EQ(c3["group.right.flyout"], "1") << "the pane stays out";
+  EXPECT_NE(Ini().find("EXTENDNOTE=1"), std::string::npos);
+  // The list shows 仅展经文 chosen: two entries down is 展开所有.
+  Xdo("key Down Down Return");
+  Go("c3");
+  auto c4 = Await("c4");
+  EXPECT_EQ(c4["cfg.popup"], "0");
+  EXPECT_EQ(c4["settings.active"], "1");
+  EXPECT_NE(Ini().find("EXTENDNOTE=1"), std::string::npos) << "not written while in the pane";
+  Click(BoxOf(c4["page0.view00.rect"]));
+  Go("c4");
+  ASSERT_EQ(Finish(reader), 0);
+  auto c5 = Dump("c5");
+  EXPECT_EQ(c5["settings.active"], "0");
+  EXPECT_EQ(c5["group.right.flyout"], "0") << "the pane slid back once the page took the focus";
+  EXPECT_EQ(c5["cfg.展开内容"].substr(0, c5["cfg.展开内容"].find(';')), "展开所有");
+  EXPECT_NE(Ini().find("EXTENDNOTE=3"), std::string::npos) << Ini();
+}
+
+// A setting that cannot be written is reported in the status bar and stays
+// changed; the next time the focus leaves the pane it is written.
+TEST_F(SettingsGrid, FailedWriteIsReportedAndWrittenLater) {
+  UseOwnDisplay();
+  WriteIni(BaseIni("OPENDELAYTIME=100\r\n"));
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("f1"),
+                              {"settle 5"},
+                              Pauses("g", 20),
+                              {"settle 3"},
+                              Pause("f3"),
+                              {"settle 10"},
+                              Pause("f4"),
+                              {"settle 5"},
+                              Pause("f5"),
+                              {"settle 10"},
+                              {DumpStep("f6"), "close"}}));
+  auto f1 = Await("f1");
+  Click(BoxOf(f1["pane205.edgetool"]));
+  Go("f1");
+  // Below the two colour categories.
+  Box value = ScrollTo("g", 20, "打开迟延时间(ms)", 5);
+  ASSERT_GT(value.w, 0);
+  Click(value);
+  Xdo("key ctrl+a");
+  Xdo("type 300");
+  Xdo("key Return");
+  auto f3 = Await("f3");
+  // The settings file cannot be written now: a folder stands in its place
+  // (the tests may run as root, whom permissions do not stop).
+  fs::path ini = root_ / "cfg" / "bible.ini";
+  fs::rename(ini, root_ / "bible.ini.kept");
+  fs::create_directory(ini);
+  Click(BoxOf(f3["page0.view00.rect"]));
+  Go("f3");
+  auto f4 = Await("f4");
+  EXPECT_EQ(f4["settings.active"], "0");
+  EXPECT_NE(f4["status.text"].find("OPENDELAYTIME"), std::string::npos) << f4["status.text"];
+  EXPECT_NE(f4["cfg.failed"].find("OPENDELAYTIME,"), std::string::npos);
+  EXPECT_NE(f4["cfg.unsaved"].find("打开迟延时间(ms),"), std::string::npos) << "kept pending";
+  fs::remove(ini);
+  fs::rename(root_ / "bible.ini.kept", ini);
+  Click(BoxOf(f4["pane205.edgetool"]));
+  Go("f4");
+  auto f5 = Await("f5");
+  Click(BoxOf(f5["cfg.grid.rect"]));
+  Click(BoxOf(f5["page0.view00.rect"]));
+  Go("f5");
+  ASSERT_EQ(Finish(reader), 0);
+  auto f6 = Dump("f6");
+  EXPECT_EQ(f6["status.text"], "");
+  EXPECT_EQ(f6["cfg.failed"], "");
+  EXPECT_NE(Ini().find("OPENDELAYTIME=300"), std::string::npos) << Ini();
+}
+
+// Notes export asks through a save dialog whose name field holds the
+// proposed name; Enter accepts it and the notes are copied there.
+TEST_F(ReaderTree, NotesExportDialogProposesTheUsersFileName) {
+  UseOwnDisplay();
+  WriteIni(BaseIni("WRITER=demo\r\n"));
+  WriteFile(Documents() / "pendrik" / "demo.nte", "my notes");
+  fs::path shot = fs::path(SHELL_TEST_OUT) / "notes_export_dialog.png";
+  fs::remove(shot);
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("n1"),
+                              {"wait-filedialog open", "settle 10", "shot-screen " + shot.string()},
+                              Pause("n2"),
+                              {"wait-filedialog closed", "settle 3"},
+                              {DumpStep("n3"), "close"}}));
+  auto n1 = Await("n1");
+  Click(BoxOf(n1["page0.view00.rect"]));  // the keys go to the reader
+  // 文档&F, then the sixth entry 导出笔记.
+  Xdo("key alt+f");
+  Xdo("key Down Down Down Down Down Return");
+  Go("n1");
+  auto n2 = Await("n2");
+  EXPECT_EQ(n2["filedialog.action"], "save");
+  EXPECT_EQ(n2["filedialog.name"], "demo.nte");
+  EXPECT_EQ(n2["filedialog.folder"], Documents().string());
+  Xdo("key Return");
+  Go("n2");
+  ASSERT_EQ(Finish(reader), 0);
+  EXPECT_EQ(ReadFile(Documents() / "demo.nte"), "my notes");
+  EXPECT_NE(Dump("n3")["messages"].find("导出成功！"), std::string::npos);
+}
+
 // The customize dialog under the mouse: a right click on a toolbar lists the
 // toolbars and the dialog; unchecking a toolbar there hides it, also after a
 // restart.
