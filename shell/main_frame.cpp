@@ -24,7 +24,9 @@ wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 CMainFrame* CMainFrame::Get() { return g_mainFrame; }
 
 wxFileHistory& CMainFrame::fileHistory() {
-  static wxFileHistory history(4, ID_FILE_MRU_FIRST);
+  // The toolkit's menu items take ids below 0x7FFF, so the recent files use
+  // its own file ids (wxID_FILE1...) in place of ID_FILE_MRU_FIRST.
+  static wxFileHistory history(4, wxID_FILE1);
   return history;
 }
 
@@ -100,6 +102,15 @@ bool CMainFrame::Create(const wxRect& rect) {
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
+  // A recent file chosen from the menu opens as a dropped one does.
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent& e) {
+        size_t index = static_cast<size_t>(e.GetId() - wxID_FILE1);
+        if (index < fileHistory().GetCount())
+          OpenDocumentFile(fileHistory().GetHistoryFile(index).utf8_string());
+      },
+      wxID_FILE1, wxID_FILE9);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { OnMoveOrSize(); e.Skip(); });
   Bind(wxEVT_MOVE, [this](wxMoveEvent& e) { OnMoveOrSize(); e.Skip(); });
   GetNotebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& e) {

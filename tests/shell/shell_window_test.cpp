@@ -1129,7 +1129,11 @@ TEST_F(ReaderTree, FileDroppedOnAPageWindowOpensAsADocument) {
   pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
                               Pause("d1"),
                               {"settle 10"},
-                              {DumpStep("d2"), "close"}}));
+                              Pause("d2"),
+                              {"settle 5"},
+                              Pause("d3"),
+                              {"settle 5"},
+                              {DumpStep("d4"), "close"}}));
   auto d1 = Await("d1");
   EXPECT_EQ(d1["pages"], "1");
   Box view = BoxOf(d1["page0.view00.rect"]);
@@ -1148,13 +1152,25 @@ TEST_F(ReaderTree, FileDroppedOnAPageWindowOpensAsADocument) {
     Xdo("mousemove " + At(1140 + (view.cx() - 1140) * i / 12, 820 + (view.cy() - 820) * i / 12));
   Xdo("mouseup 1");
   Go("d1");
-  ASSERT_EQ(Finish(reader), 0);
+  auto d2 = Await("d2");
   kill(source, SIGTERM);
   waitpid(source, nullptr, 0);
-  auto d2 = Dump("d2");
   EXPECT_EQ(d2["pages"], "2");
   EXPECT_EQ(d2["page1.document"], dropped.string());
   EXPECT_EQ(d2["active"], "1");
+  // The file joined the recent files: chosen there, its window comes back.
+  Click(BoxOf(d2["page0.tabrect"]));
+  Go("d2");
+  auto d3 = Await("d3");
+  EXPECT_EQ(d3["active"], "0");
+  Click(BoxOf(d3["page0.view00.rect"]));
+  Xdo("key alt+f");
+  Xdo("key Down Down Down Down Down Down Down Down Down Right Return");  // 最近文件, the first
+  Go("d3");
+  ASSERT_EQ(Finish(reader), 0);
+  auto d4 = Dump("d4");
+  EXPECT_EQ(d4["pages"], "2") << "an open document is not opened twice";
+  EXPECT_EQ(d4["active"], "1");
 }
 
 // A list opened in the collapsed settings pane keeps the pane out and
