@@ -335,6 +335,13 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
   busy = 0;
 }
 
+namespace {
+
+// How far into a text page its heading may stand, and how long it may be.
+constexpr int kHeadingReach = 96;
+
+}  // namespace
+
 void Forzvq::SendPageTitle(const TextString& key) {
   TextString title(titlePrefix);
   int code = IsChapterCode(key, 0);
@@ -344,6 +351,18 @@ void Forzvq::SendPageTitle(const TextString& key) {
     title.Replace("\xA1\xA3", "");  // "。"
     title.AppendNumber(std::atoi(key.GetBuffer() + (key.GetLength() > 2 ? 2 : key.GetLength())), true);
     title.Append(Message(book == 19 ? 3 : 4));
+  } else {
+    // A text page that opens with its heading (the preface, an
+    // introduction) is named by that heading, as a chapter by its name.
+    const int open = pageHtml.Find("<big>");
+    const int close = open >= 0 ? pageHtml.Find("</big>", open) : -1;
+    if (open >= 0 && open < kHeadingReach && close > open + 5 && close - open - 5 < kHeadingReach) {
+      TextString heading(64);
+      heading.Mid(pageHtml, open + 5, close - open - 5);
+      HtmlToPlainText(heading);
+      heading.Replace("\r\n", "");
+      if (heading.GetLength() > 0) title.Assign(heading);
+    }
   }
   if (!startWindow) return;
   title.ToBstr(pageTitle);

@@ -447,6 +447,24 @@ TEST_F(ReaderTree, ChapterTitleComesFromTheComponent) {
   EXPECT_NE(Ini().find("BOOKPAGE="), std::string::npos);
 }
 
+// At first start the page window shows the preface, named by its heading
+// on its tab and in the caption.
+TEST_F(ReaderTree, FirstStartNamesThePrefaceByItsHeading) {
+  if (!WithComponent()) GTEST_SKIP() << "the component is not built";
+  // The texts themselves, not a link out of the installation, which the
+  // component does not follow.
+  fs::remove(root_ / "cfg" / "sys");
+  fs::copy(fs::path(DEMO_CFG_DIR) / "sys", root_ / "cfg" / "sys", fs::copy_options::recursive);
+  ASSERT_TRUE(WriteDemoIni({"USEGBK=0"}));
+  fs::path shot = fs::path(SHELL_TEST_OUT) / "first_start.png";
+  ASSERT_EQ(Run({"wait-loads 1", "settle 30", DumpStep("d.txt"), "shot " + shot.string(), "close"}), 0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ("\u5e8f\u8a00", d["page0.title"]);
+  EXPECT_EQ(d["page0.tab"], d["page0.title"]);
+  EXPECT_NE(std::string::npos, d["title"].find("\u5e8f\u8a00")) << d["title"];
+  EXPECT_EQ(std::string::npos, d["title"].find("\u9875" "1")) << d["title"];  // "页1"
+}
+
 TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
   WriteIni(BaseIni());
   ASSERT_EQ(Run({"wait-loads 1", "panemenu 201 32784", DumpStep("float.txt"),
