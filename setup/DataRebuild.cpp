@@ -141,8 +141,10 @@ class Correction {
   bool IsOpen() const { return open; }
   const std::string& TextPath() const { return textPath; }
 
-  void Start(const TextString& section) {
-    Finish();
+  // Opens the section's text and its copy; false (reported) when the text
+  // is missing or the copy cannot be made.
+  bool Start(const TextString& section) {
+    if (!Finish()) return false;
     TextString base("sys\\");
     base.Append(section);
     name.assign(base.GetBuffer(), static_cast<size_t>(base.GetLength()));
@@ -152,17 +154,18 @@ class Correction {
     if (!BlockTextFile::Exists(textPath) || !StaysInside(gCfgPath.GetBuffer(), textPath) ||
         !text.Open(textPath, BlockTextFile::kRead)) {
       AddFailure("勘误表所指的文件不存在: ", textPath);
-      return;
+      return false;
     }
     if (!temp.Open(textPath, BlockTextFile::kReplace)) {
       text.Close();
       AddFailure("无法建立临时文件: ", textPath);
-      return;
+      return false;
     }
     open = true;
     held.Empty();
     heldNumber = 0;
     matched = false;
+    return true;
   }
 
   // Applies one correction; false when the section cannot be applied (its
@@ -191,9 +194,10 @@ class Correction {
   }
 
   // Copies the rest of the text and puts the copy in its place when a
-  // correction matched.
-  void Finish() {
-    if (!open) return;
+  // correction matched; false (reported) when the copy could not take the
+  // text's place.
+  bool Finish() {
+    if (!open) return true;
     open = false;
     WriteHeld();
     TextString line(nullptr, 256, 4096);
@@ -209,13 +213,14 @@ class Correction {
     text.Close();
     if (!matched) {
       temp.Close();
-      return;
+      return true;
     }
     if (temp.Commit()) {
       if (changed) changed->push_back(name);
-      return;
+      return true;
     }
     AddFailure("无法修正文件: ", textPath);
+    return false;
   }
 
   // Leaves the text as it was.
@@ -293,22 +298,34 @@ void ApplyCorrections(std::vector<std::string>* changed) {
     if (IsSectionLine(line)) start = applied.size();
   }
 
+  // A section that fails (refused name, missing text, a correction that
+  // cannot be made, a copy that cannot replace its text) ends the processing
+  // and is not marked applied, nor is anything after it: a later run starts
+  // with it again, and no section is applied twice.
   Correction correction(changed);
   size_t appliedUpTo = bytes.size();
   size_t sectionStart = start;
+  bool failed = false;
   for (; start < bytes.size(); start = next) {
     LineOf(bytes, start, line, next);
     int n = line.GetLength();
     if (IsSectionLine(line)) {
-      correction.Finish();
+      if (!correction.Finish()) {
+        failed = true;
+        break;
+      }
       sectionStart = start;
       TextString section;
       section.Mid(line, 1, n - 2);
       if (!IsPlainName(section, false)) {
         AddFailure("勘误表中的节名无效: ", std::string(section.GetBuffer()));
-        continue;
+        failed = true;
+        break;
       }
-      correction.Start(section);
+      if (!correction.Start(section)) {
+        failed = true;
+        break;
+      }
       continue;
     }
     if (!correction.IsOpen()) continue;
@@ -329,11 +346,12 @@ void ApplyCorrections(std::vector<std::string>* changed) {
       what.Append("): ");
       AddFailure(what.GetBuffer(), correction.TextPath());
       correction.Abandon();
-      appliedUpTo = sectionStart;
+      failed = true;
       break;
     }
   }
-  correction.Finish();
+  if (!failed && !correction.Finish()) failed = true;
+  if (failed) appliedUpTo = sectionStart;
   if (!kx::WriteFileReplacing(appliedPath, bytes.substr(0, appliedUpTo)))
     AddFailure("无法记录已应用的勘误表: ", appliedPath);
   gMessage.Assign("已成功的按堪误表修正了相关文件！");
@@ -437,9 +455,19 @@ int NextLineStart(const TextString& text, int at) {
 
 }  // namespace
 
+int FindIniKey(const TextString& text, const char* key) {
+  const char* bytes = text.GetBuffer();
+  for (int at = text.Find(key); at >= 0; at = text.Find(key, at + 1)) {
+    int p = at;
+    while (p > 0 && (bytes[p - 1] == ' ' || bytes[p - 1] == '\t')) --p;
+    if (p == 0 || bytes[p - 1] == '\n' || bytes[p - 1] == '\r') return at;
+  }
+  return -1;
+}
+
 void GetIniValue(const TextString& text, const char* key, TextString& out) {
   out.Empty();
-  int p = text.Find(key);
+  int p = FindIniKey(text, key);
   if (p < 0) return;
   int from = p + static_cast<int>(strlen(key));
   if (text.CharAt(from) == '"') {
@@ -464,7 +492,7 @@ void ReplaceIniValueAt(TextString& text, int from, const TextString& value) {
 }
 
 bool SetIniValue(TextString& text, const char* key, const TextString& value) {
-  int p = text.Find(key);
+  int p = FindIniKey(text, key);
   if (p >= 0) {
     ReplaceIniValueAt(text, p + static_cast<int>(strlen(key)), value);
     return true;

@@ -1,5 +1,6 @@
 // Import of a translation given as five tab-separated columns into a user
 // text of cfg/usr, listed in "EQUATEFILE" and indexed.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +26,10 @@ long long LeadingNumber(const TextString& column) {
 }
 
 // The user text's name: the file's base name, lower-cased, cut before its
-// first "." unless that is its first character.
+// first "." unless that is its first character, without blanks, TABs, CRs
+// and LFs. Values of the settings lose their blanks when read, so a name
+// listed with one could never be found again: "My Bible.txt" becomes the
+// text "usr\mybible", written and listed under that one name.
 std::string BaseName(const std::string& file) {
   size_t slash = file.find_last_of('/');
   if (slash == std::string::npos) slash = file.find_last_of('\\');
@@ -34,15 +38,21 @@ std::string BaseName(const std::string& file) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   size_t dot = base.find('.');
   if (dot != std::string::npos && dot > 0) base.erase(dot);
+  base.erase(std::remove_if(base.begin(), base.end(),
+                            [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }),
+             base.end());
   return base;
 }
 
 // Where the value of `key` (without "=") begins in the raw settings text:
-// the first place where the key is followed by "=", blanks allowed around
-// it; -1 when there is none.
+// the first line that starts with the key (after blanks) followed by "=",
+// blanks allowed around it; -1 when there is none.
 int RawValueStart(const TextString& raw, const char* key) {
   int keyLength = static_cast<int>(strlen(key));
   for (int at = raw.Find(key); at >= 0; at = raw.Find(key, at + 1)) {
+    int before = at;
+    while (before > 0 && (raw.CharAt(before - 1) == ' ' || raw.CharAt(before - 1) == '\t')) --before;
+    if (before > 0 && raw.CharAt(before - 1) != '\n' && raw.CharAt(before - 1) != '\r') continue;
     int p = at + keyLength;
     while (raw.CharAt(p) == ' ') ++p;
     if (raw.CharAt(p) != '=') continue;

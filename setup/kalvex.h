@@ -109,6 +109,10 @@ void ApplyCorrections(std::vector<std::string>* changed = nullptr);
 // Rebuilds what depends on the changed texts (their indexes, the corpus).
 void RebuildAfterCorrections(const std::vector<std::string>& changed);
 bool LoadIniText(const std::string& path, TextString& out);
+// Where `key` (with its "=") stands as the key of a line: at the text's
+// start or after a line end (CR or LF), blanks before it allowed; -1 when
+// no line has it. An occurrence inside a value or a header is no key.
+int FindIniKey(const TextString& text, const char* key);
 void GetIniValue(const TextString& text, const char* key, TextString& out);
 bool SetIniValue(TextString& text, const char* key, const TextString& value);
 // Replaces the value that begins at `from` (up to its line end; a quoted

@@ -16,7 +16,7 @@
 
 namespace {
 
-// One line of the file: where it starts and ends (without CR and LF).
+// One line of the file: where it starts and ends (without its line end).
 struct Line {
   size_t start, end, next;  // next: the start of the following line
 };
@@ -59,10 +59,11 @@ std::vector<Entry> Parse(const std::string& text) {
   while (pos < text.size()) {
     Line line;
     line.start = pos;
-    size_t lf = text.find('\n', pos);
-    line.next = lf == std::string::npos ? text.size() : lf + 1;
-    line.end = lf == std::string::npos ? text.size() : lf;
-    if (line.end > line.start && text[line.end - 1] == '\r') --line.end;
+    // CR LF, a lone LF or a lone CR ends a line.
+    size_t end = text.find_first_of("\r\n", pos);
+    line.end = end == std::string::npos ? text.size() : end;
+    line.next = end == std::string::npos ? text.size()
+                : text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
     pos = line.next;
     size_t s = line.start, e = line.end;
     Trim(text, s, e);
@@ -168,6 +169,15 @@ std::string Unquoted(const std::string& text, const Entry& entry) {
   if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
     value = value.substr(1, value.size() - 2);
   return value;
+}
+
+// What has to come before a line inserted at `at` so that the line before
+// it ends: nothing after a line end, LF after a lone CR at the end of the
+// text (completing it to CR LF rather than doubling the CR), else a line end.
+std::string EndOfLastLine(const std::string& text, size_t at, const std::string& newline) {
+  if (at == 0 || text[at - 1] == '\n') return "";
+  if (text[at - 1] == '\r') return at == text.size() && newline == "\r\n" ? "\n" : "";
+  return newline;
 }
 
 }  // namespace
@@ -285,11 +295,9 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
       }
     } else if (header >= 0) {
       std::string line = std::string(key) + "=" + value + newline;
-      if (sectionEnd > 0 && text[sectionEnd - 1] != '\n') line = newline + line;
-      text.insert(sectionEnd, line);
+      text.insert(sectionEnd, EndOfLastLine(text, sectionEnd, newline) + line);
     } else {
-      std::string block;
-      if (!text.empty() && text.back() != '\n') block += newline;
+      std::string block = EndOfLastLine(text, text.size(), newline);
       block += "[" + std::string(section) + "]" + newline + key + "=" + value + newline;
       text += block;
     }

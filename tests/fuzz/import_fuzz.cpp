@@ -4,10 +4,10 @@
 // Parts: the import file, bible.ini (empty: none), the import file's name,
 // flags (first byte: bit 0 bible.ini is a link to a folder, so it cannot be
 // read; bit 1 a link planted at the text's temporary name; bit 2 a stale
-// temporary copy of bible.ini; bit 3 the listed name must keep its blanks).
+// temporary copy of bible.ini).
 // Invariants: every other setting keeps its value (read as the reader's
 // private-profile functions and its component read them); the text's entry is in
-// the list; an unreadable settings file is not replaced and the failure is
+// the list, under the name of the text written; an unreadable settings file is not replaced and the failure is
 // reported; nothing is written through a planted link; a successful write
 // leaves no temporary copy.
 #include <algorithm>
@@ -82,10 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (flags & 4) fuzz::WriteFile(ini + ".new-Ab12Cd", "stale");
   // The user text's name as the tool makes it: lower case, cut at its first
-  // dot, the file name's UTF-8 turned into GBK.
+  // dot, without blanks and TABs, the file name's UTF-8 turned into GBK.
   std::string base = FileName(parts[2]);
   for (char& c : base) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   if (base.find('.') != std::string::npos && base.find('.') > 0) base.erase(base.find('.'));
+  base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return c == ' ' || c == '\t'; }), base.end());
   const std::string text = root + "/cfg/usr/" + base + ".txt";
   base = Utf8ToGbk(base);
   if (flags & 2) fuzz::PlantLink(root, text + ".new");
@@ -125,16 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Check(ReaderValue(now, key, value) && value == old, "the reader's value of a setting is kept",
                   key + old);
     }
+    // The listed name is the name of the text written.
+    fuzz::Check(fuzz::Exists(text), "the listed text is written under its name", text);
     TextString text, list;
     LoadIniText(ini, text);
     GetIniValue(text, "EQUATEFILE=", list);
     std::string items = "," + std::string(list.GetBuffer(), list.GetLength()) + ",";
     for (char& c : items) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    // Values read back without their blanks; bit 3 asks for the name as it
-    // is, blanks and all.
     std::string name = "usr\\" + base;
     for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (!(flags & 8)) name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     fuzz::Check(items.find("," + name + ",") != std::string::npos ||
                     items.find("," + name + ".txt,") != std::string::npos,
                 "the imported text is listed as the reader reads the list", items);

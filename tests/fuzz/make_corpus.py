@@ -191,8 +191,9 @@ def import_fuzz():
                                                          "kjv.txt", b"\x00"))
     # A link planted at the text's temporary name.
     write("repro", "import_fuzz", "link_at_temporary", join(verses, ini, "kjv.txt", b"\x02"))
-    # A name with a blank: the list reads back without it.
-    write("repro", "import_fuzz", "name_with_blank", join(verses, ini, "My Bible.txt", b"\x08"))
+    # A name with a blank: values read back without blanks, so the text is
+    # written and listed without it.
+    write("repro", "import_fuzz", "name_with_blank", join(verses, ini, "My Bible.txt", b"\x00"))
     # The list's name inside another setting's value.
     write("repro", "import_fuzz", "key_inside_a_value", join(verses, b"[config]\r\nNOTE=see EQUATEFILE=x\r\n"
                                                                      b"EQUATEFILE=usr\\a\r\n", "kjv.txt", b"\x00"))

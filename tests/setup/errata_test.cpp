@@ -55,10 +55,12 @@ TEST_F(Errata, Cases) {
       {"lines before the first section and lines without two commas are ignored",
        "1,a,z\r\n[outline]\r\nnote\r\n1,a\r\n2,b,y", fix, outline, fix, "a\r\ny\r\n",
        {"sys\\outline"}},
-      {"a section of a missing text is skipped", "[nothing]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n", fix,
-       outline, fix, "z\r\nb\r\n", {"sys\\outline"}, true},
-      {"a section that is no plain name is refused", "[..\\biblefix]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n",
-       fix, outline, fix, "z\r\nb\r\n", {"sys\\outline"}, true},
+      {"a section of a missing text ends the processing", "[nothing]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n",
+       fix, outline, fix, outline, {}, true},
+      {"a section that is no plain name is refused and ends the processing",
+       "[..\\biblefix]\r\n1,a,z\r\n[outline]\r\n1,a,z\r\n", fix, outline, fix, outline, {}, true},
+      {"sections before a missing text are applied", "[outline]\r\n1,a,z\r\n[nothing]\r\n1,a,z\r\n"
+       "[biblefix]\r\n1,a,z\r\n", fix, outline, fix, "z\r\nb\r\n", {"sys\\outline"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,12 +114,33 @@ TEST_F(Errata, AFailingSectionIsTakenUpAgainOnceMended) {
   EXPECT_EQ(fx::ReadFile(dir / "correct.applied"), fx::ReadFile(dir / "correct.txt"));
 }
 
-TEST_F(Errata, RefusedAndMissingSectionsAreReported) {
-  fx::WriteFile(dir / "correct.txt", "[../x]\r\n1,a,b\r\n[gone]\r\n1,a,b\r\n");
-  ApplyCorrections();
-  ASSERT_EQ(gFailures.size(), 2u);
-  EXPECT_NE(gFailures[0].find("../x"), std::string::npos);
-  EXPECT_NE(gFailures[1].find("gone"), std::string::npos);
+// A refused or missing section is reported and is not marked applied,
+// nor is anything after it; the sections before it are.
+TEST_F(Errata, AFailingSectionIsNotMarkedApplied) {
+  struct Case {
+    std::string before, failing, after;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"", "[../x]\r\n1,a,b\r\n", "[gone]\r\n1,a,b\r\n", "../x"},
+      {"[outline]\r\n1,a,z\r\n", "[gone]\r\n1,a,b\r\n", "[outline]\r\n2,b,c\r\n", "gone"},
+      {"[outline]\r\n1,a,z\r\n", "[a\\b]\r\n", "[biblefix]\r\n1,a,z\r\n", "a\\b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    ResetRunState();
+    gCfgPath.Assign((dir.path() + "/").c_str());
+    fx::WriteFile(dir / "sys/outline.txt", "a\r\nb\r\n");
+    fx::WriteFile(dir / "sys/biblefix.txt", "a\r\nb\r\n");
+    kx::RemoveFile(dir / "correct.applied");
+    fx::WriteFile(dir / "correct.txt", c.before + c.failing + c.after);
+    ApplyCorrections();
+    ASSERT_EQ(gFailures.size(), 1u);
+    EXPECT_NE(gFailures[0].find(c.reported), std::string::npos) << gFailures[0];
+    EXPECT_EQ(fx::ReadFile(dir / "correct.applied"), c.before);
+    EXPECT_EQ(Text("outline.txt"), c.before.empty() ? "a\r\nb\r\n" : "z\r\nb\r\n");
+    EXPECT_EQ(Text("biblefix.txt"), "a\r\nb\r\n");
+  }
 }
 
 TEST_F(Errata, MissingFile) {

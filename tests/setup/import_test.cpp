@@ -76,6 +76,35 @@ TEST_F(Import, NameIndexAndList) {
   EXPECT_EQ(Cfg("bible.ini"), "[config]\r\nREADMODEL=2\r\nEQUATEFILE=usr\\kjv\r\n");
 }
 
+// A listed value loses its blanks when read, so the name of the text is
+// made without them: written and listed under the same name.
+TEST_F(Import, BlanksLeaveTheName) {
+  struct Case {
+    const char* file;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"My Bible.txt", "usr/mybible.txt"},
+      {"a\tb c.v2.txt", "usr/abc.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fx::WriteFile(dir / "cfg/bible.ini", "[config]\r\nEQUATEFILE=\r\n");
+    fx::WriteFile(dir / c.file, "x\t1\t1\t1\ta\n");
+    ImportBible(dir / c.file);
+    EXPECT_TRUE(gFailures.empty());
+    EXPECT_EQ(Cfg(c.text), "01001:=\n$1a\r\n");
+    TextString ini, list;
+    LoadIniText(dir / "cfg/bible.ini", ini);
+    GetIniValue(ini, "EQUATEFILE=", list);
+    std::string listed(list.GetBuffer(), list.GetLength());
+    EXPECT_EQ("usr/" + listed.substr(4) + ".txt", c.text);
+  }
+  fx::WriteFile(dir / " .txt", "x\t1\t1\t1\ta\n");
+  ImportBible(dir / " .txt");
+  EXPECT_FALSE(gFailures.empty());
+}
+
 TEST_F(Import, EquateFileItemByItem) {
   struct Case {
     const char* name;
@@ -106,6 +135,11 @@ TEST_F(Import, EquateFileItemByItem) {
       {"a file ending in a lone CR", "[config]\r\nX=1\r", "[config]\r\nEQUATEFILE=usr\\niv\r\nX=1\r"},
       {"the key's line ending in a lone CR", "[config]\r\nEQUATEFILE=usr\\a\r",
        "[config]\r\nEQUATEFILE=usr\\a,usr\\niv\r"},
+      {"the key's text inside another value is not the list",
+       "[config]\r\nNOTE=see EQUATEFILE=x\r\nEQUATEFILE=usr\\a\r\n",
+       "[config]\r\nNOTE=see EQUATEFILE=x\r\nEQUATEFILE=usr\\a,usr\\niv\r\n"},
+      {"nor inside a header", "[EQUATEFILE=x]\r\n[config]\r\nX=1\r\n",
+       "[EQUATEFILE=x]\r\n[config]\r\nEQUATEFILE=usr\\niv\r\nX=1\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,6 +27,11 @@ TEST(SettingsText, GetIniValue) {
       // A lone CR ends a line.
       {"EQUATEFILE=usr\\a\r", "usr\\a"},
       {"EQUATEFILE=usr\\a\rWRITER=me\r", "usr\\a"},
+      // Only a line's key counts, not the same text inside a value or a header.
+      {"NOTE=see EQUATEFILE=x\r\nEQUATEFILE=usr\\a\r\n", "usr\\a"},
+      {"NOTE=see EQUATEFILE=x\r\n", ""},
+      {"[EQUATEFILE=x]\r\n  EQUATEFILE=usr\\a", "usr\\a"},
+      {"X=1\r\tEQUATEFILE=usr\\a\r", "usr\\a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -57,6 +62,11 @@ TEST(SettingsText, SetIniValue) {
       {"[config]\r", "[config]\r\nEQUATEFILE=new\r\n", false},
       {"[config]\rX=1\r", "[config]\rEQUATEFILE=new\r\nX=1\r", false},
       {"X=1\r[config]\r\nY=2", "X=1\r[config]\r\nEQUATEFILE=new\r\nY=2", false},
+      // A value or a header holding the key's text is left alone.
+      {"[config]\r\nNOTE=see EQUATEFILE=x\r\nEQUATEFILE=old\r\n",
+       "[config]\r\nNOTE=see EQUATEFILE=x\r\nEQUATEFILE=new\r\n", true},
+      {"[config]\r\nNOTE=see EQUATEFILE=x\r\n", "[config]\r\nEQUATEFILE=new\r\nNOTE=see EQUATEFILE=x\r\n", false},
+      {"[EQUATEFILE=x]\r\n", "[EQUATEFILE=x]\r\n[config]\r\nEQUATEFILE=new\r\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

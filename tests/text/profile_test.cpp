@@ -160,6 +160,29 @@ TEST_F(Profile, WritesAddAndRemove) {
   EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", (folder + "/no/such/dir.ini").c_str()));
 }
 
+TEST_F(Profile, ALoneCarriageReturnEndsALine) {
+  struct Case {
+    std::string file;
+    const char *section, *key;
+    std::string after;  // after writing key=v
+  } cases[] = {
+      {"[config]\r\nA=0\r\nWRITER=demo\r", "config", "NEW", "[config]\r\nA=0\r\nWRITER=demo\r\nNEW=v\r\n"},
+      {"[config]\r\nWRITER=demo\r", "other", "NEW", "[config]\r\nWRITER=demo\r\n[other]\r\nNEW=v\r\n"},
+      {"[config]\rWRITER=demo\r[b]\rX=1", "config", "NEW", "[config]\rWRITER=demo\rNEW=v\r\n[b]\rX=1"},
+      {"[config]\rWRITER=demo\r[b]\rX=1", "b", "X", "[config]\rWRITER=demo\r[b]\rX=v"},
+      {"[config]\nWRITER=demo\r", "config", "NEW", "[config]\nWRITER=demo\rNEW=v\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Write(c.file);
+    EXPECT_EQ(Get("config", "WRITER"), "demo");
+    ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, "v", path.c_str()));
+    EXPECT_EQ(Read(), c.after);
+    EXPECT_EQ(Get("config", "WRITER"), "demo");
+    EXPECT_EQ(Get(c.section, c.key), "v");
+  }
+}
+
 TEST_F(Profile, FailedWriteKeepsTheFile) {
   std::string big(100000, 'x');
   Write("[a]\r\nk=1\r\n");
