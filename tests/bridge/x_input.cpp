@@ -18,36 +18,34 @@ XWindow XidOf(GtkWidget* widget) {
   return window ? GDK_WINDOW_XID(window) : 0;
 }
 
-// A property of a window as the X server holds it (the bytes, or for a
-// 32-bit format the values as longs).
-std::vector<long> CardinalProperty(XWindow window, const char* name) {
-  std::vector<long> values;
-  Atom type;
-  int format;
-  unsigned long count, after;
+// A property of a window as the X server holds it: its format (8, 16 or
+// 32, 0 when missing), its items (32-bit ones as longs) and their count.
+struct Property {
+  int format = 0;
+  unsigned long count = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(XDisplay(), window, XInternAtom(XDisplay(), name, False), 0, 64, False,
-                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-      data && format == 32) {
-    const long* longs = reinterpret_cast<const long*>(data);
-    values.assign(longs, longs + count);
+  Property(XWindow window, const char* name, long length) {
+    Atom type;
+    unsigned long after;
+    if (XGetWindowProperty(XDisplay(), window, XInternAtom(XDisplay(), name, False), 0, length, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) != Success || !data)
+      format = 0;
   }
-  if (data) XFree(data);
-  return values;
+  ~Property() {
+    if (data) XFree(data);
+  }
+};
+
+std::vector<long> CardinalProperty(XWindow window, const char* name) {
+  Property p(window, name, 64);
+  if (p.format != 32) return {};
+  const long* longs = reinterpret_cast<const long*>(p.data);
+  return std::vector<long>(longs, longs + p.count);
 }
 
 std::string TextProperty(XWindow window, const char* name) {
-  std::string text;
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(XDisplay(), window, XInternAtom(XDisplay(), name, False), 0, 1024, False,
-                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-      data && format == 8)
-    text.assign(reinterpret_cast<const char*>(data), count);
-  if (data) XFree(data);
-  return text;
+  Property p(window, name, 1024);
+  return p.format == 8 ? std::string(reinterpret_cast<const char*>(p.data), p.count) : std::string();
 }
 
 XWindow RootXWindow() { return DefaultRootWindow(XDisplay()); }
