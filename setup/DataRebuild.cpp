@@ -453,6 +453,16 @@ int NextLineStart(const TextString& text, int at) {
   return end + 1;
 }
 
+// Puts all bytes of `bytes` into the text at `at`, zero bytes included, so
+// that a value holding one is never cut short.
+void InsertBytes(TextString& text, int at, const TextString& bytes) {
+  TextString rest;
+  rest.Mid(text, at, -1);
+  text.SetLength(at);
+  text.Append(bytes);
+  text.Append(rest);
+}
+
 }  // namespace
 
 int FindIniKey(const TextString& text, const char* key) {
@@ -487,8 +497,7 @@ void ReplaceIniValueAt(TextString& text, int from, const TextString& value) {
     if (close >= 0) end = close + 1;
   }
   text.Delete(from, ValueEnd(text, end) - from);
-  if (from == text.GetLength()) text.Append(value);
-  else text.Insert(from, value);
+  InsertBytes(text, from, value);
 }
 
 bool SetIniValue(TextString& text, const char* key, const TextString& value) {
@@ -523,7 +532,7 @@ bool SetIniValue(TextString& text, const char* key, const TextString& value) {
       endLastLine();
       text.Append(entry);
     } else {
-      text.Insert(next, entry);
+      InsertBytes(text, next, entry);
     }
     return false;
   }

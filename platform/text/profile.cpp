@@ -247,6 +247,9 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
                                 const char* fileName) {
   if (!section) return TRUE;  // nothing is cached, so there is nothing to flush
   if (!fileName || !*fileName) return FALSE;
+  // An empty section or key names no entry: a "[]" header or an "=value"
+  // line would be read by nobody.
+  if (!*section || (key && !*key)) return FALSE;
   // A name that would end its line or its header early would write other
   // entries than the one asked for; a value is one line.
   if (std::strpbrk(section, "\r\n]") || (key && std::strpbrk(key, "\r\n="))) return FALSE;

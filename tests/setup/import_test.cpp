@@ -106,6 +106,7 @@ TEST_F(Import, BlanksLeaveTheName) {
 }
 
 TEST_F(Import, EquateFileItemByItem) {
+  using namespace std::string_literals;
   struct Case {
     const char* name;
     std::string ini;
@@ -140,6 +141,10 @@ TEST_F(Import, EquateFileItemByItem) {
        "[config]\r\nNOTE=see EQUATEFILE=x\r\nEQUATEFILE=usr\\a,usr\\niv\r\n"},
       {"nor inside a header", "[EQUATEFILE=x]\r\n[config]\r\nX=1\r\n",
        "[EQUATEFILE=x]\r\n[config]\r\nEQUATEFILE=usr\\niv\r\nX=1\r\n"},
+      {"zero bytes cut no value short", "[config]\r\nA=x\0y\r\nEQUATEFILE=usr\\a,usr\\b\0c,usr\\d\r\nW=1\r\n"s,
+       "[config]\r\nA=x\0y\r\nEQUATEFILE=usr\\a,usr\\b\0c,usr\\d,usr\\niv\r\nW=1\r\n"s},
+      {"nor a key that is added", "[config]\r\nA=x\0y\r\nW=1\r\n"s,
+       "[config]\r\nEQUATEFILE=usr\\niv\r\nA=x\0y\r\nW=1\r\n"s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -148,6 +148,11 @@ TEST_F(Profile, WritesAddAndRemove) {
   EXPECT_FALSE(WritePrivateProfileStringA("a]\r\n[b", "k", "v", path.c_str()));
   EXPECT_FALSE(WritePrivateProfileStringA("a", "k=x", "v", path.c_str()));
   EXPECT_FALSE(WritePrivateProfileStringA("a", "k\r\nz", "v", path.c_str()));
+  // Empty names name no entry.
+  EXPECT_FALSE(WritePrivateProfileStringA("", "", "v", path.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("", "k", "v", path.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("a", "", "v", path.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("", nullptr, nullptr, path.c_str()));
   EXPECT_EQ(Read(), kept);
   ASSERT_TRUE(WritePrivateProfileStringA("a", "new", "1\r\n[evil]\r\nk=2", path.c_str()));
   EXPECT_EQ(Read(), "[a]\r\nnew=1\r\n\r\n[c]\r\nx=中\r\n");
