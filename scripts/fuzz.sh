@@ -27,16 +27,7 @@ if [ -z "$harness" ] || [ ! -d "tests/fuzz/corpus/$harness" ]; then
 fi
 
 # clang and its libFuzzer runtime are needed here only, not by the build.
-missing=()
-for p in clang libclang-rt-14-dev python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
-bash scripts/deps.sh
+bash scripts/deps.sh clang libclang-rt-14-dev
 
 out=$root/build-fuzz
 python3 scripts/gbk_sources.py . "$out/src"

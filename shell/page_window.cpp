@@ -65,30 +65,28 @@ wxRect CPageSplitter::colBar() const {
   return wxRect(m_splitX, 0, kBar, GetClientSize().y);
 }
 
+// Where the views of one direction start and how long they are: one view
+// leaves room for its split box, two share the extent around their bar.
+static void Spans(int count, int split, int extent, int start[2], int length[2]) {
+  if (count == 1) {
+    start[0] = CPageSplitter::kBar;
+    length[0] = extent - CPageSplitter::kBar;
+  } else {
+    start[0] = 0;
+    length[0] = split;
+    start[1] = split + CPageSplitter::kBar;
+    length[1] = extent - start[1];
+  }
+}
+
 void CPageSplitter::Arrange() {
   wxSize size = GetClientSize();
   // Bars that the window's new size leaves too close to an edge move in.
   if (m_rows > 1) m_splitY = std::max(kMinPane, std::min(m_splitY, size.y - kBar - kMinPane));
   if (m_cols > 1) m_splitX = std::max(kMinPane, std::min(m_splitX, size.x - kBar - kMinPane));
   int top[2], height[2], left[2], width[2];
-  if (m_rows == 1) {
-    top[0] = kBar;
-    height[0] = size.y - kBar;
-  } else {
-    top[0] = 0;
-    height[0] = m_splitY;
-    top[1] = m_splitY + kBar;
-    height[1] = size.y - top[1];
-  }
-  if (m_cols == 1) {
-    left[0] = kBar;
-    width[0] = size.x - kBar;
-  } else {
-    left[0] = 0;
-    width[0] = m_splitX;
-    left[1] = m_splitX + kBar;
-    width[1] = size.x - left[1];
-  }
+  Spans(m_rows, m_splitY, size.y, top, height);
+  Spans(m_cols, m_splitX, size.x, left, width);
   for (int r = 0; r < m_rows; ++r)
     for (int c = 0; c < m_cols; ++c)
       m_views[r][c]->SetSize(left[c], top[r], std::max(width[c], 0), std::max(height[r], 0));
