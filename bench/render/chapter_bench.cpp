@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/bench_installation.h"
 #include "component/Forzvq.h"
 #include "tests/render/files.h"
 
@@ -60,36 +61,22 @@ void WriteUserText(const fs::path& stem, const std::string& bible, const char* t
 }
 
 // The demo installation with two user texts and "READMODEL" 2.
-class Installation {
+class Installation : public BenchInstallation {
  public:
-  Installation() {
-    char pattern[] = "/tmp/render_bench_XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::path cfg = root_ / "cfg";
-    fs::create_directories(cfg / "sys");
-    fs::create_directories(cfg / "usr");
+  Installation() : BenchInstallation("render_bench") {
+    fs::create_directories(cfg() / "usr");
     fs::path demo = DEMO_CFG_DIR;
     for (const char* name : {"sys/veltaribook.txt", "sys/veltaribook.inx", "bible.css"})
-      fs::copy_file(demo / name, cfg / name);
+      fs::copy_file(demo / name, cfg() / name);
     std::string ini = Read(demo / "bible.ini");
     size_t equate = ini.find("EQUATEFILE=");
     ini.insert(equate + 11, "usr\\cuv1,usr\\cuv2");
-    Write(cfg / "bible.ini", ini);
-    std::string bible = Read(cfg / "sys/veltaribook.txt");
-    WriteUserText(cfg / "usr/cuv1", bible, "");
-    WriteUserText(cfg / "usr/cuv2", bible, "!");
-    engine_ = std::make_unique<Forzvq>(root_.c_str());
+    Write(cfg() / "bible.ini", ini);
+    std::string bible = Read(cfg() / "sys/veltaribook.txt");
+    WriteUserText(cfg() / "usr/cuv1", bible, "");
+    WriteUserText(cfg() / "usr/cuv2", bible, "!");
+    StartEngine();
   }
-  ~Installation() {
-    engine_.reset();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  Forzvq& engine() { return *engine_; }
-
- private:
-  fs::path root_;
-  std::unique_ptr<Forzvq> engine_;
 };
 
 // Builds the page of key again and again; the page must hold `expected`.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_installation.h"
 #include "component/Forzvq.h"
 #include "platform/base/bstr.h"
 #include "platform/dom/dom_fake.h"
@@ -27,31 +28,17 @@ namespace fs = std::filesystem;
 // so that the searches may save their words. "MAXSEARCH" is set above the
 // 8,192 hits at which every search stops, so that each case lists all it
 // finds.
-class Installation {
+class Installation : public BenchInstallation {
  public:
-  Installation() {
-    char pattern[] = "/tmp/search_bench_XXXXXX";
-    root_ = mkdtemp(pattern);
+  Installation() : BenchInstallation("search_bench") {
     fs::path demo = DEMO_CFG_DIR;
-    fs::path cfg = root_ / "cfg";
-    fs::create_directories(cfg / "sys");
-    for (const char* name : {"sys/hgbk.txt", "zvqpage.js"}) fs::copy_file(demo / name, cfg / name);
+    for (const char* name : {"sys/hgbk.txt", "zvqpage.js"}) fs::copy_file(demo / name, cfg() / name);
     std::string ini = render_files::ReadBytes(demo / "bible.ini");
     size_t at = ini.find("MAXSEARCH=");
     if (at != std::string::npos) ini.replace(at + 10, ini.find('\r', at) - at - 10, "100000");
-    render_files::WriteBytes(cfg / "bible.ini", ini);
-    engine_ = std::make_unique<Forzvq>(root_.c_str());
+    render_files::WriteBytes(cfg() / "bible.ini", ini);
+    StartEngine();
   }
-  ~Installation() {
-    engine_.reset();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  Forzvq& engine() { return *engine_; }
-
- private:
-  fs::path root_;
-  std::unique_ptr<Forzvq> engine_;
 };
 
 BSTR Wide(const std::string& gbk) {
