@@ -638,9 +638,14 @@ class TestDriver : public wxTimer {
       m_frame->ShowPane(info->paneId, false);
       auto* pane = dynamic_cast<CTreePane*>(m_frame->PaneContent(info->paneId));
       if (!pane) return false;
-      wxTreeItemId item = FindRecord(pane->tree(), pane->tree()->GetRootItem(), record);
-      if (item.IsOk()) pane->tree()->EnsureVisible(item);
-      return true;
+      wxTreeCtrl* tree = pane->tree();
+      wxTreeItemId item = FindRecord(tree, tree->GetRootItem(), record);
+      if (!item.IsOk()) return true;
+      tree->EnsureVisible(item);
+      // Until the tree is laid out with the item in view.
+      wxRect box;
+      return tree->IsShownOnScreen() && tree->GetBoundingRect(item, box, true) && box.y >= 0 &&
+             box.GetBottom() < tree->GetClientSize().y;
     }
     if (verb == "wait-menuitem") return MenuItemShown(m_frame->GetMenuBar(), atoi(arg.c_str()));
     if (verb == "cmd") {
