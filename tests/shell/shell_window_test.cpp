@@ -401,11 +401,16 @@ TEST_F(ReaderTree, WindowRectangleIsSavedOnCloseAndRestored) {
 }
 
 TEST_F(ReaderTree, ChoosingItemsWritesDefaultPageAndLoadsTheirPages) {
+  UseOwnDisplay();
   WriteIni(BaseIni("DEFAULTPAGE=1,0,7,3\r\n"));
-  ASSERT_EQ(Run({"wait-loads 1", "tree 1 23", "wait-loads 2", DumpStep("psalms.txt"),
-                 "tree 1 0", "wait-loads 3", DumpStep("testament.txt"), "tree 3 3", "wait-loads 4",
-                 DumpStep("maps.txt"), "close"}),
-            0);
+  Script({"wait-loads 1"});
+  ChooseInTree(1, 23);
+  Script({"wait-loads 2", DumpStep("psalms.txt")});
+  ChooseInTree(1, 0);
+  Script({"wait-loads 3", DumpStep("testament.txt")});
+  ChooseInTree(3, 3);
+  Script({"wait-loads 4", DumpStep("maps.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   auto psalms = Dump("psalms.txt");
   EXPECT_NE(psalms["page0.address"].find("/pendrik.htm"), std::string::npos);
   EXPECT_NE(psalms["page0.scripts"].find("fso.openchahtm(\"19001\",-2,\"Veltari圣经\");"),
@@ -421,10 +426,15 @@ TEST_F(ReaderTree, ChoosingItemsWritesDefaultPageAndLoadsTheirPages) {
 }
 
 TEST_F(ReaderTree, PathOfTheChosenBookIsHighlighted) {
+  UseOwnDisplay();
   WriteIni(BaseIni());
-  ASSERT_EQ(Run({"wait-loads 1", "tree 1 3", "tree 1 9", DumpStep("d2.txt"), "tree 1 4",
-                 DumpStep("d3.txt"), "close"}),
-            0);
+  Script({"wait-loads 1"});
+  ChooseInTree(1, 3);
+  ChooseInTree(1, 9);
+  Script({DumpStep("d2.txt")});
+  ChooseInTree(1, 4);
+  Script({DumpStep("d3.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");
   EXPECT_EQ(d2["tree201.item.8"].substr(0, 6), "1,3,3,") << "旧约历史书 shows the open folder";
   EXPECT_EQ(d2["tree201.item.2"].substr(0, 6), "1,2,3,");
@@ -459,10 +469,12 @@ TEST_F(ReaderTree, DefaultWithThePoemTableActiveShowsTheReferencePane) {
 }
 
 TEST_F(ReaderTree, TogglesWriteTheirKeyAndReloadTheComponent) {
+  UseOwnDisplay();
   WriteIni(BaseIni());
-  ASSERT_EQ(Run({"wait-loads 1", "cmd 199", "cmd 200", "cmd 195", "cmd 149", DumpStep("d.txt"),
-                 "close"}),
-            0);
+  Script({"wait-loads 1"});
+  for (int id : {ID_SIMPLIFIED, ID_NEW_LAYOUT, ID_MSG_MODE, ID_SLIDE_MODE}) Menu(id);
+  Script({"wait-count 4 fso.Recfg()", DumpStep("d.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   std::string ini = Ini();
   EXPECT_NE(ini.find("USEGBK=1\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("CLASSIC=0\r\n"), std::string::npos) << ini;
@@ -521,9 +533,12 @@ TEST_F(ReaderTree, ChapterTitleComesFromTheComponent) {
   if (!WithComponent()) GTEST_SKIP() << "the component is not built";
   ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0", "DEFAULT=0", "USEGBK=0"}));
   fs::path shot = fs::path(SHELL_TEST_OUT) / "chapter_window.png";
-  ASSERT_EQ(Run({"wait-loads 1", "tree 1 23", "wait-loads 2", "wait-title 诗",
-                 DumpStep("d.txt"), "settle 10", "shot " + shot.string(), "close"}),
-            0);
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  ChooseInTree(1, 23);
+  Script({"wait-loads 2", "wait-title 诗", DumpStep("d.txt"), "settle 10", "shot " + shot.string(),
+          "close"});
+  ASSERT_EQ(Play(), 0);
   auto d = Dump("d.txt");
   EXPECT_FALSE(d["page0.title"].empty());
   EXPECT_NE(d["page0.title"], "页1");
@@ -585,19 +600,30 @@ TEST_F(ReaderTree, PageScriptPassesControlKeyCodes) {
   const std::string recorder =
       "js fso={pF10:function(){location.hash+='k'+event.keyCode;},MouseOver:function(){},"
       "MouseOut:function(){},MouseClick:function(){}};";
-  ASSERT_EQ(Run({"wait-loads 1", recorder, "key ctrl+c", "wait-address k3", "key ctrl+x",
-                 "wait-address k24", "key ctrl+Return", "wait-address k10", DumpStep("d.txt"),
-                 "close"}),
-            0);
+  UseOwnDisplay();
+  Script({"wait-loads 1", recorder});
+  PageKeys({"ctrl+c"});
+  Script({"wait-address k3"});
+  PageKeys({"ctrl+x"});
+  Script({"wait-address k24"});
+  PageKeys({"ctrl+Return"});
+  Script({"wait-address k10", DumpStep("d.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   std::string address = Dump("d.txt")["page0.address"];
   EXPECT_NE(address.find("#k3k24k10"), std::string::npos) << address;
 }
 
 TEST_F(ReaderTree, WithDefaultTheFirstChoiceInEachTreeRestoresItsItem) {
+  UseOwnDisplay();
   WriteIni(BaseIni("DEFAULTPAGE=1,3,6,0\r\n", true));
-  ASSERT_EQ(Run({"wait-loads 1", "tree 4 5", DumpStep("poem1.txt"), "tree 4 6", "wait-loads 2",
-                 DumpStep("poem2.txt"), "tree 2 9", DumpStep("study.txt"), "close"}),
-            0);
+  Script({"wait-loads 1"});
+  ChooseInTree(4, 5);
+  Script({"settle 5", DumpStep("poem1.txt")});
+  ChooseInTree(4, 6);
+  Script({"wait-loads 2", DumpStep("poem2.txt")});
+  ChooseInTree(2, 9);
+  Script({"settle 5", DumpStep("study.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   auto poem1 = Dump("poem1.txt");
   EXPECT_EQ(poem1["page0.navigations"], "1") << "the first choice opens nothing";
   EXPECT_EQ(poem1["tree203.selected"], "-1,") << "the poem tree has no saved item";
@@ -617,7 +643,13 @@ TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemAndTheChapter) {
   bool component = WithComponent();
   // With "DEFAULT" set the first choice only restores (here: nothing); the
   // second opens Psalms.
-  ASSERT_EQ(Run({"wait-loads 1", "tree 1 23", "tree 1 23", "wait-loads 2", "close"}), 0);
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  ChooseInTree(1, 3);
+  Script({"settle 5"});
+  ChooseInTree(1, 23);
+  Script({"wait-loads 2", "close"});
+  ASSERT_EQ(Play(), 0);
   EXPECT_NE(Ini().find("DEFAULTPAGE=1,23,0,0\r\n"), std::string::npos) << Ini();
   std::vector<std::string> steps = {"wait-loads 1"};
   if (component) steps.push_back("wait-title ");
@@ -652,11 +684,22 @@ TEST_F(ReaderTree, PagesReachPicturesUnderCfgWithoutRegardToCase) {
 }
 
 TEST_F(ReaderTree, HistoryFindAndStop) {
+  UseOwnDisplay();
   WriteIni(BaseIni());
-  ASSERT_EQ(Run({"wait-loads 1", "tree 1 3", "wait-loads 2", "cmd 153", DumpStep("reader.txt"),
-                 "tree 3 2", "wait-loads 3", "cmd 153", "wait-address /pendrik.htm",
-                 "cmd 150", DumpStep("find.txt"), "cmd 190", DumpStep("stop.txt"), "close"}),
-            0);
+  Script({"wait-loads 1"});
+  ChooseInTree(1, 3);
+  Script({"wait-loads 2"});
+  Menu(ID_BACK);
+  Script({"wait-script GoFunc(-1)", DumpStep("reader.txt")});
+  ChooseInTree(3, 2);
+  Script({"wait-loads 3"});
+  Menu(ID_BACK);
+  Script({"wait-address /pendrik.htm"});
+  Menu(ID_FIND);
+  Script({DumpStep("find.txt")});
+  Button(ID_STOP);
+  Script({DumpStep("stop.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   auto reader = Dump("reader.txt");
   EXPECT_NE(reader["page0.scripts"].find("if(typeof(fso)!=\"undefined\")fso.GoFunc(-1);"),
             std::string::npos)
@@ -668,9 +711,11 @@ TEST_F(ReaderTree, HistoryFindAndStop) {
 TEST_F(ReaderTree, TraditionalToggleReloadsTheChapter) {
   if (!WithComponent()) GTEST_SKIP() << "the component is not built";
   ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0", "USEGBK=0"}));  // Genesis
-  ASSERT_EQ(Run({"wait-loads 1", "wait-title 创", "cmd 199", "wait-title 創", DumpStep("d.txt"),
-                 "close"}),
-            0);
+  UseOwnDisplay();
+  Script({"wait-loads 1", "wait-title 创"});
+  Menu(ID_SIMPLIFIED);
+  Script({"wait-title 創", DumpStep("d.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   EXPECT_NE(Dump("d.txt")["page0.tab"].find("創"), std::string::npos);
   EXPECT_NE(Ini().find("USEGBK=1\r\n"), std::string::npos);
 }
@@ -910,17 +955,28 @@ TEST_F(ReaderTree, StaticPagesTakeTheirOwnTitle) {
     ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0", "DEFAULT=0", "USEGBK=0"}));
   else
     WriteIni(BaseIni());
-  std::vector<std::string> steps = {"wait-loads 1"};
-  if (component) steps.insert(steps.end(), {"tree 1 23", "wait-loads 2", "wait-title 诗"});
-  steps.insert(steps.end(), {"tree 3 4", "wait-address /tu01.htm", "wait-title 族长时代",
-                             DumpStep("map.txt"), "tree 2 0", "wait-address /indexinframe.htm",
-                             "wait-title 综合查经", "settle 20", DumpStep("study.txt"), "tree 4 3",
-                             "wait-address /M002.htm", "wait-title 灵里争战歌"});
-  if (component)
-    steps.insert(steps.end(), {"tree 1 23", "wait-address /pendrik.htm", "wait-title 诗",
-                               "settle 20", DumpStep("chapter.txt")});
-  steps.push_back("close");
-  ASSERT_EQ(Run(steps), 0);
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  if (component) {
+    ChooseInTree(1, 23);
+    Script({"wait-loads 2", "wait-title 诗"});
+  }
+  ChooseInTree(3, 4);
+  Script({"wait-address /tu01.htm", "wait-title 族长时代", DumpStep("map.txt")});
+  ChooseInTree(2, 0);
+  Script({"wait-address /indexinframe.htm", "wait-title 综合查经", "settle 20",
+          DumpStep("study.txt")});
+  ChooseInTree(4, 3);
+  Script({"wait-address /M002.htm", "wait-title 灵里争战歌"});
+  if (component) {
+    // Psalms is still chosen in its tree: another book first, then Psalms.
+    ChooseInTree(1, 22);
+    Script({"wait-address /pendrik.htm"});
+    ChooseInTree(1, 23);
+    Script({"wait-title 诗", "settle 20", DumpStep("chapter.txt")});
+  }
+  Script({"close"});
+  ASSERT_EQ(Play(), 0);
   for (const char* name : {"map.txt", "study.txt"}) {
     auto d = Dump(name);
     EXPECT_EQ(d["page0.tab"], d["page0.title"]) << name;
@@ -945,10 +1001,22 @@ TEST_F(ReaderTree, MissingBuiltInPageShowsAChineseNote) {
       "(document.body.innerText.indexOf('M999.htm')>=0);";
   // Every page the trees name is in the page set; a page's link can still
   // name one that is not.
-  ASSERT_EQ(Run({"wait-loads 1", "tree 4 4", "wait-address /M003.htm", "wait-loads 2", "js location.href='M999.htm';",
-                 "wait-address /M999.htm", "wait-title 页面未安装", probe, "wait-address #",
-                 DumpStep("d.txt"), "close"}),
-            0);
+  // A link to it laid over the page's top left corner and clicked.
+  const std::string link =
+      "js var a=document.createElement('a');a.href='M999.htm';a.textContent='M999';"
+      "a.style.cssText='position:fixed;left:0;top:0;width:120px;height:60px;display:block;"
+      "background:#fff;z-index:99999';document.body.appendChild(a);";
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  ChooseInTree(4, 4);
+  Script({"wait-address /M003.htm", "wait-loads 2", link, "settle 3"});
+  Act([](std::map<std::string, std::string>& d) {
+    Box view = BoxOf(d["page0.view00.rect"]);
+    Click(Box{view.x + 20, view.y + 20, 20, 10});
+  });
+  Script({"wait-address /M999.htm", "wait-title 页面未安装", probe, "wait-address #",
+          DumpStep("d.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   auto d = Dump("d.txt");
   EXPECT_NE(d["page0.address"].find("#BackCompat_GBK_true_true"), std::string::npos)
       << d["page0.address"];

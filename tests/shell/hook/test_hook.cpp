@@ -766,6 +766,16 @@ class TestDriver : public wxTimer {
         if (script.find(arg) != std::string::npos) return true;
       return false;
     }
+    if (verb == "wait-count") {
+      // Until the active view has run the script TEXT at least N times.
+      if (!active) return false;
+      int wanted = atoi(arg.c_str());
+      std::string text = arg.substr(arg.find(' ') + 1);
+      int count = 0;
+      for (const std::string& script : ScriptsOf(active->view()))
+        if (script.find(text) != std::string::npos) ++count;
+      return count >= wanted;
+    }
     if (verb == "wait-customize") {
       bool open = false;
       for (wxWindow* top : wxTopLevelWindows)

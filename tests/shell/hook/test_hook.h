@@ -28,7 +28,13 @@
 //   focus-page           give the focus to the active page window
 //   wait-settings on|off until the settings pane holds (or has lost) the activation
 //   wait-script TEXT     until a script run in the active page view contains TEXT
+//   wait-count N TEXT    until N scripts run in the active page view contain TEXT
+//   reveal TABLE RECORD  show the record's tree with the item in view (not chosen)
+//   wait-menuitem ID     until the command's item shows in an open menu of the bar
 //   wait-file FILE       until the file exists (the test has sent its input)
+//   wait-customize open|closed  until the customize dialog is shown (or not)
+//   wait-menu open|closed  until a pane's menu is open (or none is)
+//   shot-screen FILE     save a screenshot of the whole screen to FILE
 //   close                close the main frame
 // A wait that lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60)
 // ends the program with exit status 3.
