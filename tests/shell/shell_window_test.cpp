@@ -51,9 +51,12 @@ void Xdo(const std::string& args) {
   ASSERT_EQ(system(command.c_str()), 0) << command;
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
+// A click in the box; the pointer comes from a pixel beside the point, so
+// that the window under it sees it move there even when it rests there
+// already (a window shown under the pointer is told nothing else).
 void Click(const Box& b, int button = 1) {
-  Xdo("mousemove " + std::to_string(b.cx()) + " " + std::to_string(b.cy()) + " click " +
-      std::to_string(button));
+  Xdo("mousemove " + std::to_string(b.cx() + 1) + " " + std::to_string(b.cy()) + " mousemove " +
+      std::to_string(b.cx()) + " " + std::to_string(b.cy()) + " click " + std::to_string(button));
 }
 // Presses the left button at `from`, moves to `to` and releases: quickly
 // most of the way, then slowly over the last pixels, as a hand aims.
@@ -242,9 +245,12 @@ class ReaderTree : public ::testing::Test {
     acts_.push_back({name, std::move(input)});
   }
   // The command chosen in the menu bar: its menu opened by a click on the
-  // title, then its item clicked.
+  // title (again when a click came too early to open it), then its item
+  // clicked.
   void Menu(int id) {
-    Act([id](std::map<std::string, std::string>& d) {
+    std::string item = "menuitem." + std::to_string(id);
+    auto openMenu = [id, item](std::map<std::string, std::string>& d) {
+      if (!d[item].empty()) return;
       std::string title;
       for (const auto& [key, ids] : d)
         if (key.rfind("menu.", 0) == 0 && ("," + ids).find("," + std::to_string(id) + ",") !=
@@ -252,12 +258,16 @@ class ReaderTree : public ::testing::Test {
           title = key.substr(5);
       ASSERT_FALSE(d["menutitle." + title].empty()) << "no menu shows command " << id;
       Click(BoxOf(d["menutitle." + title]));
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Act(openMenu);
+      Script({"wait-menuitem " + std::to_string(id) + " open 15"});
+    }
+    Act([item](std::map<std::string, std::string>& d) {
+      ASSERT_FALSE(d[item].empty()) << item;
+      Click(BoxOf(d[item]));
     });
-    Script({"wait-menuitem " + std::to_string(id)});
-    Act([id](std::map<std::string, std::string>& d) {
-      ASSERT_FALSE(d["menuitem." + std::to_string(id)].empty()) << "menu item " << id;
-      Click(BoxOf(d["menuitem." + std::to_string(id)]));
-    });
+    Script({"wait-menuitem " + std::to_string(id) + " closed"});
   }
   // The toolbar button of the command clicked.
   void Button(int id) {
@@ -279,12 +289,27 @@ class ReaderTree : public ::testing::Test {
       Click(Box{item.x, item.y, std::min(item.w, 40), item.h});
     });
   }
-  // Keys pressed (xdotool names) in the active page, after a click into it.
+  // Keys pressed (xdotool names) in the active page, the pointer over it
+  // (the page given the focus first, so that no click lands on a link).
   void PageKeys(const std::vector<std::string>& keys) {
+    Script({"focus-page"});
     Act([keys](std::map<std::string, std::string>& d) {
-      Click(BoxOf(d["page" + d["active"] + ".view00.rect"]));
+      Box view = BoxOf(d["page" + d["active"] + ".view00.rect"]);
+      Xdo("mousemove " + std::to_string(view.cx()) + " " + std::to_string(view.cy()));
       for (const std::string& key : keys) Xdo("key " + key);
     });
+  }
+  // A command of a pane's menu: a right click on the pane's tab opens the
+  // menu, the item's key (its underlined letter) chooses.
+  void PaneMenu(int pane, const std::string& key) {
+    Act([pane](std::map<std::string, std::string>& d) {
+      std::string tab = "pane" + std::to_string(pane) + ".tab";
+      ASSERT_FALSE(d[tab].empty()) << tab;
+      Click(BoxOf(d[tab]), 3);
+    });
+    Script({"wait-menu open"});
+    Act([key](std::map<std::string, std::string>&) { Xdo("key " + key); });
+    Script({"wait-menu closed", "settle 5"});
   }
   // Runs the reader with the steps and acts; its exit status.
   int Play() {
@@ -504,12 +529,22 @@ TEST_F(ReaderTree, FramesWordAndBookPageAfterLoading) {
 }
 
 TEST_F(ReaderTree, PageWindowCommandsAndPanes) {
+  UseOwnDisplay();
   WriteIni(BaseIni());
-  ASSERT_EQ(Run({"wait-loads 1", "cmd 57600", "wait-loads 2", DumpStep("d1.txt"), "cmd 130",
-                 "wait-loads 1", "cmd 153", "cmd 207", "cmd 205", DumpStep("flyout.txt"),
-                 "cmd 206", "wait-pane 206", DumpStep("d2.txt"), "cmd 32818", DumpStep("d3.txt"),
-                 "cmd 32821", DumpStep("d4.txt"), "close"}),
-            0);
+  Script({"wait-loads 1"});
+  PageKeys({"ctrl+n"});
+  Script({"wait-loads 2", DumpStep("d1.txt")});
+  Menu(ID_NEW_PAGE);
+  Script({"wait-loads 1"});
+  for (int id : {ID_BACK, ID_PANE_NOTES, ID_PANE_SETTINGS}) Menu(id);
+  Script({"wait-pane " + std::to_string(ID_PANE_SETTINGS), DumpStep("flyout.txt")});
+  Menu(ID_PANE_RESULTS);
+  Script({"wait-pane " + std::to_string(ID_PANE_RESULTS), DumpStep("d2.txt")});
+  Menu(ID_AUTOHIDE_ALL);
+  Script({DumpStep("d3.txt")});
+  Menu(ID_CLOSE_ALL);
+  Script({DumpStep("d4.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   auto flyout = Dump("flyout.txt");
   EXPECT_EQ(flyout["pane205"].substr(0, 5), "1,1,1") << "slid out, still collapsed";
   EXPECT_EQ(flyout["pane205.edge"], "1");
@@ -566,12 +601,31 @@ TEST_F(ReaderTree, FirstStartNamesThePrefaceByItsHeading) {
 }
 
 TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
+  UseOwnDisplay();
   WriteIni(BaseIni());
-  ASSERT_EQ(Run({"wait-loads 1", "panemenu 201 32784", DumpStep("float.txt"),
-                 "panemenu 201 32785", DumpStep("dock.txt"), "panemenu 207 32782",
-                 DumpStep("hidden.txt"), "cmd 207", "cmd 156", DumpStep("full.txt"), "cmd 156",
-                 DumpStep("back.txt"), "close"}),
-            0);
+  Script({"wait-loads 1"});
+  PaneMenu(ID_PANE_BIBLE, "f");  // 浮动&F
+  Script({DumpStep("float.txt")});
+  PaneMenu(ID_PANE_BIBLE, "k");  // 停靠&k
+  Script({DumpStep("dock.txt")});
+  // The floating group, shown over the menu bar, dragged out of the way.
+  Act([](std::map<std::string, std::string>& d) {
+    Box from = BoxOf(d["group.left.framerect"]);
+    Drag(from.x + 40, from.y + 6, 900, 600);
+  });
+  PaneMenu(ID_PANE_NOTES, "a");  // 自动隐藏&A
+  Script({DumpStep("hidden.txt")});
+  // The notes pane slid out by its button on the edge and docked again by
+  // its pin; then full screen and back.
+  Act([](std::map<std::string, std::string>& d) { Click(BoxOf(d["pane207.edgetool"])); });
+  Script({"settle 5"});
+  Act([](std::map<std::string, std::string>& d) { Click(BoxOf(d["group.bottom.pin"])); });
+  Script({"settle 3"});
+  Menu(ID_FULL_SCREEN);
+  Script({DumpStep("full.txt")});
+  Button(ID_FULL_SCREEN);
+  Script({DumpStep("back.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   // Fields: shown, created, collapsed, group, group shown, floating, dockable.
   EXPECT_EQ(Dump("float.txt")["pane201"], "1,1,0,left,1,1,0");
   EXPECT_EQ(Dump("dock.txt")["pane201"], "1,1,0,left,1,1,1") << "docks again only when dragged";
@@ -726,14 +780,23 @@ TEST_F(ReaderTree, TraditionalToggleReloadsTheChapter) {
 TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   WriteIni(BaseIni());
   // Collapse the left group, show the results tab, use full screen once.
-  ASSERT_EQ(Run({"wait-loads 1", "panemenu 201 32782", "cmd 206", "wait-pane 206", "cmd 156",
-                 "cmd 156", DumpStep("d1.txt"), "close"}),
-            0);
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  PaneMenu(ID_PANE_BIBLE, "a");  // 自动隐藏&A
+  Menu(ID_PANE_RESULTS);
+  Script({"wait-pane " + std::to_string(ID_PANE_RESULTS)});
+  Menu(ID_FULL_SCREEN);
+  Button(ID_FULL_SCREEN);
+  Script({DumpStep("d1.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   std::string xml = ReadFile(root_ / "pendrik.xml");
   ASSERT_NE(xml.find("<NormalLayout>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<FullScreenLayout>"), std::string::npos) << "full screen was used";
   EXPECT_EQ(Dump("d1.txt")["layoutfile"], (root_ / "pendrik.xml").string());
-  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d2.txt"), "cmd 156", DumpStep("full.txt"), "close"}), 0);
+  Script({"wait-loads 1", DumpStep("d2.txt")});
+  Menu(ID_FULL_SCREEN);
+  Script({DumpStep("full.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");
   EXPECT_EQ(d2["pane201"].substr(0, 1), "0") << "the left group is still collapsed";
   EXPECT_EQ(d2["pane201"].substr(4, 1), "1");
@@ -919,10 +982,19 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
 // The search button searches the typed words in the results view and puts
 // them at the top of the word list; choosing a word does not search.
 TEST_F(ReaderTree, SearchButtonSearchesTheTypedWords) {
+  UseOwnDisplay();
   WriteIni(BaseIni());
-  ASSERT_EQ(Run({"wait-loads 1", "searchwords 以马内利 \"x\"", "cmd 142", "wait-pane 206",
-                 "wait-pane-script 206 SearchWord", DumpStep("d.txt"), "close"}),
-            0);
+  Script({"wait-loads 1"});
+  Act([](std::map<std::string, std::string>& d) {
+    ASSERT_FALSE(d["searchwords.rect"].empty());
+    Box box = BoxOf(d["searchwords.rect"]);
+    Click(Box{box.x + 4, box.y, box.w / 2, box.h});
+    Xdo("key ctrl+a");
+    Xdo("type '以马内利 \"x\"'");
+  });
+  Button(ID_SEARCH);
+  Script({"wait-pane 206", "wait-pane-script 206 SearchWord", DumpStep("d.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   auto d = Dump("d.txt");
   EXPECT_EQ(d["pane206"].substr(0, 5), "1,1,0") << "the results view is shown";
   EXPECT_NE(d["pane206.scripts"].find("fs.SearchWord(\"0\",\"以马内利 \\\"x\\\"\",\"\",1,window);"),
@@ -934,13 +1006,31 @@ TEST_F(ReaderTree, SearchButtonSearchesTheTypedWords) {
 // The theme commands cycle their numbers (skipping those not offered) and
 // check the command used last; save-as names the page after the file.
 TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
-  WriteIni(BaseIni());
+  UseOwnDisplay();
+  // A window wide enough for every toolbar button.
+  WriteIni(BaseIni() + "[WINDOWPLACEMENT]\r\nLEFT=0\r\nTOP=0\r\nRIGHT=1200\r\nBOTTOM=900\r\n");
   fs::path saved = root_ / "saved.htm";
-  ASSERT_EQ(Run({"wait-loads 1", DumpStep("start.txt"), "cmd 32786", "cmd 32786", "cmd 32786",
-                 "cmd 32787", "cmd 32788", "cmd 205", "wait-pane 205", "cmd 32789",
-                 DumpStep("themes.txt"), "choose " + saved.string(), "cmd 57604",
-                 "choose-cancel", "cmd 57604", DumpStep("saved.txt"), "close"}),
-            0);
+  Script({"wait-loads 1", DumpStep("start.txt")});
+  for (int id : {ID_THEME_BARS, ID_THEME_BARS, ID_THEME_BARS, ID_THEME_PANES, ID_THEME_TASKPANEL})
+    Button(id);
+  Menu(ID_PANE_SETTINGS);
+  Script({"wait-pane " + std::to_string(ID_PANE_SETTINGS)});
+  Button(ID_THEME_GRID);
+  Script({DumpStep("themes.txt")});
+  // Saved under a name typed into the dialog; then the dialog cancelled.
+  Menu(ID_FILE_SAVE_AS);
+  Script({"wait-filedialog open", "settle 5"});
+  Act([saved](std::map<std::string, std::string>&) {
+    Xdo("key ctrl+a");
+    Xdo("type '" + saved.string() + "'");
+    Xdo("key Return");
+  });
+  Script({"wait-filedialog closed"});
+  Menu(ID_FILE_SAVE_AS);
+  Script({"wait-filedialog open", "settle 5"});
+  Act([](std::map<std::string, std::string>&) { Xdo("key Escape"); });
+  Script({"wait-filedialog closed", DumpStep("saved.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   EXPECT_EQ(Dump("start.txt")["themes"], "2,1,2,2");
   EXPECT_EQ(Dump("themes.txt")["themes"], "7,2,3,3");
   EXPECT_TRUE(fs::exists(saved));

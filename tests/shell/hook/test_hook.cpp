@@ -381,6 +381,8 @@ void Dump(CMainFrame* frame, const std::string& file) {
   DumpMenuBar(out, bar);
   out << "split=" << frame->bottomPane() << ":"
       << Utf8(frame->toolbar(wxString::FromUTF8("标准栏"))->FindTool(ID_OTHER_PANES)->GetLabel()) << "\n";
+  if (frame->searchWords()->IsShownOnScreen())
+    out << "searchwords.rect=" << RectText(frame->searchWords()->GetScreenRect()) << "\n";
   out << "searchwords=";
   for (unsigned i = 0; i < frame->searchWords()->GetCount(); ++i)
     out << Utf8(frame->searchWords()->GetString(i)) << "|";
@@ -647,7 +649,21 @@ class TestDriver : public wxTimer {
       return tree->IsShownOnScreen() && tree->GetBoundingRect(item, box, true) && box.y >= 0 &&
              box.GetBottom() < tree->GetClientSize().y;
     }
-    if (verb == "wait-menuitem") return MenuItemShown(m_frame->GetMenuBar(), atoi(arg.c_str()));
+    if (verb == "wait-menuitem") {
+      // "ID open" or "ID closed": until the command's item shows in an open
+      // menu of the bar, or no longer does.
+      // A number after it: at most that many ticks of the driver.
+      bool open = arg.find("closed") == std::string::npos;
+      if (MenuItemShown(m_frame->GetMenuBar(), atoi(arg.c_str())) == open) {
+        m_ticks = 0;
+        return true;
+      }
+      size_t last = arg.rfind(' ');
+      int most = last != std::string::npos ? atoi(arg.c_str() + last + 1) : 0;
+      if (most <= 0 || ++m_ticks < most) return false;
+      m_ticks = 0;
+      return true;
+    }
     if (verb == "cmd") {
       wxCommandEvent event(wxEVT_MENU, atoi(arg.c_str()));
       event.SetEventObject(m_frame);

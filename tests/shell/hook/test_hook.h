@@ -30,7 +30,9 @@
 //   wait-script TEXT     until a script run in the active page view contains TEXT
 //   wait-count N TEXT    until N scripts run in the active page view contain TEXT
 //   reveal TABLE RECORD  show the record's tree with the item in view (not chosen)
-//   wait-menuitem ID     until the command's item shows in an open menu of the bar
+//   wait-menuitem ID open|closed [TICKS]  until the command's item shows in
+//                        an open menu of the bar (or no longer does); with
+//                        TICKS, at most that many ticks
 //   wait-file FILE       until the file exists (the test has sent its input)
 //   wait-customize open|closed  until the customize dialog is shown (or not)
 //   wait-menu open|closed  until a pane's menu is open (or none is)
