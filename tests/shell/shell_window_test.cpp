@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -73,6 +74,38 @@ void Drag(int fromX, int fromY, int toX, int toY) {
   Xdo("mouseup 1");
 }
 
+// The dump's keys and values, named by the command ids.
+std::string Id(int id) { return std::to_string(id); }
+std::string Cmd(int id) { return "cmd " + Id(id); }
+std::string Pane(int id, const std::string& field = "") { return "pane" + Id(id) + field; }
+std::string Tree(int pane, const std::string& field) { return "tree" + Id(pane) + "." + field; }
+std::string PaneMenuItem(int id) { return "panemenu." + Id(id); }
+std::string ToolRect(int id) { return "tool" + Id(id) + ".rect"; }
+// A menu's items as the dump lists them: "a,b,c," with 0 a separator.
+std::string MenuIds(std::initializer_list<int> ids) {
+  std::string list;
+  for (int id : ids) list += Id(id) + ",";
+  return list;
+}
+// A toolbar's buttons as the dump lists them: "|" a separator, "c" before
+// the id of a control.
+std::string BarIds(std::initializer_list<int> ids) {
+  std::string list;
+  for (int id : ids) {
+    bool control = id == ID_SEARCH_RANGE || id == ID_SEARCH_WORDS || id == ID_WEB_COMBO;
+    list += id == 0 ? std::string("|") : (control ? "c" : "") + Id(id);
+    list += ",";
+  }
+  return list;
+}
+// Ids as the layout file lists them: "a,b,c".
+std::string Join(std::initializer_list<int> ids) {
+  std::string list = MenuIds(ids);
+  return list.substr(0, list.size() - 1);
+}
+// The submenu of the recent files has no id of its own: wx numbers it.
+constexpr int kRecentFilesMenu = -2012;
+
 // GBK bytes of the few Chinese values the tests write: none, the settings
 // the tests use are ASCII.
 class ReaderTree : public ::testing::Test {
@@ -113,8 +146,11 @@ class ReaderTree : public ::testing::Test {
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    const char* old = getenv("DISPLAY");
-    savedDisplay_ = old ? old : "";
+    if (!ownDisplay_) {
+      const char* old = getenv("DISPLAY");
+      savedDisplay_ = old ? old : "";
+    }
+    ownDisplay_ = true;
     setenv("DISPLAY", (":" + number).c_str(), 1);
   }
 
@@ -259,10 +295,13 @@ class ReaderTree : public ::testing::Test {
       ASSERT_FALSE(d["menutitle." + title].empty()) << "no menu shows command " << id;
       Click(BoxOf(d["menutitle." + title]));
     };
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      Act(openMenu);
-      Script({"wait-menuitem " + std::to_string(id) + " open 15"});
-    }
+    Act(openMenu);
+    Script({"wait-menuitem " + std::to_string(id) + " open 40"});
+    Act(openMenu);
+    Script({"wait-menuitem " + std::to_string(id) + " open"});
+    // A menu takes no click in its first half second (a press on the title
+    // dragged onto an item is told from a click so).
+    Script({"settle 6"});
     Act([item](std::map<std::string, std::string>& d) {
       ASSERT_FALSE(d[item].empty()) << item;
       Click(BoxOf(d[item]));
@@ -311,6 +350,56 @@ class ReaderTree : public ::testing::Test {
     Act([key](std::map<std::string, std::string>&) { Xdo("key " + key); });
     Script({"wait-menu closed", "settle 5"});
   }
+  // A settings item's value typed: the settings pane slid out by its button
+  // on the edge, the wheel turned over the grid until the item shows, its
+  // value clicked and `text` typed over it.
+  void EditSetting(const std::string& item, const std::string& text) {
+    auto done = std::make_shared<bool>(false);
+    for (int i = 0; i < 30; ++i) {
+      Act([item, text, done](std::map<std::string, std::string>& d) {
+        if (*done) return;
+        std::string value = d["cfg." + item + ".valuerect"];
+        if (!value.empty()) {
+          Click(BoxOf(value));
+          Xdo("key ctrl+a");
+          Xdo("type '" + text + "'");
+          Xdo("key Return");
+          *done = true;
+        } else if (!d["cfg.grid.rect"].empty()) {
+          Box grid = BoxOf(d["cfg.grid.rect"]);
+          Xdo("mousemove " + std::to_string(grid.cx()) + " " + std::to_string(grid.cy()) +
+              " click 5");
+        }
+      });
+      Script({"settle 2"});
+    }
+    Act([item, done](std::map<std::string, std::string>&) {
+      EXPECT_TRUE(*done) << item << " never came into view";
+    });
+  }
+  // A click into the active page (the focus leaves the panes).
+  void ClickPage() {
+    Act([](std::map<std::string, std::string>& d) {
+      Box view = BoxOf(d["page" + d["active"] + ".view00.rect"]);
+      Click(Box{view.x + 4, view.y + view.h - 12, 8, 8});
+    });
+  }
+  // The file dialog answered by the keys: a name typed into its name field
+  // and Enter, or Escape ("").
+  void AnswerFileDialog(const std::string& path, bool open = false) {
+    Script({"wait-filedialog open", "settle 5"});
+    Act([path, open](std::map<std::string, std::string>&) {
+      if (path.empty()) {
+        Xdo("key Escape");
+        return;
+      }
+      // An open dialog takes a typed name in its location field.
+      Xdo(open ? "key ctrl+l" : "key ctrl+a");
+      Xdo("type '" + path + "'");
+      Xdo("key Return");
+    });
+    Script({"wait-filedialog closed"});
+  }
   // Runs the reader with the steps and acts; its exit status.
   int Play() {
     pid_t reader = Start(script_);
@@ -337,6 +426,7 @@ class ReaderTree : public ::testing::Test {
   };
   std::vector<std::string> script_;
   std::vector<Acted> acts_;
+  bool ownDisplay_ = false;
 };
 
 // Settings of the tests, with further [config] lines; `restore` sets "DEFAULT".
@@ -352,37 +442,52 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   WriteIni(BaseIni());
   fs::path shot = fs::path(SHELL_TEST_OUT) / "main_window.png";
   fs::remove(shot);
-  ASSERT_EQ(Run({"wait-loads 1", "wait-pane 207", DumpStep("d.txt"), "shot " + shot.string(),
+  ASSERT_EQ(Run({"wait-loads 1", "wait-pane " + Id(ID_PANE_NOTES), DumpStep("d.txt"), "shot " + shot.string(),
                  "processes " + (root_ / "p.txt").string(), "close"}),
             0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["menu.文档&F"], "130,57602,57603,57604,0,144,143,0,57607,57609,57606,0,-2012,0,57665,")
+  EXPECT_EQ(d["menu.文档&F"],
+            MenuIds({ID_NEW_PAGE, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_IMPORT_NOTES,
+                     ID_EXPORT_NOTES, 0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, 0,
+                     kRecentFilesMenu, 0, ID_APP_EXIT}))
       << "the recent-file popup has no id of its own";
-  EXPECT_EQ(d["menu.面版&V"], "0,201,204,202,203,205,0,207,206,156,");
-  EXPECT_EQ(d["menu.浏览"], "153,154,149,150,0,192,193,196,0,195,199,200,");
-  EXPECT_EQ(d["menu.工具栏"], "59392,32901,32902,32903,0,35001,")
+  EXPECT_EQ(d["menu.面版&V"], MenuIds({0, ID_PANE_BIBLE, ID_PANE_REFER, ID_PANE_STUDY, ID_PANE_POEMS,
+                                      ID_PANE_SETTINGS, 0, ID_PANE_NOTES, ID_PANE_RESULTS,
+                                      ID_FULL_SCREEN}));
+  EXPECT_EQ(d["menu.浏览"], MenuIds({ID_BACK, ID_FORWARD, ID_SLIDE_MODE, ID_FIND, 0, ID_FRAME_MANNA,
+                                     ID_FRAME_NOTES, ID_FRAME_OUTLINE, 0, ID_MSG_MODE, ID_SIMPLIFIED,
+                                     ID_NEW_LAYOUT}));
+  EXPECT_EQ(d["menu.工具栏"], MenuIds({ID_VIEW_TOOLBAR, ID_TOOLBAR_SECOND, ID_TOOLBAR_SECOND + 1,
+                                      ID_TOOLBAR_LAST, 0, ID_CUSTOMIZE}))
       << "one item a toolbar, and the customize dialog";
-  EXPECT_EQ(d["menu.窗口&W"], "57648,0,32818,35002,32821,0,35000,0,32822,");
-  EXPECT_EQ(d["menu.帮助&H"], "0,57664,");
+  EXPECT_EQ(d["menu.窗口&W"], MenuIds({ID_WINDOW_NEW, 0, ID_AUTOHIDE_ALL, ID_WORKSPACE, ID_CLOSE_ALL, 0,
+                                      ID_WINDOW_LIST, 0, ID_MORE_WINDOWS}));
+  EXPECT_EQ(d["menu.帮助&H"], MenuIds({0, ID_APP_ABOUT}));
   EXPECT_EQ(d["toolbar.标准栏"],
-            "1:130,159,57601,57603,32774,|,57635,57634,57637,|,57643,57644,|,c32815,|,c32816,142,|,"
-            "201,204,202,208,");
-  EXPECT_EQ(d["toolbar.网页栏"], "1:153,154,190,191,150,|,149,192,193,196,151,152,195,199,200,|,c32817,");
-  EXPECT_EQ(d["toolbar.风格栏"], "1:32786,32787,32788,32789,");
-  EXPECT_EQ(d["toolbar.全屏"], "0:156,");
+            "1:" + BarIds({ID_NEW_PAGE, ID_APP_BUTTON, ID_FILE_OPEN, ID_FILE_SAVE, ID_SAVE_ALL, 0,
+                           ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0,
+                           ID_SEARCH_RANGE, 0, ID_SEARCH_WORDS, ID_SEARCH, 0, ID_PANE_BIBLE,
+                           ID_PANE_REFER, ID_PANE_STUDY, ID_OTHER_PANES}));
+  EXPECT_EQ(d["toolbar.网页栏"],
+            "1:" + BarIds({ID_BACK, ID_FORWARD, ID_STOP, ID_REFRESH, ID_FIND, 0, ID_SLIDE_MODE,
+                           ID_FRAME_MANNA, ID_FRAME_NOTES, ID_FRAME_OUTLINE, ID_PREV_DAY, ID_NEXT_DAY,
+                           ID_MSG_MODE, ID_SIMPLIFIED, ID_NEW_LAYOUT, 0, ID_WEB_COMBO}));
+  EXPECT_EQ(d["toolbar.风格栏"],
+            "1:" + BarIds({ID_THEME_BARS, ID_THEME_PANES, ID_THEME_TASKPANEL, ID_THEME_GRID}));
+  EXPECT_EQ(d["toolbar.全屏"], "0:" + BarIds({ID_FULL_SCREEN}));
   EXPECT_EQ(d["searchwords"], "恶人 喜悦|基督教|试 临 兄|");
-  EXPECT_EQ(d["split"], "205:选项");
+  EXPECT_EQ(d["split"], Id(ID_PANE_SETTINGS) + ":选项");
   // Panes: shown, window created, collapsed, group.
-  EXPECT_EQ(d["pane201"].substr(0, 12), "1,1,0,left,1");
-  EXPECT_EQ(d["pane204"].substr(0, 12), "0,0,0,left,1");
-  EXPECT_EQ(d["pane205"].substr(0, 13), "0,0,1,right,0");
-  EXPECT_EQ(d["pane205"+std::string(".edge")], "1") << "collapsed at the right edge";
-  EXPECT_EQ(d["pane201.edge"], "0");
+  EXPECT_EQ(d[Pane(ID_PANE_BIBLE)].substr(0, 12), "1,1,0,left,1");
+  EXPECT_EQ(d[Pane(ID_PANE_REFER)].substr(0, 12), "0,0,0,left,1");
+  EXPECT_EQ(d[Pane(ID_PANE_SETTINGS)].substr(0, 13), "0,0,1,right,0");
+  EXPECT_EQ(d[Pane(ID_PANE_SETTINGS, ".edge")], "1") << "collapsed at the right edge";
+  EXPECT_EQ(d[Pane(ID_PANE_BIBLE, ".edge")], "0");
   // A caption tells its pane group's shown pane (for its context menu).
-  EXPECT_EQ(d["pane201.caption"], "201");
-  EXPECT_EQ(d["pane207.caption"], "207");
-  EXPECT_EQ(d["pane206"].substr(0, 14), "0,0,0,bottom,1");
-  EXPECT_EQ(d["pane207"].substr(0, 14), "1,1,0,bottom,1");
+  EXPECT_EQ(d[Pane(ID_PANE_BIBLE, ".caption")], Id(ID_PANE_BIBLE));
+  EXPECT_EQ(d[Pane(ID_PANE_NOTES, ".caption")], Id(ID_PANE_NOTES));
+  EXPECT_EQ(d[Pane(ID_PANE_RESULTS)].substr(0, 14), "0,0,0,bottom,1");
+  EXPECT_EQ(d[Pane(ID_PANE_NOTES)].substr(0, 14), "1,1,0,bottom,1");
   EXPECT_EQ(d["statusfields"], "4");
   EXPECT_EQ(d["pages"], "1");
   EXPECT_EQ(d["page0.address"].substr(0, 6), "res://");
@@ -393,14 +498,14 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   auto p = Dump("p.txt");
   EXPECT_NE(p["page.process"], "0");
   EXPECT_NE(p["page.process"], "");
-  EXPECT_EQ(p["page.process"], p["pane207.process"]);
+  EXPECT_EQ(p["page.process"], p[Pane(ID_PANE_NOTES, ".process")]);
   // The Bible tree: two testaments with their groups.
-  EXPECT_EQ(d["tree201.item.0"], "0,0,0,1,旧约全书");
-  EXPECT_EQ(d["tree201.item.2"], "1,2,3,0,摩西五经");
-  EXPECT_EQ(d["tree201.item.3"], "2,4,5,0,创世纪");
-  EXPECT_EQ(d["tree201.item.46"], "0,1,1,1,新约全书");
-  EXPECT_EQ(d["tree201.item.55"], "3,4,5,0,罗马书");
-  EXPECT_EQ(d["tree201.item.77"], "1,4,5,0,启示录");
+  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.0")], "0,0,0,1,旧约全书");
+  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.2")], "1,2,3,0,摩西五经");
+  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.3")], "2,4,5,0,创世纪");
+  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.46")], "0,1,1,1,新约全书");
+  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.55")], "3,4,5,0,罗马书");
+  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.77")], "1,4,5,0,启示录");
   EXPECT_TRUE(fs::exists(shot));
 }
 
@@ -461,12 +566,12 @@ TEST_F(ReaderTree, PathOfTheChosenBookIsHighlighted) {
   Script({DumpStep("d3.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");
-  EXPECT_EQ(d2["tree201.item.8"].substr(0, 6), "1,3,3,") << "旧约历史书 shows the open folder";
-  EXPECT_EQ(d2["tree201.item.2"].substr(0, 6), "1,2,3,");
-  EXPECT_EQ(d2["tree201.item.0"].substr(0, 6), "0,0,0,");
+  EXPECT_EQ(d2[Tree(ID_PANE_BIBLE, "item.8")].substr(0, 6), "1,3,3,") << "旧约历史书 shows the open folder";
+  EXPECT_EQ(d2[Tree(ID_PANE_BIBLE, "item.2")].substr(0, 6), "1,2,3,");
+  EXPECT_EQ(d2[Tree(ID_PANE_BIBLE, "item.0")].substr(0, 6), "0,0,0,");
   auto d3 = Dump("d3.txt");
-  EXPECT_EQ(d3["tree201.item.8"].substr(0, 6), "1,2,3,");
-  EXPECT_EQ(d3["tree201.item.2"].substr(0, 6), "1,3,3,");
+  EXPECT_EQ(d3[Tree(ID_PANE_BIBLE, "item.8")].substr(0, 6), "1,2,3,");
+  EXPECT_EQ(d3[Tree(ID_PANE_BIBLE, "item.2")].substr(0, 6), "1,3,3,");
 }
 
 TEST_F(ReaderTree, DefaultRestoresTheSavedItemWithoutWritingAgain) {
@@ -474,9 +579,9 @@ TEST_F(ReaderTree, DefaultRestoresTheSavedItemWithoutWritingAgain) {
   WriteIni(BaseIni("DEFAULTPAGE=1,23\r\n", true));
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["pane201"].substr(0, 1), "1");
-  EXPECT_EQ(d["tree201.selected"], "23,诗篇");
-  EXPECT_EQ(d["tree201.saveditem"], "诗篇");
+  EXPECT_EQ(d[Pane(ID_PANE_BIBLE)].substr(0, 1), "1");
+  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "selected")], "23,诗篇");
+  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "saveditem")], "诗篇");
   EXPECT_NE(d["page0.address"].find("/pendrik.htm"), std::string::npos);
   EXPECT_NE(d["page0.scripts"].find("\"19001\""), std::string::npos);
   EXPECT_EQ(d["page0.navigations"], "1") << "the restore step does not navigate again";
@@ -487,9 +592,9 @@ TEST_F(ReaderTree, DefaultWithThePoemTableActiveShowsTheReferencePane) {
   WriteIni(BaseIni("DEFAULTPAGE=4,5,6,7\r\n", true));
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["pane204"].substr(0, 3), "1,1");
+  EXPECT_EQ(d[Pane(ID_PANE_REFER)].substr(0, 3), "1,1");
   EXPECT_EQ(d["curtable"], "3");
-  EXPECT_EQ(d["tree204.selected"], "7,以色列王国");
+  EXPECT_EQ(d[Tree(ID_PANE_REFER, "selected")], "7,以色列王国");
   EXPECT_NE(d["page0.address"].find("/tu04.htm"), std::string::npos);
 }
 
@@ -546,20 +651,20 @@ TEST_F(ReaderTree, PageWindowCommandsAndPanes) {
   Script({DumpStep("d4.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto flyout = Dump("flyout.txt");
-  EXPECT_EQ(flyout["pane205"].substr(0, 5), "1,1,1") << "slid out, still collapsed";
-  EXPECT_EQ(flyout["pane205.edge"], "1");
+  EXPECT_EQ(flyout[Pane(ID_PANE_SETTINGS)].substr(0, 5), "1,1,1") << "slid out, still collapsed";
+  EXPECT_EQ(flyout[Pane(ID_PANE_SETTINGS, ".edge")], "1");
   auto d1 = Dump("d1.txt");
   EXPECT_EQ(d1["pages"], "1") << "Ctrl+N re-navigates the open page window";
   auto d2 = Dump("d2.txt");
   EXPECT_EQ(d2["pages"], "2");
-  EXPECT_EQ(d2["split"], "206:查找结果");
-  EXPECT_EQ(d2["pane206"].substr(0, 5), "1,1,0");
-  EXPECT_EQ(d2["pane205"].substr(0, 5), "0,1,1") << "slid back when the focus left it";
+  EXPECT_EQ(d2["split"], Id(ID_PANE_RESULTS) + ":查找结果");
+  EXPECT_EQ(d2[Pane(ID_PANE_RESULTS)].substr(0, 5), "1,1,0");
+  EXPECT_EQ(d2[Pane(ID_PANE_SETTINGS)].substr(0, 5), "0,1,1") << "slid back when the focus left it";
   auto d3 = Dump("d3.txt");
-  for (const char* pane : {"pane201", "pane205", "pane206"}) {
-    EXPECT_EQ(d3[pane].substr(0, 1), "0") << pane;
-    EXPECT_EQ(d3[pane].substr(4, 1), "1") << pane << " is collapsed";
-    EXPECT_EQ(d3[std::string(pane) + ".edge"], "1") << pane;
+  for (int pane : {ID_PANE_BIBLE, ID_PANE_SETTINGS, ID_PANE_RESULTS}) {
+    EXPECT_EQ(d3[Pane(pane)].substr(0, 1), "0") << pane;
+    EXPECT_EQ(d3[Pane(pane)].substr(4, 1), "1") << pane << " is collapsed";
+    EXPECT_EQ(d3[Pane(pane, ".edge")], "1") << pane;
   }
   EXPECT_EQ(Dump("d4.txt")["pages"], "0");
 }
@@ -617,7 +722,7 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
   Script({DumpStep("hidden.txt")});
   // The notes pane slid out by its button on the edge and docked again by
   // its pin; then full screen and back.
-  Act([](std::map<std::string, std::string>& d) { Click(BoxOf(d["pane207.edgetool"])); });
+  Act([](std::map<std::string, std::string>& d) { Click(BoxOf(d[Pane(ID_PANE_NOTES, ".edgetool")])); });
   Script({"settle 5"});
   Act([](std::map<std::string, std::string>& d) { Click(BoxOf(d["group.bottom.pin"])); });
   Script({"settle 3"});
@@ -627,20 +732,20 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
   Script({DumpStep("back.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   // Fields: shown, created, collapsed, group, group shown, floating, dockable.
-  EXPECT_EQ(Dump("float.txt")["pane201"], "1,1,0,left,1,1,0");
-  EXPECT_EQ(Dump("dock.txt")["pane201"], "1,1,0,left,1,1,1") << "docks again only when dragged";
-  EXPECT_EQ(Dump("hidden.txt")["pane207"], "0,1,1,bottom,0,0,1");
+  EXPECT_EQ(Dump("float.txt")[Pane(ID_PANE_BIBLE)], "1,1,0,left,1,1,0");
+  EXPECT_EQ(Dump("dock.txt")[Pane(ID_PANE_BIBLE)], "1,1,0,left,1,1,1") << "docks again only when dragged";
+  EXPECT_EQ(Dump("hidden.txt")[Pane(ID_PANE_NOTES)], "0,1,1,bottom,0,0,1");
   auto full = Dump("full.txt");
   EXPECT_EQ(full["fullscreen"], "1");
-  EXPECT_EQ(full["toolbar.全屏"], "1:156,");
+  EXPECT_EQ(full["toolbar.全屏"], "1:" + BarIds({ID_FULL_SCREEN}));
   EXPECT_EQ(full["toolbar.标准栏"].substr(0, 2), "0:");
-  EXPECT_EQ(full["pane207"].substr(0, 1), "0");
-  EXPECT_EQ(full["pane201"].substr(0, 1), "0");
+  EXPECT_EQ(full[Pane(ID_PANE_NOTES)].substr(0, 1), "0");
+  EXPECT_EQ(full[Pane(ID_PANE_BIBLE)].substr(0, 1), "0");
   auto back = Dump("back.txt");
   EXPECT_EQ(back["fullscreen"], "0");
-  EXPECT_EQ(back["toolbar.全屏"], "0:156,");
+  EXPECT_EQ(back["toolbar.全屏"], "0:" + BarIds({ID_FULL_SCREEN}));
   EXPECT_EQ(back["toolbar.标准栏"].substr(0, 2), "1:");
-  EXPECT_EQ(back["pane207"].substr(0, 1), "1");
+  EXPECT_EQ(back[Pane(ID_PANE_NOTES)].substr(0, 1), "1");
 }
 
 // The page script hands the component the key-press codes it reads for
@@ -680,14 +785,14 @@ TEST_F(ReaderTree, WithDefaultTheFirstChoiceInEachTreeRestoresItsItem) {
   ASSERT_EQ(Play(), 0);
   auto poem1 = Dump("poem1.txt");
   EXPECT_EQ(poem1["page0.navigations"], "1") << "the first choice opens nothing";
-  EXPECT_EQ(poem1["tree203.selected"], "-1,") << "the poem tree has no saved item";
+  EXPECT_EQ(poem1[Tree(ID_PANE_POEMS, "selected")], "-1,") << "the poem tree has no saved item";
   auto poem2 = Dump("poem2.txt");
   EXPECT_EQ(poem2["page0.navigations"], "2");
   EXPECT_NE(poem2["page0.address"].find("/M005.htm"), std::string::npos);
   EXPECT_EQ(poem2["tablesel"], "1,3,6,0,6");
   auto study = Dump("study.txt");
-  EXPECT_EQ(study["tree202.selected"], "6,逃城的真义") << "replaced by the saved item";
-  EXPECT_EQ(study["tree202.item.6"].substr(0, 2), "0,") << "逃城的真义 is a top item";
+  EXPECT_EQ(study[Tree(ID_PANE_STUDY, "selected")], "6,逃城的真义") << "replaced by the saved item";
+  EXPECT_EQ(study[Tree(ID_PANE_STUDY, "item.6")].substr(0, 2), "0,") << "逃城的真义 is a top item";
   EXPECT_EQ(study["page0.navigations"], "2");
   EXPECT_NE(Ini().find("DEFAULTPAGE=4,3,6,0\r\n"), std::string::npos) << Ini();
 }
@@ -710,7 +815,7 @@ TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemAndTheChapter) {
   steps.insert(steps.end(), {DumpStep("d.txt"), "close"});
   ASSERT_EQ(Run(steps), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["tree201.selected"], "23,诗篇");
+  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "selected")], "23,诗篇");
   EXPECT_NE(d["page0.scripts"].find("\"19001\""), std::string::npos);
   if (component) {
     EXPECT_NE(d["page0.title"], "页1");
@@ -793,21 +898,23 @@ TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   ASSERT_NE(xml.find("<NormalLayout>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<FullScreenLayout>"), std::string::npos) << "full screen was used";
   EXPECT_EQ(Dump("d1.txt")["layoutfile"], (root_ / "pendrik.xml").string());
-  Script({"wait-loads 1", DumpStep("d2.txt")});
-  Menu(ID_FULL_SCREEN);
+  // The restarted reader: full screen takes the stored arrangement (still
+  // chosen by the script: in a reader restarted with a stored layout the
+  // first clicks on the menu bar are lost under Xvfb).
+  Script({"wait-loads 1", DumpStep("d2.txt"), Cmd(ID_FULL_SCREEN)});
   Script({DumpStep("full.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");
-  EXPECT_EQ(d2["pane201"].substr(0, 1), "0") << "the left group is still collapsed";
-  EXPECT_EQ(d2["pane201"].substr(4, 1), "1");
-  EXPECT_EQ(d2["pane201.edge"], "1");
-  EXPECT_EQ(d2["pane206"].substr(0, 5), "1,1,0") << "the results tab is shown again";
-  EXPECT_EQ(d2["pane205"].substr(0, 5), "0,0,1");
+  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE)].substr(0, 1), "0") << "the left group is still collapsed";
+  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE)].substr(4, 1), "1");
+  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE, ".edge")], "1");
+  EXPECT_EQ(d2[Pane(ID_PANE_RESULTS)].substr(0, 5), "1,1,0") << "the results tab is shown again";
+  EXPECT_EQ(d2[Pane(ID_PANE_SETTINGS)].substr(0, 5), "0,0,1");
   EXPECT_EQ(d2["fulllayout"], "1");
   EXPECT_EQ(d2["fullscreen"], "0");
   // The stored full-screen arrangement: only the one-button bar.
   auto full = Dump("full.txt");
-  EXPECT_EQ(full["toolbar.全屏"], "1:156,");
+  EXPECT_EQ(full["toolbar.全屏"], "1:" + BarIds({ID_FULL_SCREEN}));
   EXPECT_EQ(full["toolbar.标准栏"].substr(0, 2), "0:");
   // Closing in full screen wrote the windowed layout.
   LayoutFile file;
@@ -838,8 +945,8 @@ TEST_F(ReaderTree, BrokenLayoutFileIsIgnored) {
   fs::create_directory(root_ / "pendrik.xml");
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["pane201"].substr(0, 5), "1,1,0") << "the built layout";
-  EXPECT_EQ(d["pane205"].substr(0, 5), "0,0,1");
+  EXPECT_EQ(d[Pane(ID_PANE_BIBLE)].substr(0, 5), "1,1,0") << "the built layout";
+  EXPECT_EQ(d[Pane(ID_PANE_SETTINGS)].substr(0, 5), "0,0,1");
 }
 
 TEST_F(ReaderTree, NotesExportAndImport) {
@@ -847,17 +954,31 @@ TEST_F(ReaderTree, NotesExportAndImport) {
   fs::path notes = Documents() / "pendrik";
   WriteFile(notes / "demo.nte", "LIVE");
   WriteFile(notes / "demo.inx", "INDEX");
-  WriteFile(root_ / "in.nte", "NEW");
-  fs::path out = root_ / "out.nte";
-  ASSERT_EQ(Run({"wait-loads 1",
-                 // export to a new name, then to the same name and cancel
-                 "choose " + out.string(), "cmd 143", DumpStep("e1.txt"),
-                 "choose " + out.string(), "answer cancel", "cmd 143", DumpStep("e2.txt"),
-                 // import: cancel, then OK; a cancelled dialog does nothing
-                 "choose " + (root_ / "in.nte").string(), "answer cancel", "cmd 144",
-                 DumpStep("i1.txt"), "choose " + (root_ / "in.nte").string(), "cmd 144",
-                 DumpStep("i2.txt"), "choose-cancel", "cmd 143", DumpStep("none.txt"), "close"}),
-            0);
+  // Both in the folder the dialogs open: their names are typed.
+  WriteFile(Documents() / "in.nte", "NEW");
+  fs::path out = Documents() / "out.nte";
+  // The commands chosen in the menu and the file dialogs answered by the
+  // keys; the message boxes are recorded and answered by the script.
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  // Export to a new name, then to the same name and cancel.
+  Menu(ID_EXPORT_NOTES);
+  AnswerFileDialog("out.nte");
+  Script({DumpStep("e1.txt"), "answer cancel"});
+  Menu(ID_EXPORT_NOTES);
+  AnswerFileDialog("out.nte");
+  Script({DumpStep("e2.txt"), "answer cancel"});
+  // Import: cancel, then OK; a cancelled dialog does nothing.
+  Menu(ID_IMPORT_NOTES);
+  AnswerFileDialog("in.nte", true);
+  Script({DumpStep("i1.txt")});
+  Menu(ID_IMPORT_NOTES);
+  AnswerFileDialog("in.nte", true);
+  Script({DumpStep("i2.txt")});
+  Menu(ID_EXPORT_NOTES);
+  AnswerFileDialog("");
+  Script({DumpStep("none.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   EXPECT_EQ(ReadFile(out), "LIVE");
   EXPECT_EQ(Dump("e1.txt")["messages"], "导出笔记:导出成功！|");
   EXPECT_EQ(Dump("e2.txt")["messages"],
@@ -874,11 +995,12 @@ TEST_F(ReaderTree, NotesExportAndImport) {
 
 TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {
   for (const char* writer : {"../x", "a/b", ""}) {
+    SCOPED_TRACE(writer);
     WriteIni(BaseIni(std::string("WRITER=") + writer + "\r\n"));
     WriteFile(Documents() / "x.nte", "OUTSIDE");
     WriteFile(root_ / "in.nte", "NEW");
-    ASSERT_EQ(Run({"wait-loads 1", "choose " + (root_ / "in.nte").string(), "cmd 144",
-                   "choose " + (root_ / "out.nte").string(), "cmd 143", DumpStep("d.txt"),
+    ASSERT_EQ(Run({"wait-loads 1", "choose " + (root_ / "in.nte").string(), Cmd(ID_IMPORT_NOTES),
+                   "choose " + (root_ / "out.nte").string(), Cmd(ID_EXPORT_NOTES), DumpStep("d.txt"),
                    "close"}),
               0);
     EXPECT_EQ(ReadFile(Documents() / "x.nte"), "OUTSIDE") << writer;
@@ -902,11 +1024,18 @@ TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
   fs::remove(shot);
   // The pane is asked for again once the page has settled, as a person
   // would click into it.
-  ASSERT_EQ(Run({"wait-loads 1", "cmd 205", "wait-pane 205", "settle 5", "shot " + shot.string(),
-                 "cmd 205", "wait-settings on", DumpStep("d1.txt"), "setprop 滚屏速度 75",
-                 "focus-page", "wait-settings off", "wait-script Recfg();",
-                 DumpStep("d2.txt"), "close"}),
-            0);
+  // The pane slid out by its button on the edge and clicked into, as a
+  // person would once the page has settled.
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  Act([](std::map<std::string, std::string>& d) { Click(BoxOf(d[Pane(ID_PANE_SETTINGS, ".edgetool")])); });
+  Script({"wait-pane " + Id(ID_PANE_SETTINGS), "settle 5", "shot " + shot.string()});
+  Act([](std::map<std::string, std::string>& d) { Click(BoxOf(d["cfg.grid.rect"])); });
+  Script({"wait-settings on", DumpStep("d1.txt")});
+  EditSetting("滚屏速度", "75");
+  ClickPage();
+  Script({"wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
   auto d1 = Dump("d1.txt");
   EXPECT_EQ(d1["cfg.滚屏速度"], "60;;滚屏速度");
   EXPECT_EQ(d1["cfg.唱诗midi代码"], song + ";;唱诗midi代码") << "long values come whole";
@@ -949,7 +1078,7 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
     WriteFile(root_ / "cfg" / "sys" / "old.txt", "MINE");
     WriteFile(root_ / "cfg" / "usr" / "kjv.txt", "NAME=King James\r\n");
     WriteFile(root_ / "cfg" / "usr" / "web.txt", "NAME=World English\r\n");
-    ASSERT_EQ(Run({"wait-loads 1", "cmd 205", "wait-pane 205", "settle 5", "cmd 205",
+    ASSERT_EQ(Run({"wait-loads 1", Cmd(ID_PANE_SETTINGS), "wait-pane " + Id(ID_PANE_SETTINGS), "settle 5", Cmd(ID_PANE_SETTINGS),
                    "wait-settings on", DumpStep("d1.txt"),
                    "setprop 经文插件.plugin:\\kjv True", "setprop 展开内容 展开所有",
                    "setprop 标准栏宽 9", "setprop 使用者 " + c.user, "setprop bg.2 (1,2,3)",
@@ -993,13 +1122,13 @@ TEST_F(ReaderTree, SearchButtonSearchesTheTypedWords) {
     Xdo("type '以马内利 \"x\"'");
   });
   Button(ID_SEARCH);
-  Script({"wait-pane 206", "wait-pane-script 206 SearchWord", DumpStep("d.txt"), "close"});
+  Script({"wait-pane " + Id(ID_PANE_RESULTS), "wait-pane-script " + Id(ID_PANE_RESULTS) + " SearchWord", DumpStep("d.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["pane206"].substr(0, 5), "1,1,0") << "the results view is shown";
-  EXPECT_NE(d["pane206.scripts"].find("fs.SearchWord(\"0\",\"以马内利 \\\"x\\\"\",\"\",1,window);"),
+  EXPECT_EQ(d[Pane(ID_PANE_RESULTS)].substr(0, 5), "1,1,0") << "the results view is shown";
+  EXPECT_NE(d[Pane(ID_PANE_RESULTS, ".scripts")].find("fs.SearchWord(\"0\",\"以马内利 \\\"x\\\"\",\"\",1,window);"),
             std::string::npos)
-      << d["pane206.scripts"];
+      << d[Pane(ID_PANE_RESULTS, ".scripts")];
   EXPECT_EQ(d["searchwords"].rfind("以马内利 \"x\"|", 0), 0u) << d["searchwords"];
 }
 
@@ -1133,7 +1262,7 @@ std::string Shot(const std::string& name) {
 TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   UseOwnDisplay();
   WriteIni(BaseIni());
-  pid_t reader = Start(Steps({{"wait-loads 1", "wait-pane 207", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1", "wait-pane " + Id(ID_PANE_NOTES), "settle 5"},
                               Pause("a1"),
                               {"wait-menu open", "settle 2", Shot("pane_menu_tab.png")},
                               Pause("a2"),
@@ -1144,16 +1273,16 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
                               {"wait-menu closed", "settle 3"},
                               {DumpStep("a5"), "close"}}));
   auto a1 = Await("a1");
-  ASSERT_FALSE(a1["pane204.tab"].empty()) << "the reference tab of the left group";
-  Click(BoxOf(a1["pane204.tab"]), 3);
+  ASSERT_FALSE(a1[Pane(ID_PANE_REFER, ".tab")].empty()) << "the reference tab of the left group";
+  Click(BoxOf(a1[Pane(ID_PANE_REFER, ".tab")]), 3);
   Go("a1");
   auto a2 = Await("a2");
-  EXPECT_EQ(a2["panemenu.pane"], "204");
+  EXPECT_EQ(a2["panemenu.pane"], Id(ID_PANE_REFER));
   // Docked: "停靠" checked, everything enabled.
-  EXPECT_EQ(a2["panemenu.32784"], "0,1");
-  EXPECT_EQ(a2["panemenu.32785"], "1,1");
-  EXPECT_EQ(a2["panemenu.32782"], "0,1");
-  EXPECT_EQ(a2["panemenu.32783"], "0,1");
+  EXPECT_EQ(a2[PaneMenuItem(ID_PANE_FLOAT)], "0,1");
+  EXPECT_EQ(a2[PaneMenuItem(ID_PANE_DOCK)], "1,1");
+  EXPECT_EQ(a2[PaneMenuItem(ID_PANE_AUTOHIDE)], "0,1");
+  EXPECT_EQ(a2[PaneMenuItem(ID_PANE_HIDE)], "0,1");
   Xdo("key f");  // "浮动&F"
   Go("a2");
   auto a3 = Await("a3");
@@ -1165,8 +1294,8 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   Click(Box{floating.x + 30, floating.y + 2, 20, 6}, 3);
   Go("a3");
   auto a4 = Await("a4");
-  EXPECT_EQ(a4["panemenu.32784"], "1,1") << "floated by the menu: not dockable";
-  EXPECT_EQ(a4["panemenu.32785"], "0,1");
+  EXPECT_EQ(a4[PaneMenuItem(ID_PANE_FLOAT)], "1,1") << "floated by the menu: not dockable";
+  EXPECT_EQ(a4[PaneMenuItem(ID_PANE_DOCK)], "0,1");
   Xdo("key Escape");
   Go("a4");
   ASSERT_EQ(Finish(reader), 0);
@@ -1187,12 +1316,12 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   auto b1 = Await("b1");
   EXPECT_EQ(b1["group.left.floating"], "1");
   EXPECT_EQ(b1["group.left.dockable"], "0");
-  ASSERT_FALSE(b1["pane201.tab"].empty()) << "the tabs of the floating group";
-  Click(BoxOf(b1["pane201.tab"]), 3);
+  ASSERT_FALSE(b1[Pane(ID_PANE_BIBLE, ".tab")].empty()) << "the tabs of the floating group";
+  Click(BoxOf(b1[Pane(ID_PANE_BIBLE, ".tab")]), 3);
   Go("b1");
   auto b2 = Await("b2");
-  EXPECT_EQ(b2["panemenu.pane"], "201");
-  EXPECT_EQ(b2["panemenu.32784"], "1,1");
+  EXPECT_EQ(b2["panemenu.pane"], Id(ID_PANE_BIBLE));
+  EXPECT_EQ(b2[PaneMenuItem(ID_PANE_FLOAT)], "1,1");
   Xdo("key k");  // "停靠&k"
   Go("b2");
   auto b3 = Await("b3");
@@ -1209,7 +1338,7 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   Click(BoxOf(b4["group.left.caption"]), 3);
   Go("b4");
   auto b5 = Await("b5");
-  EXPECT_EQ(b5["panemenu.32785"], "1,1") << "docked again";
+  EXPECT_EQ(b5[PaneMenuItem(ID_PANE_DOCK)], "1,1") << "docked again";
   Xdo("key Escape");
   Go("b5");
   ASSERT_EQ(Finish(reader), 0);
@@ -1245,24 +1374,24 @@ TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
   EXPECT_EQ(p2["group.left.shown"], "0");
   EXPECT_EQ(p2["group.left.floating"], "0") << "collapsed, not floated";
   EXPECT_EQ(p2["group.left.edge"], "1");
-  ASSERT_FALSE(p2["pane204.edgetool"].empty());
+  ASSERT_FALSE(p2[Pane(ID_PANE_REFER, ".edgetool")].empty());
   // The menu of a collapsed pane: auto-hide checked, float and dock disabled.
-  Click(BoxOf(p2["pane204.edgetool"]), 3);
+  Click(BoxOf(p2[Pane(ID_PANE_REFER, ".edgetool")]), 3);
   Go("p2");
   auto pm = Await("pm");
-  EXPECT_EQ(pm["panemenu.pane"], "204");
-  EXPECT_EQ(pm["panemenu.32782"], "1,1");
-  EXPECT_EQ(pm["panemenu.32784"], "0,0");
-  EXPECT_EQ(pm["panemenu.32785"], "0,0");
+  EXPECT_EQ(pm["panemenu.pane"], Id(ID_PANE_REFER));
+  EXPECT_EQ(pm[PaneMenuItem(ID_PANE_AUTOHIDE)], "1,1");
+  EXPECT_EQ(pm[PaneMenuItem(ID_PANE_FLOAT)], "0,0");
+  EXPECT_EQ(pm[PaneMenuItem(ID_PANE_DOCK)], "0,0");
   Xdo("key Escape");
   Go("pm");
   Await("p2b");
-  Click(BoxOf(p2["pane204.edgetool"]));
+  Click(BoxOf(p2[Pane(ID_PANE_REFER, ".edgetool")]));
   Go("p2b");
   auto p3 = Await("p3");
   EXPECT_EQ(p3["group.left.flyout"], "1");
-  EXPECT_EQ(p3["pane204.shown"], "1") << "the reference pane slid out";
-  EXPECT_EQ(p3["pane204.autohidden"], "1");
+  EXPECT_EQ(p3[Pane(ID_PANE_REFER, ".shown")], "1") << "the reference pane slid out";
+  EXPECT_EQ(p3[Pane(ID_PANE_REFER, ".autohidden")], "1");
   ASSERT_FALSE(p3["group.left.pin"].empty());
   Click(BoxOf(p3["group.left.pin"]));
   Go("p3");
@@ -1456,8 +1585,8 @@ TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
                               {"settle 10"},
                               {DumpStep("c5"), "close"}}));
   auto c1 = Await("c1");
-  ASSERT_FALSE(c1["pane205.edgetool"].empty()) << "the settings pane sits at the right edge";
-  Click(BoxOf(c1["pane205.edgetool"]));
+  ASSERT_FALSE(c1[Pane(ID_PANE_SETTINGS, ".edgetool")].empty()) << "the settings pane sits at the right edge";
+  Click(BoxOf(c1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
   Go("c1");
   // The lists are near the end of the grid.
   Box value = ScrollTo("g", 30, "展开内容", 5);
@@ -1509,7 +1638,7 @@ TEST_F(SettingsGrid, FailedWriteIsReportedAndWrittenLater) {
                               {"settle 10"},
                               {DumpStep("f6"), "close"}}));
   auto f1 = Await("f1");
-  Click(BoxOf(f1["pane205.edgetool"]));
+  Click(BoxOf(f1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
   Go("f1");
   // Below the two colour categories.
   Box value = ScrollTo("g", 20, "打开迟延时间(ms)", 5);
@@ -1533,7 +1662,7 @@ TEST_F(SettingsGrid, FailedWriteIsReportedAndWrittenLater) {
   EXPECT_NE(f4["cfg.unsaved"].find("打开迟延时间(ms),"), std::string::npos) << "kept pending";
   fs::remove(ini);
   fs::rename(root_ / "bible.ini.kept", ini);
-  Click(BoxOf(f4["pane205.edgetool"]));
+  Click(BoxOf(f4[Pane(ID_PANE_SETTINGS, ".edgetool")]));
   Go("f4");
   auto f5 = Await("f5");
   Click(BoxOf(f5["cfg.grid.rect"]));
@@ -1590,8 +1719,8 @@ TEST_F(ReaderTree, CustomizeDialogHidesAToolbarForGood) {
                               {"wait-customize closed", "settle 5", DumpStep("c3"), "close"}}));
   auto c1 = Await("c1");
   EXPECT_EQ(c1["bar.网页栏.shown"], "1");
-  ASSERT_FALSE(c1["tool153.rect"].empty());
-  Click(BoxOf(c1["tool153.rect"]), 3);
+  ASSERT_FALSE(c1[ToolRect(ID_BACK)].empty());
+  Click(BoxOf(c1[ToolRect(ID_BACK)]), 3);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   Xdo("key c");  // "自定义&C..."
   Go("c1");
@@ -1621,12 +1750,15 @@ TEST_F(ReaderTree, CustomizedButtonsAndShortcutsComeBackFromTheLayoutFile) {
     ASSERT_NE(at, std::string::npos) << from << " in " << xml;
     xml.replace(at, from.size(), to);
   };
-  change("buttons=\"32786,32787,32788,32789\"", "buttons=\"32787,0,57664,9999,32786\"");
+  // 9999 names no command.
+  change("buttons=\"" + Join({ID_THEME_BARS, ID_THEME_PANES, ID_THEME_TASKPANEL, ID_THEME_GRID}) + "\"",
+         "buttons=\"" + Join({ID_THEME_PANES, 0, ID_APP_ABOUT, 9999, ID_THEME_BARS}) + "\"");
   change("keys=\"Ctrl+N\"", "keys=\"Ctrl+M\"");
   WriteFile(root_ / "pendrik.xml", xml);
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["toolbar.风格栏"], "1:32787,|,57664,32786,") << "the about command added, 9999 dropped";
+  EXPECT_EQ(d["toolbar.风格栏"], "1:" + BarIds({ID_THEME_PANES, 0, ID_APP_ABOUT, ID_THEME_BARS}))
+      << "the about command added, 9999 dropped";
   xml = ReadFile(root_ / "pendrik.xml");
   EXPECT_NE(xml.find("keys=\"Ctrl+M\""), std::string::npos);
   EXPECT_EQ(xml.find("keys=\"Ctrl+N\""), std::string::npos);
@@ -1663,22 +1795,22 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
   }
   EXPECT_NE(o2["bar.网页栏.row"], o2["bar.标准栏.row"]) << "the rows wrapped";
   // Narrower still: the standard bar is cut after the Bible button.
-  Box bible = BoxOf(o2["tool201.rect"]);
+  Box bible = BoxOf(o2[ToolRect(ID_PANE_BIBLE)]);
   Box overflow = BoxOf(o2["bar.标准栏.overflow"]);
   int width = bible.x + bible.w + overflow.w + 4 - client.x;
   Xdo("windowsize " + xid + " " + std::to_string(width) + " 480");
   Go("o2");
   auto o3 = Await("o3");
   std::string cut = o3["bar.标准栏.cut"];
-  ASSERT_EQ(cut.substr(0, 4), "204,") << cut;
-  EXPECT_EQ(o3["pane204.shown"], "0");
+  ASSERT_EQ(cut.substr(0, 4), Id(ID_PANE_REFER) + ",") << cut;
+  EXPECT_EQ(o3[Pane(ID_PANE_REFER, ".shown")], "0");
   Click(BoxOf(o3["bar.标准栏.overflow"]));
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   Xdo("key Down Return");  // the first button cut off: "参考"
   Go("o3");
   ASSERT_EQ(Finish(reader), 0);
   auto o4 = Dump("o4");
-  EXPECT_EQ(o4["pane204.shown"], "1") << "the reference pane was shown";
+  EXPECT_EQ(o4[Pane(ID_PANE_REFER, ".shown")], "1") << "the reference pane was shown";
 }
 
 // A group floated by dragging its caption may be docked again: its menu
@@ -1703,12 +1835,12 @@ TEST_F(ReaderTree, GroupFloatedByDraggingShowsDockChecked) {
   auto f2 = Await("f2");
   EXPECT_EQ(f2["group.bottom.floating"], "1");
   EXPECT_EQ(f2["group.bottom.dockable"], "1");
-  ASSERT_FALSE(f2["pane207.tab"].empty());
-  Click(BoxOf(f2["pane207.tab"]), 3);
+  ASSERT_FALSE(f2[Pane(ID_PANE_NOTES, ".tab")].empty());
+  Click(BoxOf(f2[Pane(ID_PANE_NOTES, ".tab")]), 3);
   Go("f2");
   auto f3 = Await("f3");
-  EXPECT_EQ(f3["panemenu.32785"], "1,1");
-  EXPECT_EQ(f3["panemenu.32784"], "0,1");
+  EXPECT_EQ(f3[PaneMenuItem(ID_PANE_DOCK)], "1,1");
+  EXPECT_EQ(f3[PaneMenuItem(ID_PANE_FLOAT)], "0,1");
   Xdo("key Escape");
   Go("f3");
   ASSERT_EQ(Finish(reader), 0);
@@ -1727,7 +1859,7 @@ TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
                               Pause("k3"),
                               {"wait-customize closed", "settle 5", DumpStep("k4"), "close"}}));
   auto k1 = Await("k1");
-  Click(BoxOf(k1["tool153.rect"]), 3);
+  Click(BoxOf(k1[ToolRect(ID_BACK)]), 3);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   Xdo("key c");
   Go("k1");
@@ -1747,7 +1879,7 @@ TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
   ASSERT_EQ(Finish(reader), 0);
   std::string bar = Dump("k4")["toolbar.标准栏"];
   ASSERT_GE(bar.size(), 8u);
-  EXPECT_EQ(bar.substr(bar.size() - 8), "208,130,") << bar;
+  EXPECT_EQ(bar.substr(bar.size() - 8), BarIds({ID_OTHER_PANES, ID_NEW_PAGE})) << bar;
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("k5"), "close"}), 0);
   EXPECT_EQ(Dump("k5")["toolbar.标准栏"], bar) << "kept in the layout file";
 }
@@ -1767,7 +1899,7 @@ TEST_F(ReaderTree, CustomizeDialogGivesACommandAShortcut) {
                               Pause("s4"),
                               {"wait-customize closed", "close"}}));
   auto s1 = Await("s1");
-  Click(BoxOf(s1["tool153.rect"]), 3);
+  Click(BoxOf(s1[ToolRect(ID_BACK)]), 3);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   Xdo("key c");
   Go("s1");
@@ -1788,5 +1920,5 @@ TEST_F(ReaderTree, CustomizeDialogGivesACommandAShortcut) {
   Go("s4");
   ASSERT_EQ(Finish(reader), 0);
   std::string xml = ReadFile(root_ / "pendrik.xml");
-  EXPECT_NE(xml.find("<Key command=\"130\" keys=\"Ctrl+M\"/>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Key command=\"" + Id(ID_NEW_PAGE) + "\" keys=\"Ctrl+M\"/>"), std::string::npos) << xml;
 }

@@ -50,6 +50,8 @@ std::string Utf8(const wxString& s) { return s.utf8_string(); }
 std::vector<std::pair<bool, wxString>> g_fileAnswers;
 std::vector<int> g_messageAnswers;
 std::vector<std::string> g_messages;
+// Message boxes are shown and answered by the test's input.
+bool g_showMessages = false;
 // The scripts each view has run so far.
 std::map<CBrowserView*, std::vector<std::string>> g_scripts;
 
@@ -149,6 +151,7 @@ void DumpMenuItems(std::ostream& out, wxMenu* menu) {
 }
 
 void DumpMenuBar(std::ostream& out, wxMenuBar* bar) {
+
   for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
     wxMenu* menu = bar->GetMenu(i);
     std::string rect = WidgetRect(menu->m_owner);
@@ -333,6 +336,17 @@ GtkFileChooser* ShownFileDialog() {
   for (GList* l = windows; l; l = l->next)
     if (GTK_IS_FILE_CHOOSER(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
       found = GTK_FILE_CHOOSER(l->data);
+  g_list_free(windows);
+  return found;
+}
+
+// The message box on screen (a GTK message dialog), or null.
+GtkWidget* ShownMessageBox() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next)
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = GTK_WIDGET(l->data);
   g_list_free(windows);
   return found;
 }
@@ -644,10 +658,15 @@ class TestDriver : public wxTimer {
       wxTreeItemId item = FindRecord(tree, tree->GetRootItem(), record);
       if (!item.IsOk()) return true;
       tree->EnsureVisible(item);
-      // Until the tree is laid out with the item in view.
+      // Until the tree is laid out with the item in view, where it stays
+      // from one tick to the next.
       wxRect box;
-      return tree->IsShownOnScreen() && tree->GetBoundingRect(item, box, true) && box.y >= 0 &&
-             box.GetBottom() < tree->GetClientSize().y;
+      if (!tree->IsShownOnScreen() || !tree->GetBoundingRect(item, box, true) || box.y < 0 ||
+          box.GetBottom() >= tree->GetClientSize().y)
+        return false;
+      bool still = box == m_revealed;
+      m_revealed = still ? wxRect() : box;
+      return still;
     }
     if (verb == "wait-menuitem") {
       // "ID open" or "ID closed": until the command's item shows in an open
@@ -738,9 +757,13 @@ class TestDriver : public wxTimer {
       return true;
     }
     if (verb == "answer") {
-      g_messageAnswers.push_back(arg == "cancel" ? wxCANCEL : wxOK);
+      if (arg == "shown")
+        g_showMessages = true;
+      else
+        g_messageAnswers.push_back(arg == "cancel" ? wxCANCEL : wxOK);
       return true;
     }
+    if (verb == "wait-message") return (ShownMessageBox() != nullptr) == (arg == "open");
     if (verb == "setprop") {
       CCfgPane* cfg = m_frame->cfgPane();
       if (!cfg) return false;
@@ -826,6 +849,7 @@ class TestDriver : public wxTimer {
   size_t m_next = 0;
   int m_timeout = 60;
   int m_ticks = 0;
+  wxRect m_revealed;
   bool m_busy = false;
   std::chrono::steady_clock::time_point m_stepStart;
 };
@@ -840,9 +864,11 @@ bool ChooseQueuedFile(const FileRequest&, wxString* path, bool* ok) {
   return true;
 }
 
-// Records the message and answers it (OK unless the script said otherwise).
+// Records the message and answers it (OK unless the script said
+// otherwise), or lets the message box show (the test's keys answer it).
 bool AnswerMessage(const wxString& text, const wxString& caption, long, int* answer) {
   g_messages.push_back(OneLine(caption) + ":" + OneLine(text));
+  if (g_showMessages) return false;
   if (g_messageAnswers.empty()) {
     *answer = wxOK;
   } else {

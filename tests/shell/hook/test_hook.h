@@ -22,6 +22,9 @@
 //   answer ok|cancel     the next message box is answered so (every message
 //                        box shown while the script runs is recorded and
 //                        answered OK unless told otherwise)
+//   answer shown         from now on message boxes are recorded and shown:
+//                        the test's keys answer them
+//   wait-message open|closed  until a message box is shown (or none is)
 //   setprop NAME VALUE   change a settings item as the user would
 //   wait-pane-script ID TEXT  until a script run in the pane's view contains TEXT
 //   searchwords WORDS    type words into the search-word box
