@@ -547,53 +547,6 @@ void Dump(CMainFrame* frame, const std::string& file) {
   std::rename(temp.c_str(), file.c_str());
 }
 
-// A key press and release (names as "ctrl+c", "Return") given to the page
-// view's browser as the display would give them.
-void SendKey(CBrowserView* view, const std::string& spec) {
-  if (!view->web()) return;
-  GtkWidget* widget = GTK_WIDGET(view->web());
-  view->FocusBrowser();
-  guint state = 0;
-  std::string rest = spec;
-  for (size_t plus; (plus = rest.find('+')) != std::string::npos; rest = rest.substr(plus + 1)) {
-    std::string mod = rest.substr(0, plus);
-    if (mod == "ctrl") state |= GDK_CONTROL_MASK;
-    if (mod == "shift") state |= GDK_SHIFT_MASK;
-    if (mod == "alt") state |= GDK_MOD1_MASK;
-  }
-  guint keyval = gdk_keyval_from_name(rest.c_str());
-  GdkWindow* window = gtk_widget_get_window(widget);
-  if (!window) return;
-  GdkDisplay* display = gdk_window_get_display(window);
-  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-  GdkKeymapKey* keys = nullptr;
-  gint nkeys = 0;
-  guint16 code = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &nkeys) &&
-      nkeys > 0)
-    code = static_cast<guint16>(keys[0].keycode);
-  g_free(keys);
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window));
-    event->key.send_event = FALSE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.state = state;
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = code;
-    gunichar ch = gdk_keyval_to_unicode(keyval);
-    if (ch && !(state & GDK_CONTROL_MASK)) {
-      char text[8] = {0};
-      g_unichar_to_utf8(ch, text);
-      event->key.string = g_strdup(text);
-      event->key.length = static_cast<gint>(strlen(text));
-    }
-    gdk_event_set_device(event, keyboard);
-    gtk_widget_event(widget, event);
-    gdk_event_free(event);
-  }
-}
-
 class TestDriver : public wxTimer {
  public:
   TestDriver(CMainFrame* frame, std::vector<std::string> lines)
@@ -628,22 +581,6 @@ class TestDriver : public wxTimer {
     std::string verb = line.substr(0, line.find(' '));
     std::string arg = line.size() > verb.size() ? line.substr(verb.size() + 1) : std::string();
     CChildFrame* active = m_frame->ActivePage();
-    if (verb == "tree") {
-      int table = atoi(arg.c_str());
-      int record = atoi(arg.substr(arg.find(' ') + 1).c_str());
-      const PageTableInfo* info = TableInfoById(table);
-      if (!info) return true;
-      m_frame->ShowPane(info->paneId, false);
-      auto* pane = dynamic_cast<CTreePane*>(m_frame->PaneContent(info->paneId));
-      if (!pane) return false;
-      wxTreeCtrl* tree = pane->tree();
-      wxTreeItemId item = FindRecord(tree, tree->GetRootItem(), record);
-      if (item.IsOk()) {
-        if (tree->GetSelection() == item) tree->Unselect();
-        tree->SelectItem(item);
-      }
-      return true;
-    }
     if (verb == "reveal") {
       // The record's tree shown, its item in view (its folders open), not
       // chosen: the test clicks it.
@@ -732,17 +669,8 @@ class TestDriver : public wxTimer {
       if (active) active->view()->ExecScript(arg);
       return true;
     }
-    if (verb == "key") {
-      if (active) SendKey(active->view(), arg);
-      return true;
-    }
     if (verb == "wait-address") {
       return active && active->view()->Address().find(arg) != std::string::npos;
-    }
-    if (verb == "panemenu") {
-      int pane = atoi(arg.c_str());
-      m_frame->paneGroups().RunMenuCommand(pane, atoi(arg.substr(arg.find(' ') + 1).c_str()));
-      return true;
     }
     if (verb == "close") {
       m_frame->Close();
@@ -782,11 +710,6 @@ class TestDriver : public wxTimer {
       for (const std::string& script : ScriptsOf(view))
         if (script.find(text) != std::string::npos) return true;
       return false;
-    }
-    if (verb == "searchwords") {
-      // Words typed into the search-word box.
-      m_frame->searchWords()->SetValue(wxString::FromUTF8(arg.c_str()));
-      return true;
     }
     if (verb == "wait-settings") {
       bool on = arg == "on";

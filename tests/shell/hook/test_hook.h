@@ -1,7 +1,6 @@
 // The test build of the reader (pendrik_testable): the reader itself plus a
 // driver that runs a test's script on the UI thread. When PENDRIK_TEST_SCRIPT
 // names a file, its lines are run one after the other:
-//   tree TABLE RECORD    choose the record in the tree of the table (1-4)
 //   cmd ID               send the command id to the main frame
 //   wait-title TEXT      until the active page window's title contains TEXT
 //   wait-loads N         until the active page view has completed N loads
@@ -11,9 +10,7 @@
 //   processes FILE       write the web process ids of the views to FILE
 //   shot FILE            save a screenshot of the screen to FILE
 //   js SCRIPT            run a script in the active page view
-//   key KEYS             press keys (xdotool names) in the active page view
 //   wait-address TEXT    until the active view's address contains TEXT
-//   panemenu PANE CMD    run a command of the pane's context menu
 //   choose PATH          the next file dialog is answered with PATH
 //   choose-cancel        the next file dialog is cancelled (with neither
 //                        queued, the real dialog is shown: the test's input
@@ -27,7 +24,6 @@
 //   wait-message open|closed  until a message box is shown (or none is)
 //   setprop NAME VALUE   change a settings item as the user would
 //   wait-pane-script ID TEXT  until a script run in the pane's view contains TEXT
-//   searchwords WORDS    type words into the search-word box
 //   focus-page           give the focus to the active page window
 //   wait-settings on|off until the settings pane holds (or has lost) the activation
 //   wait-script TEXT     until a script run in the active page view contains TEXT
