@@ -8,6 +8,7 @@
 
 #include "common/ChapterCodes.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/IndexEntry.h"
 #include "component/TextFile.h"
 #include "platform/text/gbk.h"
@@ -276,6 +277,9 @@ void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString
   ReadIndexedRecord(out, entry, notes, name, key);
   if (out.GetLength() == 0) return;
 
+  // A user text is plain text from a file of anyone's making: whatever it
+  // holds is shown, never run or taken as markup.
+  if (isUserText) EscapeHtmlText(out);
   if (substitute) {
     if (messages.ItemText(69) && messages.ItemText(70)) out.Replace(Message(69), Message(70));
     if (messages.ItemText(71) && messages.ItemText(72)) out.Replace(Message(71), Message(72));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/ChineseForms.h"
+#include "common/LineBreaks.h"
 #include "component/Forzvq.h"
 #include "component/TextFile.h"
 #include "platform/base/window.h"
@@ -310,8 +311,7 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   // The new value: one trailing backquote dropped, a lone blank is empty,
   // a value with blanks is quoted. Line breaks would start new entries.
   TextString text(value);
-  text.Replace("\r", "");
-  text.Replace("\n", "");
+  RemoveLineBreaks(text);
   int n = text.GetLength();
   if (n > 0 && text.GetBuffer()[n - 1] == '`') text.SetLength(n - 1);
   if (text.IsEqual(" ")) text.Empty();

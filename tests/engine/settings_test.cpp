@@ -129,6 +129,9 @@ TEST_F(SettingsWrite, ChangesOnlyTheValue) {
       {"SEARCH=two words", "SEARCH=old words", "SEARCH=\"two words\""},
       {"SEARCH=back`", "SEARCH=old words", "SEARCH=back"},
       {"SEARCH=no\r\nNEWKEY=1", "SEARCH=old words", "SEARCH=noNEWKEY=1"},
+      // A line break right after a byte at or above 0x80 goes too.
+      {"SEARCH=\x80\nWRITER=evil", "SEARCH=old words", "SEARCH=\x80WRITER=evil"},
+      {"SEARCH=\xD6\r\nWRITER=evil\xD6", "SEARCH=old words", "SEARCH=\xD6WRITER=evil\xD6"},
       {"MAXSEARCH=9", "MAXSEARCH=500", "MAXSEARCH=9"},
       // Blanks around "=" elsewhere and here are kept.
       {"EXCLUSIVE=x", "EXCLUSIVE = kept as it was ", "EXCLUSIVE = x"},
