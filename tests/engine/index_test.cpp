@@ -275,8 +275,9 @@ TEST_F(Records, LoadTextByKey) {
   tree.Write("cfg/usr/kjv.nte", "01001:=\r\nnote\r\n");
   TextString out;
   engine.LoadTextByKey(TextString("usr\\kjv"), TextString("01001"), 1, out);
-  // User texts get neither the "&#" replacement nor the tag pass.
-  EXPECT_EQ(Text(out), "$1 a &#1; @b#");
+  // User texts get neither the "&#" replacement nor the tag pass; they are
+  // plain text, so their "&", "<" and ">" are escaped.
+  EXPECT_EQ(Text(out), "$1 a &amp;#1; @b#");
   EXPECT_EQ(engine.isUserText, 1);
   engine.LoadTextByKey(TextString("usr\\kjv"), TextString("01001"), 2, out);
   EXPECT_EQ(Text(out), "note");
