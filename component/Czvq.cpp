@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/ChineseForms.h"
 #include "common/TextString.h"
 #include "component/Forzvq.h"
 #include "component/PopupView.h"
@@ -11,6 +12,18 @@
 #include "platform/text/gbk.h"
 
 namespace {
+
+// The text of a script string in GBK with every character kept: one that
+// GBK lacks becomes its character reference.
+void FromBstrKeepingAll(BSTR text, TextString& out) {
+  size_t n = 0;
+  if (text) {
+    const UINT stored = SysStringLen(text);
+    while (n < stored && text[n] != 0) ++n;
+  }
+  out.Assign(Utf16ToGbkWithReferences(text, n).c_str());
+  if (USEGBK) out.ToSimplified();
+}
 
 std::atomic<long> g_liveObjects{0};
 
@@ -479,6 +492,9 @@ HRESULT Czvq::get_FixResult(const VARIANT& inBSTR, VARIANT* pVal) {
   if (inBSTR.vt == VT_BSTR) {
     TextString text(256, nullptr, 4096);
     text.FromBstr(inBSTR.bstrVal);
+    // A note being saved keeps every character: one that GBK lacks is
+    // stored as its character reference and shows as itself again.
+    if (text.Find("Save:=") >= 0) FromBstrKeepingAll(inBSTR.bstrVal, text);
     engine.RunCommand(text, browser);
     BSTR result = nullptr;
     text.ToBstr(result);
