@@ -98,15 +98,16 @@ void StoreSafely(TextString& text, const TextString& separator, bool verseMarks)
     for (size_t at = bytes.find(sep); at != std::string::npos; at = bytes.find(sep, at + reference.size()))
       bytes.replace(at, 1, reference);
   }
-  if (verseMarks) {
-    std::string marked;
-    for (char c : bytes) {
-      if (c == 0x1A) marked += "&#26;";
-      else if (c == 0x1B) marked += "&#27;";
-      else marked += c;
-    }
-    bytes.swap(marked);
+  // The bytes 1 to 4 stand in for "@", "#", "%" and "&#" while a note is
+  // shown; a note's own go in as references too.
+  std::string marked;
+  for (char c : bytes) {
+    if ((c >= 0x01 && c <= 0x04) || (verseMarks && (c == 0x1A || c == 0x1B)))
+      marked += "&#" + std::to_string(static_cast<int>(c)) + ";";
+    else
+      marked += c;
   }
+  bytes.swap(marked);
   if (bytes.size() == static_cast<size_t>(text.GetLength())) return;
   text.SetLength(0);
   text.Append(bytes.data(), static_cast<int>(bytes.size()));
