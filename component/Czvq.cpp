@@ -4,26 +4,14 @@
 
 #include <cstring>
 
-#include "common/ChineseForms.h"
 #include "common/TextString.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/PopupView.h"
 #include "platform/dom/pagesite.h"
 #include "platform/text/gbk.h"
 
 namespace {
-
-// The text of a script string in GBK with every character kept: one that
-// GBK lacks becomes its character reference.
-void FromBstrKeepingAll(BSTR text, TextString& out) {
-  size_t n = 0;
-  if (text) {
-    const UINT stored = SysStringLen(text);
-    while (n < stored && text[n] != 0) ++n;
-  }
-  out.Assign(Utf16ToGbkWithReferences(text, n).c_str());
-  if (USEGBK) out.ToSimplified();
-}
 
 std::atomic<long> g_liveObjects{0};
 
@@ -494,7 +482,7 @@ HRESULT Czvq::get_FixResult(const VARIANT& inBSTR, VARIANT* pVal) {
     text.FromBstr(inBSTR.bstrVal);
     // A note being saved keeps every character: one that GBK lacks is
     // stored as its character reference and shows as itself again.
-    if (text.Find("Save:=") >= 0) FromBstrKeepingAll(inBSTR.bstrVal, text);
+    if (text.Find("Save:=") >= 0) NoteTextFromPage(inBSTR.bstrVal, text);
     engine.RunCommand(text, browser);
     BSTR result = nullptr;
     text.ToBstr(result);

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "common/ChineseForms.h"
+#include "platform/text/gbk.h"
+
 namespace {
 
 void Escape(TextString& text, bool attribute) {
@@ -29,3 +32,16 @@ void Escape(TextString& text, bool attribute) {
 void EscapeHtmlText(TextString& text) { Escape(text, false); }
 
 void EscapeHtmlAttribute(TextString& text) { Escape(text, true); }
+
+void NoteTextFromPage(BSTR text, TextString& out) {
+  std::u16string units;
+  if (text) {
+    const UINT stored = SysStringLen(text);
+    for (UINT i = 0; i < stored && text[i] != 0; ++i) {
+      if (text[i] == u'\u20AC') units += u"&#8364;";
+      else units += text[i];
+    }
+  }
+  out.Assign(Utf16ToGbkWithReferences(units.data(), units.size()).c_str());
+  if (USEGBK) out.ToSimplified();
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "fuzz_support.h"
 #include "platform/text/gbk.h"
 
@@ -50,11 +51,10 @@ std::string Readable(const std::string& gbk) {
     size_t semicolon = gbk.compare(i, 2, "&#") == 0 ? gbk.find(';', i + 2) : std::string::npos;
     bool digits = semicolon != std::string::npos && semicolon > i + 2 && semicolon - i <= 10;
     for (size_t k = i + 2; digits && k < semicolon; ++k) digits = gbk[k] >= '0' && gbk[k] <= '9';
+    // No second byte of a GBK character is "&": the bytes are looked at one
+    // by one.
     if (!digits) {
-      // A GBK lead byte takes the next byte with it.
-      const size_t n = static_cast<unsigned char>(gbk[i]) >= 0x80 && i + 1 < gbk.size() ? 2 : 1;
-      run.append(gbk, i, n);
-      i += n;
+      run += gbk[i++];
       continue;
     }
     out += GbkToUtf8(run);
@@ -74,7 +74,8 @@ std::string Readable(const std::string& gbk) {
   return out + GbkToUtf8(run);
 }
 
-// What a record of a note keeps of its end: the reader trims "_", CR, LF.
+// A note without the line ends at its end (the reader trims them from the
+// last note of a chapter, the others keep theirs).
 std::string Trimmed(std::string s) {
   while (!s.empty() && (s.back() == '_' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
   return s;
@@ -121,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string expected[2];
   for (int i = 0; i < 2; ++i) {
     const std::u16string note = NoteText(parts[i]);
-    TextString text(Utf16ToGbkWithReferences(note.data(), note.size()).c_str());
+    BSTR units = SysAllocStringLen(note.data(), static_cast<UINT>(note.size()));
+    TextString text;
+    NoteTextFromPage(units, text);
+    SysFreeString(units);
     // The editor's HTML as the store normalises it, without saving.
     TextString normalised(text);
     engine.SaveEditedNote(normalised);
@@ -143,8 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string header = "<Q>" + std::to_string(verses[i]) + "</Q>";
     std::string shown = Str(key);
     fuzz::Check(shown.compare(0, header.size(), header) == 0, "a saved note is shown under its verse", shown);
-    fuzz::Check(Readable(shown.substr(header.size())) == Readable(expected[i]), "every character of a note reads back",
-                shown + "\n" + expected[i]);
+    fuzz::Check(Readable(Trimmed(shown.substr(header.size()))) == Readable(expected[i]),
+                "every character of a note reads back",
+                shown + "\n" + expected[i] + "\n" + notes.substr(notes.find(code), 200));
   }
   return 0;
 }

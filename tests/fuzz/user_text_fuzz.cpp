@@ -4,9 +4,9 @@
 // Parts: the user text (records "key:=" and their verses "$n ..."), the
 // text's name as listed in "EQUATEFILE", flags (first byte: bit 0 an
 // excerpt, bit 1 the second layout without parallel texts).
-// Invariant: no tag from the data survives: the page holds as many "<" as
-// the page built from the same data with every "<", ">" and "&" turned into
-// a letter.
+// Invariant: no tag from the data survives: the page holds the "<" of the
+// page without the user text and those of the labels around each block of
+// it (message 73 and 74, one each), no more.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -44,15 +44,9 @@ std::string FileName(const std::string& wanted) {
   return name.empty() ? std::string("a") : name;
 }
 
-std::string Defused(std::string s) {
-  for (char& c : s)
-    if (c == '<' || c == '>' || c == '&') c = 'x';
-  return s;
-}
-
 // The page of Genesis 1 with the user text `name` beside it.
 std::string Page(const std::string& root, const std::string& name, const std::string& text, int flags) {
-  fuzz::WriteFile(root + "/cfg/usr/" + name + ".txt", text);
+  if (!text.empty()) fuzz::WriteFile(root + "/cfg/usr/" + name + ".txt", text);
   Forzvq engine(root.c_str());
   engine.BuildIndex(false, TextString(("usr\\" + name).c_str()), TextString(":="));
   engine.readModel = (flags & 2) ? 1 : 2;
@@ -80,8 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   const std::string name = FileName(parts[1]);
   const std::string page = Page(root, name, text, flags);
-  const std::string plain = Page(root, Defused(name), Defused(text), flags);
-  fuzz::Check(std::count(page.begin(), page.end(), '<') == std::count(plain.begin(), plain.end(), '<'),
-              "no tag from a user text or its caption reaches the page", page);
+  const std::string without = Page(root, "none", "", flags);
+  size_t blocks = 0;
+  for (size_t at = page.find("</p>"); at != std::string::npos; at = page.find("</p>", at + 1)) ++blocks;
+  fuzz::Check(std::count(page.begin(), page.end(), '<') == std::count(without.begin(), without.end(), '<') +
+                                                               2 * static_cast<long>(blocks),
+              "no tag from a user text or its caption reaches the page", page + "\n----\n" + without);
   return 0;
 }

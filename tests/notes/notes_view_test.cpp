@@ -81,7 +81,7 @@ TEST(NotesInView, ANoteKeepsEveryCharacter) {
   ScriptResult saved =
       host.RunScript(reader, "fso.FixResult('\\u{2B21F}\\u{1F600}\\u4341\\u20AC noteSave:=WRITOR;01001:5')");
   ASSERT_TRUE(saved.ok) << saved.error;
-  EXPECT_NE(std::string::npos, ReadFile(g_install->notes()).find("\x1A" "5\x1B&#176671;&#128512;&#17217;\x80 note"));
+  EXPECT_NE(std::string::npos, ReadFile(g_install->notes()).find("\x1A" "5\x1B&#176671;&#128512;&#17217;&#8364; note"));
   ScriptResult shown = host.RunScript(
       reader, "var d = document.createElement('div'); d.innerHTML = fso.FixResult('SetNote()01001:5'); d.innerText");
   ASSERT_TRUE(shown.ok) << shown.error;
