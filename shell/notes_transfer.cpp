@@ -2,15 +2,14 @@
 
 #include <unistd.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 
 #include <filesystem>
 
+#include "dialog_answers.h"
 #include "platform/text/files.h"
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
 #include "shell_state.h"
-#include "test_hook.h"
 
 namespace fs = std::filesystem;
 
@@ -45,9 +44,7 @@ bool CopyOver(const std::string& from, const std::string& to) {
 }
 
 int Message(wxWindow* parent, const char* text, const char* caption, long style) {
-  int answer = 0;
-  if (TestAnswerMessage(U(text), U(caption), style, &answer)) return answer;
-  return wxMessageBox(U(text), U(caption), style, parent);
+  return AskMessage(parent, U(text), U(caption), style);
 }
 
 // Asks for the file to export to (a save dialog, whose name field holds the
@@ -62,18 +59,13 @@ bool ChooseNotesFile(wxWindow* frame, bool save, NotesPaths* paths, std::string*
   }
   wxString name = wxString::FromUTF8(paths->user.c_str());
   wxString filter = U("笔记文件(") + name + "*.nte)|" + name + "*.nte";
+  fs::path proposed(paths->proposed);
+  FileRequest request{save ? U("导出笔记") : U("导入笔记"),
+                      wxString::FromUTF8(proposed.parent_path().c_str()),
+                      wxString::FromUTF8(proposed.filename().c_str()), filter,
+                      save ? wxFD_SAVE : wxFD_OPEN};
   wxString path;
-  bool ok = false;
-  if (!TestChooseFile(&path, &ok)) {
-    fs::path proposed(paths->proposed);
-    wxFileDialog dialog(frame, save ? U("导出笔记") : U("导入笔记"),
-                        wxString::FromUTF8(proposed.parent_path().c_str()),
-                        wxString::FromUTF8(proposed.filename().c_str()), filter,
-                        save ? wxFD_SAVE : wxFD_OPEN);
-    ok = dialog.ShowModal() == wxID_OK;
-    path = dialog.GetPath();
-  }
-  if (!ok || path.empty()) return false;
+  if (!ChooseFile(frame, request, &path)) return false;
   *chosen = path.utf8_string();
   return true;
 }
