@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "page_resources.h"
 #include "platform/web/webhost.h"
@@ -21,7 +22,7 @@ bool g_webReady = false;
 // meanwhile: documents committed, the last finished address, the last title.
 struct FirstView {
   std::unique_ptr<webhost::PageView> page;
-  std::string address;
+  std::string name;
   int committed = 0;
   bool finished = false;
   std::string finishedUri;
@@ -33,8 +34,6 @@ const uint64_t kMainWindowId = uint64_t{1} << 62;
 
 }  // namespace
 
-std::string ProgramPath() { return g_programPath; }
-uint64_t MainWindowId() { return kMainWindowId; }
 bool PageViewsAvailable() { return g_webReady; }
 
 void InitPageViews(const std::string& programPath, const std::string& caption,
@@ -87,8 +86,8 @@ void StartFirstPageView(const std::string& name) {
     g_firstView.titled = true;
     g_firstView.title = title;
   };
-  g_firstView.address = webhost::ResUri(g_programPath, name);
-  page.Load(g_firstView.address);
+  g_firstView.name = name;
+  page.Load(webhost::ResUri(g_programPath, name));
 }
 
 void NotifyMainCaption(const std::string& captionUtf8) {
@@ -127,7 +126,7 @@ CBrowserView::CBrowserView(wxWindow* parent, bool takeFirstView)
     if (takeFirstView && g_firstView.page) {
       // Its events keep being recorded until the derived view is complete.
       m_page = std::move(g_firstView.page);
-      m_firstViewAddress = g_firstView.address;
+      m_firstViewPage = g_firstView.name;
     } else {
       m_page = std::make_unique<webhost::PageView>();
       ConnectPageEvents();
@@ -154,8 +153,8 @@ void CBrowserView::ConnectPageEvents() {
 }
 
 void CBrowserView::TakeFirstViewEvents(bool replay) {
-  if (m_firstViewAddress.empty() || !m_page) return;
-  m_firstViewAddress.clear();
+  if (m_firstViewPage.empty() || !m_page) return;
+  m_firstViewPage.clear();
   FirstView early = std::move(g_firstView);
   g_firstView = FirstView();
   ConnectPageEvents();
@@ -182,9 +181,20 @@ bool CBrowserView::HasDocument() const { return m_page && !m_page->Uri().empty()
 
 std::string CBrowserView::Address() const { return m_page ? m_page->Uri() : std::string(); }
 
+namespace {
+
+CBrowserView::ScriptObserver& Observer() {
+  static CBrowserView::ScriptObserver observer;
+  return observer;
+}
+
+}  // namespace
+
+void CBrowserView::SetScriptObserver(ScriptObserver observer) { Observer() = std::move(observer); }
+
 bool CBrowserView::ExecScript(const std::string& script) {
   if (!HasDocument()) return false;
-  m_scripts.push_back(script);
+  if (Observer()) Observer()(this, script);
   m_page->RunScript(script);
   return true;
 }

@@ -36,12 +36,12 @@ CPendrikView::CPendrikView(wxWindow* parent, CChildFrame* frame)
 CPendrikView::~CPendrikView() = default;
 
 void CPendrikView::OnInitialUpdate() {
-  std::string started = FirstViewAddress();
+  std::string started = FirstViewPage();
   if (!started.empty()) {
     // The view started before the frame was built already loads the current
     // record's page: it is not loaded again.
     std::string page;
-    bool same = RecordPageName(g_pCurTable, &page) && webhost::ResUri(ProgramPath(), page) == started;
+    bool same = RecordPageName(g_pCurTable, &page) && page == started;
     TakeFirstViewEvents(same);
     if (same) {
       ++m_nNavigations;
