@@ -29,8 +29,6 @@ CPendrikApp::CPendrikApp() {
   ReadDefaultPage();
 }
 
-const char* CPendrikApp::ProfileKey() { return "Software\\Pendrik Applications\\Pendrik"; }
-
 void CPendrikApp::LoadStdProfileSettings() {
   reg::Store store;
   for (int i = 4; i >= 1; --i) {

@@ -21,8 +21,6 @@ const uint64_t kMainWindowId = uint64_t{1} << 62;
 
 }  // namespace
 
-std::string ProgramPath() { return g_programPath; }
-uint64_t MainWindowId() { return kMainWindowId; }
 bool PageViewsAvailable() { return g_webReady; }
 
 void InitPageViews(const std::string& programPath, const std::string& caption,

@@ -23,11 +23,8 @@ class PageView;
 void InitPageViews(const std::string& programPath, const std::string& caption,
                    std::function<void(const wxString&)> onMainCaption);
 bool PageViewsAvailable();
-// The main window's id as the pages know it.
-uint64_t MainWindowId();
 // Tells the pages the main window's caption.
 void NotifyMainCaption(const std::string& captionUtf8);
-std::string ProgramPath();
 
 // The page setup dialog; its choice is used by every later print.
 void RunPrintSetup(wxWindow* parent);
