@@ -11,7 +11,6 @@
 #include "page_view.h"
 #include "platform/com/registry.h"
 #include "shell_state.h"
-#include "test_hook.h"
 #include "tree_panes.h"
 
 namespace {
@@ -30,8 +29,6 @@ CPendrikApp::CPendrikApp() {
   InitShellPaths(WorkingDirectory());
   ReadDefaultPage();
 }
-
-const char* CPendrikApp::ProfileKey() { return "Software\\Pendrik Applications\\Pendrik"; }
 
 void CPendrikApp::LoadStdProfileSettings() {
   reg::Store store;
@@ -71,6 +68,10 @@ bool CPendrikApp::OnInit() {
                 [this](const wxString& caption) {
                   if (m_frame) m_frame->SetCaptionFromPage(caption);
                 });
+  // The engine starts first: its web process, the bridge, the component and
+  // the first page load while the frame below is built.
+  std::string firstPage;
+  if (RecordPageName(CMainFrame::StartTable(), &firstPage)) StartFirstPageView(firstPage);
 
   PlacementRect r = ReadWindowPlacement();
   wxRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -97,7 +98,6 @@ bool CPendrikApp::OnInit() {
       g_pSavedTree->Expand(g_pSavedTree->m_hSelItem);
     }
   }
-  StartTestDriver(m_frame);
   return true;
 }
 
