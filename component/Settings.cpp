@@ -257,6 +257,10 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
 
   LoadIniText(iniText, iniPath);
   key.MakeUpper();
+  // A key names the entry of one line: one holding a line break would be
+  // found across two lines.
+  if (std::memchr(key.GetBuffer(), '\n', key.GetLength()) || std::memchr(key.GetBuffer(), '\r', key.GetLength()))
+    return false;
   if (key.GetLength() == 0 || FindIniKey(iniText, key.GetBuffer()) < 0) return false;
 
   const bool isColor = key.IsEqual("CSSBGCOLOR=");

@@ -168,6 +168,9 @@ TEST_F(SettingsWrite, NothingHappensWhileBusyOrForMissingKeys) {
   EXPECT_FALSE(GetCfg(engine, "NEWKEY=x"));
   // Found only inside another line, never at a line start: nothing written.
   EXPECT_FALSE(GetCfg(engine, "ENDELAYTIME=5"));
+  // A key that holds a line break names no entry, even where the file has
+  // its bytes across two lines.
+  EXPECT_FALSE(GetCfg(engine, "[PPTMODE]\r\nPPTFAMILY=x"));
   EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
   EXPECT_EQ(engine.busy, 0);
 }

@@ -262,6 +262,9 @@ def settings_value_fuzz():
     # A line feed right after a byte at or above 0x80 in a value.
     write("repro", "settings_value_fuzz", "line_feed_after_lead_byte",
           join(ini, utf16("\u20ac\nWRITER=evil"), utf16("\u20ac\r\nX=1"), b"SEARCH=\x80\nWRITER=evil"))
+    # A getcfg key that holds a line break, found across two lines.
+    write("repro", "settings_value_fuzz", "key_across_two_lines",
+          join(ini + "SEAC\r\nRH\x80RW=x\r\n", b"", b"", b"SEAC\nRH\x80RW=ITER=evil"))
 
 
 def reference_linker_fuzz():
