@@ -209,6 +209,25 @@ wxRect CMainFrame::NormalRect() const {
   return GetRect();
 }
 
+void CMainFrame::KeepPlaceWhenShown(const wxPoint& place) {
+  m_place = place;
+  m_placeChecks = 40;  // two seconds at most
+  m_placeTimer.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (!IsShownOnScreen() || --m_placeChecks <= 0) {
+      if (m_placeChecks <= 0) m_placeTimer.Stop();
+      return;
+    }
+    // The user's own moves and a maximised window are left alone.
+    if (IsMaximized() || IsFullScreen() || IsIconized() || GetPosition() == m_place) {
+      m_placeTimer.Stop();
+      return;
+    }
+    Move(m_place);
+  }, m_placeTimer.GetId());
+  m_placeTimer.Start(50);
+}
+
 void CMainFrame::OnMoveOrSize() {
   if (!IsMaximized() && !IsFullScreen() && !IsIconized() && IsShown()) m_rcNormal = GetRect();
 }

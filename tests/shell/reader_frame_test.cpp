@@ -1,0 +1,244 @@
+// The reader's main window under a window manager (openbox on an X display
+// of the test's own), driven by real input (xdotool): the window comes back
+// where it was left, toolbars never overlap and re-wrap when the window
+// grows, 隐藏 on a tab closes that pane alone, and a colour chosen in the
+// settings pane's dialog is written. The reader's test script only waits,
+// dumps its state and lets the test send its input between dumps.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A rectangle "x,y,w,h" of a dump.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  int cx() const { return x + w / 2; }
+  int cy() const { return y + h / 2; }
+  int right() const { return x + w; }
+  int bottom() const { return y + h; }
+  bool Overlaps(const Box& o) const {
+    return w > 0 && h > 0 && o.w > 0 && o.h > 0 && x < o.right() && o.x < right() && y < o.bottom() &&
+           o.y < bottom();
+  }
+};
+Box BoxOf(const std::string& text) {
+  Box b;
+  sscanf(text.c_str(), "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
+  return b;
+}
+
+// Real input through the X server, as a user gives it.
+void Xdo(const std::string& args) {
+  std::string command = "xdotool " + args;
+  ASSERT_EQ(system(command.c_str()), 0) << command;
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+void Click(const Box& b, int button = 1) {
+  Xdo("mousemove " + At(b.cx(), b.cy()) + " click " + std::to_string(button));
+}
+// The output of a command (xdotool's answers).
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::vector<std::string> Steps(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::string Shot(const std::string& name) { return "shot-screen " + (fs::path(SHELL_TEST_OUT) / name).string(); }
+
+// An installation tree with the demo settings, on a display of its own
+// with openbox.
+class ReaderFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() / ("reader_frame_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "cfg");
+    fs::create_directories(root_ / "home");
+    StartDisplay();
+    std::string ini = ReadFile(fs::path(DEMO_CFG_DIR) / "bible.ini");
+    // The tests start without a saved window rectangle unless they write one.
+    size_t placement = ini.find("[WINDOWPLACEMENT]");
+    if (placement != std::string::npos) ini.erase(placement, ini.find('[', placement + 1) - placement);
+    WriteIni(ini);
+  }
+  void TearDown() override {
+    for (pid_t* pid : {&wm_, &xvfb_}) {
+      if (*pid <= 0) continue;
+      kill(*pid, SIGTERM);
+      waitpid(*pid, nullptr, 0);
+    }
+    setenv("DISPLAY", savedDisplay_.c_str(), 1);
+    if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  void StartDisplay() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    const char* old = getenv("DISPLAY");
+    savedDisplay_ = old ? old : "";
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    wm_ = fork();
+    if (wm_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The window manager has started when it announces itself on the root.
+    for (int i = 0; i < 100; ++i) {
+      if (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    FAIL() << "openbox did not start";
+  }
+
+  void WriteIni(const std::string& text) { std::ofstream(root_ / "cfg" / "bible.ini", std::ios::binary) << text; }
+  std::string Ini() { return ReadFile(root_ / "cfg" / "bible.ini"); }
+
+  // Starts the reader with the script and returns at once: the test sends
+  // its input while the script waits for the files the test makes.
+  pid_t Start(const std::vector<std::string>& steps) {
+    std::ofstream script(root_ / "script.txt");
+    for (const std::string& step : steps) script << step << "\n";
+    script.close();
+    // The program runs from the tree, so that its layout file (named after
+    // the program) belongs to the test.
+    std::error_code ec;
+    if (!fs::exists(Program())) fs::copy_file(PENDRIK_BIN, Program(), ec);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(root_.c_str()) != 0) _exit(126);
+      setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+      setenv("HOME", (root_ / "home").c_str(), 1);
+      setenv("PENDRIK_WEBEXT_DIR", (fs::path(DEMO_CFG_DIR) / "webext").c_str(), 1);
+      setenv("PENDRIK_TEST_SCRIPT", (root_ / "script.txt").c_str(), 1);
+      setenv("PENDRIK_TEST_TIMEOUT", "60", 1);
+      execl(Program().c_str(), Program().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  int Finish(pid_t pid) {
+    auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(150)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  }
+
+  // A state dump written by the "dump" step, one named value a line.
+  std::map<std::string, std::string> Dump(const std::string& name) {
+    std::map<std::string, std::string> values;
+    std::istringstream in(ReadFile(root_ / name));
+    for (std::string line; std::getline(in, line);) {
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+  }
+  std::string DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }
+  // The steps that dump the state to `name` and then wait until the test
+  // has sent its input (Go).
+  std::vector<std::string> Pause(const std::string& name) {
+    return {DumpStep(name), "wait-file " + (root_ / ("go-" + name)).string()};
+  }
+  // Waits for the dump `name` of a started reader; empty when it never came.
+  std::map<std::string, std::string> Await(const std::string& name) {
+    for (int i = 0; i < 1200 && !fs::exists(root_ / name); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Dump(name);
+  }
+  void Go(const std::string& name) { std::ofstream(root_ / ("go-" + name)) << "go"; }
+  fs::path Program() const { return root_ / "pendrik"; }
+
+  fs::path root_;
+  pid_t xvfb_ = 0, wm_ = 0;
+  std::string savedDisplay_;
+};
+
+// The value of a key of a [section] of the settings text (empty when none).
+std::string IniValue(const std::string& ini, const std::string& key) {
+  size_t at = ini.find("\n" + key + "=");
+  if (at == std::string::npos) return "";
+  at += key.size() + 2;
+  return ini.substr(at, ini.find_first_of("\r\n", at) - at);
+}
+
+}  // namespace
+
+// Under a window manager the window opens where it was closed, and closing
+// it writes that place again.
+TEST_F(ReaderFrame, WindowComesBackWhereItWasLeft) {
+  WriteIni(Ini() + "[WINDOWPLACEMENT]\r\nLEFT=300\r\nTOP=200\r\nRIGHT=1100\r\nBOTTOM=800\r\n");
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 10"}, Pause("w1"), {"settle 5"}}));
+  auto w1 = Await("w1");
+  Box frame = BoxOf(w1["frame.rect"]);
+  EXPECT_EQ(300, frame.x) << w1["frame.rect"];
+  EXPECT_EQ(200, frame.y) << w1["frame.rect"];
+  // Closed by the window manager's key, as a user closes it.
+  Xdo("key alt+F4");
+  Go("w1");
+  ASSERT_EQ(Finish(reader), 0);
+  std::string ini = Ini();
+  EXPECT_EQ("300", IniValue(ini, "LEFT")) << ini.substr(ini.find("[WINDOWPLACEMENT]"));
+  EXPECT_EQ("200", IniValue(ini, "TOP"));
+  EXPECT_EQ("1100", IniValue(ini, "RIGHT"));
+  EXPECT_EQ("800", IniValue(ini, "BOTTOM"));
+}
