@@ -252,7 +252,12 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 void CMainFrame::TrackSettingsFocus() {
   CCfgPane* cfg = cfgPane();
   if (!cfg) return;
-  bool inside = cfg->HoldsFocus(FindFocus());
+  // While no window of the reader holds the focus (a colour or font dialog
+  // the pane opened, or another program), the pane keeps its state: the
+  // dialog's choice is applied when the focus goes elsewhere afterwards.
+  wxWindow* focus = FindFocus();
+  if (!focus) return;
+  bool inside = cfg->HoldsFocus(focus);
   if (inside && !m_bSettingsActive) {
     m_bSettingsActive = true;
     cfg->RefreshSwitches();

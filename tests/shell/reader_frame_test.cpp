@@ -78,6 +78,11 @@ std::vector<std::string> Steps(std::initializer_list<std::vector<std::string>> p
 }
 
 std::string Shot(const std::string& name) { return "shot-screen " + (fs::path(SHELL_TEST_OUT) / name).string(); }
+// The whole screen as the test sees it now.
+void Screenshot(const std::string& name) {
+  std::string command = "import -window root '" + (fs::path(SHELL_TEST_OUT) / name).string() + "'";
+  EXPECT_EQ(system(command.c_str()), 0) << command;
+}
 
 // An installation tree with the demo settings, on a display of its own
 // with openbox.
@@ -91,10 +96,28 @@ class ReaderFrame : public ::testing::Test {
     fs::create_directories(root_ / "home");
     StartDisplay();
     std::string ini = ReadFile(fs::path(DEMO_CFG_DIR) / "bible.ini");
-    // The tests start without a saved window rectangle unless they write one.
+    // The window at 1024 by 768 unless a test places it.
     size_t placement = ini.find("[WINDOWPLACEMENT]");
     if (placement != std::string::npos) ini.erase(placement, ini.find('[', placement + 1) - placement);
     WriteIni(ini);
+    Place(0, 0, 1024, 768);
+  }
+  void Place(int left, int top, int right, int bottom) {
+    std::string ini = Ini();
+    size_t placement = ini.find("[WINDOWPLACEMENT]");
+    if (placement != std::string::npos) ini.erase(placement);
+    WriteIni(ini + "[WINDOWPLACEMENT]\r\nLEFT=" + std::to_string(left) + "\r\nTOP=" + std::to_string(top) +
+             "\r\nRIGHT=" + std::to_string(right) + "\r\nBOTTOM=" + std::to_string(bottom) + "\r\n");
+  }
+  // Waits until a window of that name shows; its position, or false.
+  bool AwaitWindow(const std::string& name, int* x, int* y) {
+    for (int i = 0; i < 100; ++i) {
+      std::string geometry = Output("xdotool search --onlyvisible --name '^" + name + "$' getwindowgeometry 2>/dev/null");
+      size_t at = geometry.find("Position:");
+      if (at != std::string::npos && sscanf(geometry.c_str() + at, "Position: %d,%d", x, y) == 2) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
   }
   void TearDown() override {
     for (pid_t* pid : {&wm_, &xvfb_}) {
@@ -226,7 +249,7 @@ std::string IniValue(const std::string& ini, const std::string& key) {
 // Under a window manager the window opens where it was closed, and closing
 // it writes that place again.
 TEST_F(ReaderFrame, WindowComesBackWhereItWasLeft) {
-  WriteIni(Ini() + "[WINDOWPLACEMENT]\r\nLEFT=300\r\nTOP=200\r\nRIGHT=1100\r\nBOTTOM=800\r\n");
+  Place(300, 200, 1100, 800);
   pid_t reader = Start(Steps({{"wait-loads 1", "settle 10"}, Pause("w1"), {"settle 5"}}));
   auto w1 = Await("w1");
   Box frame = BoxOf(w1["frame.rect"]);
@@ -241,4 +264,52 @@ TEST_F(ReaderFrame, WindowComesBackWhereItWasLeft) {
   EXPECT_EQ("200", IniValue(ini, "TOP"));
   EXPECT_EQ("1100", IniValue(ini, "RIGHT"));
   EXPECT_EQ("800", IniValue(ini, "BOTTOM"));
+}
+
+// A colour chosen through the "..." dialog of the settings pane is written
+// to "bible.ini" once the page takes the focus, as a colour typed into the
+// grid is.
+TEST_F(ReaderFrame, ColourChosenInTheDialogIsWrittenWhenThePageTakesTheFocus) {
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("s1"),
+                              {"settle 5"},
+                              Pause("s2"),
+                              {"settle 3"},
+                              Pause("s3"),
+                              {"settle 5", Shot("settings_colour_chosen.png")},
+                              Pause("s4"),
+                              {"settle 5"},
+                              {DumpStep("s5"), "close"}}));
+  auto s1 = Await("s1");
+  ASSERT_FALSE(s1["pane205.edgetool"].empty()) << "the settings pane sits at the right edge";
+  Click(BoxOf(s1["pane205.edgetool"]));
+  Go("s1");
+  auto s2 = Await("s2");
+  // The first colour of the info window's backgrounds.
+  ASSERT_FALSE(s2["cfg.bg.0.valuerect"].empty()) << "the colour is in view";
+  Box value = BoxOf(s2["cfg.bg.0.valuerect"]);
+  Click(value);  // selects the item and opens its editor
+  Go("s2");
+  auto s3 = Await("s3");
+  // The editor's "..." button at the right end of the value.
+  Xdo("mousemove " + At(value.right() - 8, value.cy()) + " click 1");
+  int dx = 0, dy = 0;
+  bool opened = AwaitWindow("Choose colour", &dx, &dy);
+  Screenshot("settings_colour_dialog.png");
+  ASSERT_TRUE(opened) << "the colour dialog opened";
+  // The colour typed by its name into the dialog, and chosen.
+  Xdo("mousemove " + At(dx + 367, dy + 135) + " click --repeat 3 1");
+  Xdo("key ctrl+a");
+  Xdo("type '#102030'");
+  Xdo("key Return");
+  Xdo("key alt+s");
+  Go("s3");
+  auto s4 = Await("s4");
+  EXPECT_NE(s4["cfg.unsaved"].find("bg.0,"), std::string::npos) << "changed in the grid";
+  Click(BoxOf(s4["page0.view00.rect"]));
+  Go("s4");
+  ASSERT_EQ(Finish(reader), 0);
+  auto s5 = Dump("s5");
+  EXPECT_EQ("0#102030", IniValue(Ini(), "CSSBGCOLOR").substr(0, 8)) << IniValue(Ini(), "CSSBGCOLOR");
+  EXPECT_EQ(s5["cfg.unsaved"], "");
 }
