@@ -313,3 +313,43 @@ TEST_F(ReaderFrame, ColourChosenInTheDialogIsWrittenWhenThePageTakesTheFocus) {
   EXPECT_EQ("0#102030", IniValue(Ini(), "CSSBGCOLOR").substr(0, 8)) << IniValue(Ini(), "CSSBGCOLOR");
   EXPECT_EQ(s5["cfg.unsaved"], "");
 }
+
+// 隐藏 in the menu of one tab closes that pane alone: its group stays with
+// its other pane, and the pane, shown again from the 面版 menu, comes back as
+// a tab of its group.
+TEST_F(ReaderFrame, HideOnATabClosesThatPaneAlone) {
+  pid_t reader = Start(Steps({{"wait-loads 1", "wait-pane 207", "settle 5"},
+                              Pause("h1"),
+                              {"wait-menu open", "settle 2"},
+                              Pause("h2"),
+                              {"wait-menu closed", "settle 5", Shot("hide_one_pane.png")},
+                              Pause("h3"),
+                              {"settle 5"},
+                              {DumpStep("h4"), "close"}}));
+  auto h1 = Await("h1");
+  EXPECT_EQ(h1["pane207.shown"], "1");
+  ASSERT_FALSE(h1["pane207.tab"].empty()) << "the notes tab of the bottom group";
+  ASSERT_FALSE(h1["pane206.tab"].empty()) << "the search results tab of the bottom group";
+  Click(BoxOf(h1["pane207.tab"]), 3);
+  Go("h1");
+  auto h2 = Await("h2");
+  EXPECT_EQ(h2["panemenu.pane"], "207");
+  Xdo("key h");  // "隐藏&H"
+  Go("h2");
+  auto h3 = Await("h3");
+  EXPECT_EQ(h3["pane207.shown"], "0");
+  EXPECT_EQ(h3["pane207.tab"], "") << "its tab is gone";
+  EXPECT_EQ(h3["group.bottom.shown"], "1") << "the group stays";
+  EXPECT_EQ(h3["pane206.shown"], "1") << "with the search results";
+  EXPECT_FALSE(h3["pane206.tab"].empty());
+  // 面版 → 读经笔记: the sixth command of the menu.
+  Xdo("key alt+v");
+  Xdo("key Down Down Down Down Down Return");
+  Go("h3");
+  ASSERT_EQ(Finish(reader), 0);
+  auto h4 = Dump("h4");
+  EXPECT_EQ(h4["pane207.shown"], "1");
+  ASSERT_FALSE(h4["pane207.tab"].empty());
+  ASSERT_FALSE(h4["pane206.tab"].empty());
+  EXPECT_LT(BoxOf(h4["pane206.tab"]).x, BoxOf(h4["pane207.tab"]).x) << "back in its place";
+}
