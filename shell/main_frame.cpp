@@ -1,5 +1,7 @@
 #include "main_frame.h"
 
+#include <limits>
+
 #include <wx/filename.h>
 
 #include <wx/statusbr.h>
@@ -326,10 +328,14 @@ LayoutNode CMainFrame::CaptureLayout(bool withControls) {
   layout.shortcuts = m_shortcuts;
   layout.hasShortcuts = true;
   layout.options = m_options;
+  // The bars are kept on their own rows, not on those a narrow window
+  // wrapped them onto.
+  ArrangeToolbars(std::numeric_limits<int>::max());
   for (const wxString& part : PerspectiveParts(m_mgr.SavePerspective())) {
     wxString name = part.StartsWith("name=") ? part.Mid(5).BeforeFirst(';') : wxString();
     (toolbar(name) ? layout.commandBars : layout.dockingPane) += part + "|";
   }
+  ArrangeToolbars();
   layout.groups = m_paneGroups.States();
   return layout;
 }

@@ -104,8 +104,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void AppendToolbarsItems(wxMenu* menu);
   wxAuiToolBar* ToolbarOfCommand(int id) const;
   void OnCustomize();
-  // Wraps the toolbars' rows to the window's width; true when one moved.
-  bool ArrangeToolbars();
+  // Wraps the toolbars' rows to a width (0: the window's); true when one
+  // moved.
+  bool ArrangeToolbars(int width = 0);
+  // Puts the boxes of a bar that are cut off by its edge out of sight.
+  void FitToolbarControls(wxAuiToolBar* bar);
 
   // The command handlers, bound by families of ids (commands.cpp).
   void BindCommands();

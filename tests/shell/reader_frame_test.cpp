@@ -353,3 +353,98 @@ TEST_F(ReaderFrame, HideOnATabClosesThatPaneAlone) {
   ASSERT_FALSE(h4["pane206.tab"].empty());
   EXPECT_LT(BoxOf(h4["pane206.tab"]).x, BoxOf(h4["pane207.tab"]).x) << "back in its place";
 }
+
+namespace {
+
+// The rectangles of a dump whose keys begin with `prefix` and end with
+// ".rect" (those not on the screen are left out).
+std::map<std::string, Box> Rects(const std::map<std::string, std::string>& dump, const std::string& prefix) {
+  std::map<std::string, Box> rects;
+  for (const auto& [key, value] : dump)
+    if (key.compare(0, prefix.size(), prefix) == 0 && key.size() > 5 && key.substr(key.size() - 5) == ".rect" &&
+        !value.empty())
+      rects[key] = BoxOf(value);
+  return rects;
+}
+
+// No box of a toolbar covers a button, and every box shown lies on a bar;
+// no two bars overlap.
+void ExpectToolbarsApart(const std::map<std::string, std::string>& dump) {
+  auto bars = Rects(dump, "bar.");
+  auto tools = Rects(dump, "tool");
+  auto controls = Rects(dump, "control");
+  for (const auto& [name, control] : controls) {
+    for (const auto& [tool, box] : tools)
+      EXPECT_FALSE(control.Overlaps(box)) << name << " " << dump.at(name) << " covers " << tool << " " << dump.at(tool);
+    bool onABar = false;
+    for (const auto& [bar, box] : bars)
+      onABar = onABar || (control.x >= box.x && control.right() <= box.right() && control.y >= box.y &&
+                          control.bottom() <= box.bottom());
+    EXPECT_TRUE(onABar) << name << " " << dump.at(name) << " lies on no bar";
+  }
+  for (auto a = bars.begin(); a != bars.end(); ++a)
+    for (auto b = std::next(a); b != bars.end(); ++b)
+      EXPECT_FALSE(a->second.Overlaps(b->second)) << a->first << " and " << b->first;
+}
+
+}  // namespace
+
+// Labels turned on in the customize dialog make the buttons wider at once:
+// the boxes of the toolbars move with them and cover no button.
+TEST_F(ReaderFrame, ButtonLabelsLeaveNoBoxOverAButton) {
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("l1"),
+                              {"wait-customize open", "settle 3"},
+                              Pause("l2"),
+                              {"settle 3"},
+                              Pause("l3"),
+                              {"wait-customize closed", "settle 10", Shot("toolbar_labels.png")},
+                              {DumpStep("l4"), "close"}}));
+  auto l1 = Await("l1");
+  ExpectToolbarsApart(l1);
+  ASSERT_FALSE(l1["tool153.rect"].empty());
+  Click(BoxOf(l1["tool153.rect"]), 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Xdo("key c");  // "自定义&C..."
+  Go("l1");
+  auto l2 = Await("l2");
+  ASSERT_FALSE(l2["customize.tab3"].empty());
+  Click(BoxOf(l2["customize.tab3"]));  // 选项
+  Go("l2");
+  auto l3 = Await("l3");
+  ASSERT_FALSE(l3["customize.labels"].empty());
+  Click(BoxOf(l3["customize.labels"]));  // 按钮显示文字标签
+  Click(BoxOf(l3["customize.ok"]));
+  Go("l3");
+  ASSERT_EQ(Finish(reader), 0);
+  auto l4 = Dump("l4");
+  ASSERT_FALSE(l4["tool192.rect"].empty());
+  EXPECT_GT(BoxOf(l4["tool192.rect"]).w, BoxOf(l1["tool192.rect"]).w) << "the label shows";
+  ExpectToolbarsApart(l4);
+}
+
+// A layout saved in a narrow window keeps the bars' own rows: when the
+// window grows, bars wrapped onto a second row go back onto one.
+TEST_F(ReaderFrame, ToolbarsWrappedInANarrowWindowGoBackOntoOneRowWhenItGrows) {
+  ASSERT_EQ(Finish(Start({"wait-loads 1", "settle 5", DumpStep("n1"), "close"})), 0);
+  auto n1 = Dump("n1");
+  EXPECT_EQ(n1["bar.标准栏.row"], "0");
+  EXPECT_EQ(n1["bar.网页栏.row"], "1") << "wrapped at 1024 pixels";
+  ExpectToolbarsApart(n1);
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("n2"),
+                              {"settle 10", Shot("toolbars_widened.png")},
+                              {DumpStep("n3"), "close"}}));
+  auto n2 = Await("n2");
+  EXPECT_EQ(n2["bar.网页栏.row"], "1");
+  // Maximised by a double click on its caption, the window is 1280 wide.
+  Box frame = BoxOf(n2["frame.rect"]);
+  Xdo("mousemove " + At(frame.cx(), frame.y + 8) + " click --repeat 2 1");
+  Go("n2");
+  ASSERT_EQ(Finish(reader), 0);
+  auto n3 = Dump("n3");
+  EXPECT_EQ(1280, BoxOf(n3["frame.rect"]).w) << n3["frame.rect"];
+  for (const char* bar : {"标准栏", "网页栏", "风格栏"})
+    EXPECT_EQ(n3[std::string("bar.") + bar + ".row"], "0") << bar;
+  ExpectToolbarsApart(n3);
+}
