@@ -89,6 +89,7 @@ bool CPendrikApp::OnInit() {
 
   m_frame->SetSize(rect);
   m_frame->Show(true);
+  m_frame->KeepPlaceWhenShown(rect.GetPosition());
   m_frame->Update();
 
   if (g_bDefaultPage && g_pSavedTree) {
