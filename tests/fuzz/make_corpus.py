@@ -264,7 +264,7 @@ def settings_value_fuzz():
           join(ini, utf16("\u20ac\nWRITER=evil"), utf16("\u20ac\r\nX=1"), b"SEARCH=\x80\nWRITER=evil"))
     # A getcfg key that holds a line break, found across two lines.
     write("repro", "settings_value_fuzz", "key_across_two_lines",
-          join(ini + "SEAC\r\nRH\x80RW=x\r\n", b"", b"", b"SEAC\nRH\x80RW=ITER=evil"))
+          join(gbk(ini) + b"SEAC\r\nRH\x80RW=x\r\n", b"", b"", b"SEAC\nRH\x80RW=ITER=evil"))
 
 
 def reference_linker_fuzz():
