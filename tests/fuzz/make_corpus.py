@@ -265,6 +265,10 @@ def settings_value_fuzz():
     # A getcfg key that holds a line break, found across two lines.
     write("repro", "settings_value_fuzz", "key_across_two_lines",
           join(gbk(ini) + b"SEAC\r\nRH\x80RW=x\r\n", b"", b"", b"SEAC\nRH\x80RW=ITER=evil"))
+    # Words that begin with a double quote: saved, they would open a quoted
+    # value that the next write runs on into the next line.
+    write("repro", "settings_value_fuzz", "open_quote",
+          join(ini, utf16("\"S"), utf16("\"S"), b"SEARCH=\"S&#2659;\r=evil"))
 
 
 def reference_linker_fuzz():
