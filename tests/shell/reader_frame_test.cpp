@@ -356,9 +356,12 @@ std::map<std::string, Box> Rects(const std::map<std::string, std::string>& dump,
 }
 
 // No box of a toolbar covers a button, and every box shown lies on a bar;
-// no two bars overlap.
+// no two bars overlap, and each ends within the window.
 void ExpectToolbarsApart(const std::map<std::string, std::string>& dump) {
   auto bars = Rects(dump, "bar.");
+  Box client = BoxOf(dump.count("frame.client") ? dump.at("frame.client") : "");
+  for (const auto& [bar, box] : bars)
+    EXPECT_LE(box.right(), client.right()) << bar << " " << dump.at(bar) << " ends past the window";
   auto tools = Rects(dump, "tool");
   auto controls = Rects(dump, "control");
   for (const auto& [name, control] : controls) {
