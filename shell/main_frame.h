@@ -37,6 +37,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   bool Create(const wxRect& rect);
   // A new page window showing the current record.
   CChildFrame* OpenPageWindow() override;
+  CChildFrame* OpenPageWindow(const PageRequest& request);
+  void OpenRecord(const PageRequest& request) override;
   CChildFrame* ActivePage() const;
   std::vector<CChildFrame*> PageWindows() const;
 

@@ -26,29 +26,14 @@ CPendrikView::CPendrikView(wxWindow* parent, CChildFrame* frame)
 
 CPendrikView::~CPendrikView() = default;
 
-void CPendrikView::OnInitialUpdate() { NavigateCurrentRecord(); }
+void CPendrikView::OnInitialUpdate(const PageRequest& request) { Open(request); }
 
-namespace {
+void CPendrikView::NavigateCurrentRecord() { Open(TableSelection::Current()); }
 
-// The page of the current table's selected record; with `orNext`, an empty
-// page is replaced by the next record's. False when there is no such record.
-bool CurrentRecordPage(bool orNext, std::string* page) {
-  PageRecord* table = g_pCurTable;
-  const PageTableInfo* info = table ? TableInfoOf(table) : nullptr;
-  if (!info) return false;
-  int sel = TableSelected(table);
-  if (sel < 0 || sel >= info->count) return false;
-  *page = table[sel].page;
-  if (orNext && page->empty() && sel + 1 < info->count) *page = table[sel + 1].page;
-  return true;
-}
-
-}  // namespace
-
-void CPendrikView::NavigateCurrentRecord() {
+void CPendrikView::Open(const PageRequest& request) {
+  m_request = request;
   std::string page;
-  if (!CurrentRecordPage(true, &page)) return;
-  if (page.size() == 2) page = "pendrik.htm";
+  if (!request.LoadedPage(&page)) return;
   ++m_nNavigations;
   LoadFromResource(page);
 }
@@ -79,7 +64,7 @@ void CPendrikView::OnDocumentComplete(const std::string& uri) {
     if (!name.empty()) ShowTitle(wxString::FromUTF8(name.c_str()));
   }
   std::string page;
-  if (!CurrentRecordPage(false, &page)) return;
+  if (!m_request.Page(false, &page)) return;
   bool resetBookPage = false;
   std::string bookPage;
   if (page.size() == 2 && g_bBookDefault) bookPage = ReadIniString("config", "BOOKPAGE");
