@@ -19,10 +19,12 @@ bool PageRequest::LoadedPage(std::string* name) const {
   return true;
 }
 
-PageRequest TableSelection::Current() {
+PageRequest TableSelection::Current() { return SelectedIn(g_pCurTable); }
+
+PageRequest TableSelection::SelectedIn(PageRecord* table) {
   PageRequest request;
-  request.table = g_pCurTable;
-  if (g_pCurTable) request.record = TableSelected(g_pCurTable);
+  request.table = table;
+  if (table) request.record = TableSelected(table);
   return request;
 }
 

@@ -25,6 +25,8 @@ class TableSelection {
  public:
   // The current table's selected record.
   static PageRequest Current();
+  // The selected record of `table`.
+  static PageRequest SelectedIn(PageRecord* table);
   // Selects `record` of `table` and saves the selection; returns the request
   // that shows it.
   static PageRequest Select(PageRecord* table, int record);

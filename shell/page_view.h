@@ -46,6 +46,7 @@ class CPendrikView : public CBrowserView {
 
  private:
   void ShowTitle(const wxString& title);
+  void NoteFirstPaint(const wxString& title);
   // Asks the page whether the document is a frameset (answered later).
   void AskFrameset();
   void OnFrameset(unsigned document);
