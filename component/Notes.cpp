@@ -84,6 +84,35 @@ bool CopyBytes(TextFile& in, files::Replacement& out, int from, int to, TextStri
   return true;
 }
 
+// A note as the notes file stores it: the key readers take every line that
+// holds the separator (after its first byte) for a key line, and 0x1A and
+// 0x1B mark a verse's note. Where a note holds them they become character
+// references, which the notes view shows as what they were. A whole
+// chapter's text keeps its own verse marks.
+void StoreSafely(TextString& text, const TextString& separator, bool verseMarks) {
+  std::string bytes(text.GetBuffer(), static_cast<size_t>(text.GetLength()));
+  const std::string sep(separator.GetBuffer(), static_cast<size_t>(separator.GetLength()));
+  const unsigned char first = sep.empty() ? 0 : static_cast<unsigned char>(sep[0]);
+  if (first > 0 && first < 0x80 && first != '&' && first != '#' && first != ';' && !(first >= '0' && first <= '9')) {
+    const std::string reference = "&#" + std::to_string(first) + ";";
+    for (size_t at = bytes.find(sep); at != std::string::npos; at = bytes.find(sep, at + reference.size()))
+      bytes.replace(at, 1, reference);
+  }
+  // The bytes 1 to 4 stand in for "@", "#", "%" and "&#" while a note is
+  // shown; a note's own go in as references too.
+  std::string marked;
+  for (char c : bytes) {
+    if ((c >= 0x01 && c <= 0x04) || (verseMarks && (c == 0x1A || c == 0x1B)))
+      marked += "&#" + std::to_string(static_cast<int>(c)) + ";";
+    else
+      marked += c;
+  }
+  bytes.swap(marked);
+  if (bytes.size() == static_cast<size_t>(text.GetLength())) return;
+  text.SetLength(0);
+  text.Append(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 // The line of text that starts at `at` (without its CR LF) and where the
 // next line starts.
 void LineAt(const TextString& text, int at, int end, TextString& line, int& next) {
@@ -438,6 +467,7 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
     int open = text.Find("<Q>");
     int close = open >= 0 ? text.Find("</Q>", open) : -1;
     if (close >= 0) text.Delete(0, close + 4);
+    if (notes) StoreSafely(text, separator, !wholeChapter);
     if (entry.isEmpty || title.GetBuffer()[0] == '@' || title.GetBuffer()[0] == '%') text.Append("\r\n");
     ok = ok && Write(out, text) && CopyBytes(in, out, end, size, pageHtml);
     in.Close();

@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <unistd.h>
+#include <csignal>
 #include <wx/stdpaths.h>
 
 #include <string>
@@ -58,6 +59,9 @@ void CPendrikApp::SaveStdProfileSettings() {
 
 bool CPendrikApp::OnInit() {
   SetAppName("Pendrik");
+  // A write beyond the file-size limit fails with EFBIG and is reported like
+  // a full disk, instead of the signal ending the reader.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Every table starts at its saved record, before any page window opens.
   LoadTableSelections();
   InitPageViews(wxStandardPaths::Get().GetExecutablePath().utf8_string(), "Pendrik",
@@ -86,6 +90,7 @@ bool CPendrikApp::OnInit() {
 
   m_frame->SetSize(rect);
   m_frame->Show(true);
+  m_frame->KeepPlaceWhenShown(rect.GetPosition());
   m_frame->Update();
 
   if (g_bDefaultPage && g_pSavedTree) {
