@@ -66,4 +66,28 @@ TEST(NotesInView, ANoteSavedFromAPageIsShownAgainInTheNotesView) {
   host.CloseView(notesView);
 }
 
+// A note keeps characters that GBK lacks: stored as character references,
+// shown as themselves.
+TEST(NotesInView, ANoteKeepsEveryCharacter) {
+  BridgeHost& host = BridgeHost::Get();
+  host.AddPage("Note.htm", kPage);
+  host.AddPage("reader.htm", kPage);
+  WebKitWebView* notesView = host.NewView();
+  ASSERT_TRUE(host.LoadPage(notesView, "Note.htm"));
+  WebKitWebView* reader = host.NewView();
+  ASSERT_TRUE(host.LoadPage(reader, "reader.htm"));
+  // The first look makes the notes file.
+  ASSERT_TRUE(host.RunScript(reader, "fso.FixResult('SetNote()01001:5')").ok);
+  ScriptResult saved =
+      host.RunScript(reader, "fso.FixResult('\\u{2B21F}\\u{1F600}\\u4341\\u20AC noteSave:=WRITOR;01001:5')");
+  ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_NE(std::string::npos, ReadFile(g_install->notes()).find("\x1A" "5\x1B&#176671;&#128512;&#17217;&#8364; note"));
+  ScriptResult shown = host.RunScript(
+      reader, "var d = document.createElement('div'); d.innerHTML = fso.FixResult('SetNote()01001:5'); d.innerText");
+  ASSERT_TRUE(shown.ok) << shown.error;
+  EXPECT_EQ("note5\xF0\xAB\x88\x9F\xF0\x9F\x98\x80\xE4\x8D\x81\xE2\x82\xAC note", shown.value);
+  host.CloseView(reader);
+  host.CloseView(notesView);
+}
+
 }  // namespace
