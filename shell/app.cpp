@@ -71,7 +71,8 @@ bool CPendrikApp::OnInit() {
   // The engine starts first: its web process, the bridge, the component and
   // the first page load while the frame below is built.
   std::string firstPage;
-  if (RecordPageName(CMainFrame::StartTable(), &firstPage)) StartFirstPageView(firstPage);
+  if (TableSelection::SelectedIn(CMainFrame::StartTable()).LoadedPage(&firstPage))
+    StartFirstPageView(firstPage);
 
   PlacementRect r = ReadWindowPlacement();
   wxRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);

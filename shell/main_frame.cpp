@@ -135,10 +135,10 @@ void CMainFrame::CreateStatusBarFields() {
 
 wxWindow* CMainFrame::CreatePaneWindow(int id, wxWindow* parent) {
   switch (id) {
-    case ID_PANE_BIBLE: return new CBiblePane(parent);
-    case ID_PANE_STUDY: return new CStudyPane(parent);
-    case ID_PANE_POEMS: return new CPsmPane(parent);
-    case ID_PANE_REFER: return new CReferPane(parent);
+    case ID_PANE_BIBLE: return new CBiblePane(parent, this);
+    case ID_PANE_STUDY: return new CStudyPane(parent, this);
+    case ID_PANE_POEMS: return new CPsmPane(parent, this);
+    case ID_PANE_REFER: return new CReferPane(parent, this);
     case ID_PANE_SETTINGS: {
       auto* cfg = new CCfgPane(parent, m_cfgValues);
       if (m_nGridTheme != 2) cfg->SetGridTheme(m_nGridTheme);
@@ -150,14 +150,21 @@ wxWindow* CMainFrame::CreatePaneWindow(int id, wxWindow* parent) {
   }
 }
 
-CChildFrame* CMainFrame::OpenPageWindow() {
+CChildFrame* CMainFrame::OpenPageWindow() { return OpenPageWindow(TableSelection::Current()); }
+
+CChildFrame* CMainFrame::OpenPageWindow(const PageRequest& request) {
   ++m_nPageNumber;
   wxString title = U("页") + wxString::Format("%d", m_nPageNumber);
   auto* child = new CChildFrame(this, this, title);
   child->Show();
-  child->view()->OnInitialUpdate();
+  child->view()->OnInitialUpdate(request);
   UpdateFrameTitle();
   return child;
+}
+
+void CMainFrame::OpenRecord(const PageRequest& request) {
+  if (CChildFrame* child = ActivePage()) child->view()->Open(request);
+  else OpenPageWindow(request);
 }
 
 void CMainFrame::OpenDocumentFile(const std::string& path) {

@@ -47,6 +47,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void KeepPlaceWhenShown(const wxPoint& place);
   // A new page window showing the current record.
   CChildFrame* OpenPageWindow() override;
+  CChildFrame* OpenPageWindow(const PageRequest& request);
+  void OpenRecord(const PageRequest& request) override;
   CChildFrame* ActivePage() const;
   std::vector<CChildFrame*> PageWindows() const;
 
