@@ -51,6 +51,26 @@ bool ReaderValue(const std::string& text, const std::string& key, std::string& v
   return false;
 }
 
+// Whether the value of `key` as the tool finds it (the first line that
+// starts with the key, blanks allowed around its "=") is a quoted one whose
+// closing quote lies in a later line.
+bool QuotedOverLines(const std::string& text, const std::string& key) {
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    size_t p = at;
+    while (p > 0 && (text[p - 1] == ' ' || text[p - 1] == '\t')) --p;
+    if (p > 0 && text[p - 1] != '\n' && text[p - 1] != '\r') continue;
+    size_t q = at + key.size();
+    while (q < text.size() && text[q] == ' ') ++q;
+    if (q >= text.size() || text[q] != '=') continue;
+    ++q;
+    while (q < text.size() && text[q] == ' ') ++q;
+    if (q >= text.size() || text[q] != '"') return false;
+    const size_t close = text.find('"', q + 1);
+    return close != std::string::npos && text.find_first_of("\r\n", q) < close;
+  }
+  return false;
+}
+
 // Names ("NAME=") that start lines of the text.
 std::vector<std::string> LineKeys(const std::string& text) {
   std::vector<std::string> keys;
@@ -124,7 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bareCr = bareCr || (parts[1][i] == '\r' && (i + 1 == parts[1].size() || parts[1][i + 1] != '\n'));
   // The tool's texts end at a zero byte.
   const bool zero = parts[1].find('\0') != std::string::npos;
-  if (!failed && hadSettings && !bareCr && !zero) {
+  // A quoted list that runs on into later lines is one value: its lines go
+  // with it, though the profile functions read them as settings of their own.
+  const bool quotedLines = QuotedOverLines(parts[1], "EQUATEFILE");
+  if (!failed && hadSettings && !bareCr && !zero && !quotedLines) {
     const auto after = fuzz::ProfileValues(ini);
     for (const auto& [name, value] : before) {
       if (Mentions(name.second, "EQUATEFILE")) continue;
