@@ -129,6 +129,10 @@ void Forzvq::NotesSeparator(TextString& separator) {
 bool Forzvq::PrepareNotesFile(const TextString& stem) {
   TextString path(stem);
   path.Append(".nte");
+  // Made or mended under the notes file's lock, never over another
+  // process's save.
+  files::Lock lock(TextFile::NativePath(path));
+  if (!lock.Held()) return false;
   if (!TextFile::Exists(path)) {
     // One key line per chapter; written whole, or not at all.
     TextString lines(16384);
@@ -321,6 +325,10 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
   TextString recordFile(stem);
   recordFile.Append(notes ? ".nte" : ".txt");
   if (!TextFile::Exists(recordFile) || !InsideOurFolders(recordFile)) return -1;
+  // From the read of the record to the new index the file is locked: a
+  // save of another process comes before or after this one, never between.
+  files::Lock lock(TextFile::NativePath(recordFile));
+  if (!lock.Held()) return -1;
 
   // The record as the index finds it; the text is converted for texts.
   IndexEntry entry;

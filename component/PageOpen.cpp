@@ -15,7 +15,9 @@
 #include "platform/base/bstr.h"
 #include "platform/base/window.h"
 #include "platform/dom/dom.h"
+#include "platform/text/files.h"
 #include "platform/text/gbk.h"
+#include "platform/text/paths.h"
 #include "platform/text/profile.h"
 
 namespace {
@@ -242,6 +244,10 @@ namespace {
 // read of its book.
 void StoreLastChapter(const TextString& key, TextString& buffer, const char* iniPath) {
   if (buffer.GetCapacity() < 256) buffer.SetLength(256);
+  // One book's place changes: the value is read and written back under the
+  // file's lock, so another process's change of another book stays.
+  files::Lock lock(NativePath(iniPath));
+  if (!lock.Held()) return;
   char value[128];
   GetPrivateProfileStringA("config", "BOOKPAGE", "", value, sizeof value, iniPath);
   buffer.Assign(value);

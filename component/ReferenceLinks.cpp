@@ -148,10 +148,20 @@ bool Forzvq::ScanReferenceSpan(TextString& segment, int spanStart, int& linkStar
   int colon = segment.Find(":", linkStart);
   if (colon > 0 && colon > spanStart && colon - spanStart <= 3) {
     int end = colon + 1;
-    while (end < segment.GetLength()) {
+    bool intoLaterChapter = false;
+    int afterDash = -1;  // digits since the last "-" when only digits followed it
+    for (; end < segment.GetLength(); ++end) {
       char c = segment.GetBuffer()[end];
+      // A range into a later chapter, "1:26-2:3": a chapter of one to three
+      // digits after the "-", then ":" and its verses.
+      if (c == ':' && !intoLaterChapter && afterDash >= 1 && afterDash <= 3 &&
+          IsDigit(static_cast<char>(Byte(segment, end + 1)))) {
+        intoLaterChapter = true;
+        afterDash = -1;
+        continue;
+      }
+      afterDash = c == '-' ? 0 : IsDigit(c) && afterDash >= 0 ? afterDash + 1 : -1;
       if (!IsDigit(c) && c != '-' && c != ',') break;
-      ++end;
     }
     LinkReferenceAt(segment, linkStart, end);
     return true;

@@ -25,11 +25,47 @@ constexpr uint32_t kSearchInterval = 1000;
 // hits, in place of the "all listed" of message 45.
 constexpr const char* kStoppedNote = "已达查找上限，只列出前面各章找到的。";
 
+// The length of the numeric character reference ("&#" + digits + ";") at
+// text, 0 when none starts there.
+int ReferenceLength(const char* text, int length) {
+  if (length < 4 || text[0] != '&' || text[1] != '#') return 0;
+  int p = 2;
+  while (p < length && p < 10 && text[p] >= '0' && text[p] <= '9') ++p;
+  return p > 2 && p < length && text[p] == ';' ? p + 1 : 0;
+}
+
+// Where the character reference that holds the byte at `at` (at or after
+// `from`) begins, null when no reference holds it. Its bytes are ASCII,
+// which no GBK character has as its second byte.
+const char* ReferenceAround(const char* from, const char* end, const char* at) {
+  for (const char* p = at; p >= from && at - p < 10; --p) {
+    if (*p == '&') {
+      int n = ReferenceLength(p, static_cast<int>(end - p));
+      return n && at < p + n ? p : nullptr;
+    }
+    if (p < at && *p != '#' && (*p < '0' || *p > '9')) return nullptr;
+  }
+  return nullptr;
+}
+
 // Where needle first occurs in [from, end) at a character boundary,
 // stepping from `from`; null when it does not. Words are matched as text: a
-// two-byte character is never matched by its second byte.
-inline const char* FindWord(const char* from, const char* end, const std::string& needle) {
-  return gbk_scan::FindAtCharacter(from, end, needle.data(), needle.size());
+// two-byte character is never matched by its second byte, and a numeric
+// character reference ("&#17217;", one character outside GBK) only whole.
+// A hit must start before `end`; the text itself runs on to `textEnd`.
+const char* FindWord(const char* from, const char* end, const std::string& needle, const char* textEnd = nullptr) {
+  if (!textEnd) textEnd = end;
+  const size_t m = needle.size();
+  for (const char* hit = gbk_scan::FindAtCharacter(from, end, needle.data(), m); hit;
+       hit = gbk_scan::FindAtCharacter(hit + (static_cast<unsigned char>(*hit) >= 0x80 ? 2 : 1), end,
+                                       needle.data(), m)) {
+    const char* first = ReferenceAround(from, textEnd, hit);
+    const char* last = ReferenceAround(from, textEnd, hit + m - 1);
+    const bool cutsFirst = first && first < hit;
+    const bool cutsLast = last && last + ReferenceLength(last, static_cast<int>(textEnd - last)) > hit + m;
+    if (!cutsFirst && !cutsLast) return hit;
+  }
+  return nullptr;
 }
 
 // The line's first two characters compared with a book number as the C
@@ -56,15 +92,6 @@ int LeadingNumber(const char* text, int length) {
     if (value > 100000000) break;
   }
   return static_cast<int>(negative ? -value : value);
-}
-
-// The length of the numeric character reference ("&#" + digits + ";") at
-// text, 0 when none starts there.
-int ReferenceLength(const char* text, int length) {
-  if (length < 4 || text[0] != '&' || text[1] != '#') return 0;
-  int p = 2;
-  while (p < length && p < 10 && text[p] >= '0' && text[p] <= '9') ++p;
-  return p > 2 && p < length && text[p] == ';' ? p + 1 : 0;
 }
 
 // Appends text with the characters that would make markup written as
@@ -224,10 +251,15 @@ WordList SplitWords(const TextString& text, const char* separator) {
 // Appends the segment with every occurrence of a word wrapped in red, in
 // one pass: at each character the first word (in word order) that starts
 // there is wrapped, so a word is never looked for inside the wrapping. The
-// characters are counted again from behind each wrapped word.
+// characters are counted again from behind each wrapped word. The verse
+// mark and its number stay as they are, so that they still make the verse
+// number.
 void AppendMarked(TextString& out, const char* segment, int length, const WordList& list) {
   const char* end = segment + length;
   const char* plain = segment;
+  if (plain < end && *plain == '#') ++plain;
+  while (plain < end && *plain >= '0' && *plain <= '9') ++plain;
+  out.Append(segment, static_cast<int>(plain - segment));
   for (;;) {
     const char* first = nullptr;
     const std::string* hit = nullptr;
@@ -235,7 +267,7 @@ void AppendMarked(TextString& out, const char* segment, int length, const WordLi
       if (w.empty()) continue;
       // Only a start before the nearest one found so far can win.
       const char* limit = first ? first - 1 + w.size() : end;
-      const char* at = FindWord(plain, limit < end ? limit : end, w);
+      const char* at = FindWord(plain, limit < end ? limit : end, w, end);
       if (at && (!first || at < first)) {
         first = at;
         hit = &w;

@@ -323,9 +323,12 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   // Rewrite only that value's bytes; every other byte of the file stays.
   // A file that cannot be read whole is not written, and a value the file
   // already holds is not written again.
+  // The read, the change and the write hold the file's lock, so that a value
+  // another process writes meanwhile is not written over.
   bool written = false;
   std::string raw;
-  if (files::ReadWhole(TextFile::NativePath(iniPath), raw) == files::ReadStatus::kOk) {
+  const std::string native = TextFile::NativePath(iniPath);
+  if (files::Lock lock(native); lock.Held() && files::ReadWhole(native, raw) == files::ReadStatus::kOk) {
     TextString whole(static_cast<int>(raw.size()) + 256);
     whole.Append(raw.data(), static_cast<int>(raw.size()));
     int begin = 0, end = 0;

@@ -68,6 +68,10 @@ int RawValueStart(const TextString& raw, const char* key) {
 // byte stays. False when bible.ini could not be written.
 bool ListUserText(const TextString& item) {
   std::string iniPath = CfgFile("bible.ini");
+  // Read, changed and written under the file's lock: imports running at
+  // once each add their text, and no other writer's change is lost.
+  files::Lock lock(iniPath);
+  if (!lock.Held()) return false;
   TextString ini(nullptr, 4096, 16384);
   std::string bytes;
   // The settings are rewritten only from a file that was read whole.

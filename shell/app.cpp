@@ -10,7 +10,6 @@
 #include "page_view.h"
 #include "platform/com/registry.h"
 #include "shell_state.h"
-#include "test_hook.h"
 #include "tree_panes.h"
 
 namespace {
@@ -29,8 +28,6 @@ CPendrikApp::CPendrikApp() {
   InitShellPaths(WorkingDirectory());
   ReadDefaultPage();
 }
-
-const char* CPendrikApp::ProfileKey() { return "Software\\Pendrik Applications\\Pendrik"; }
 
 void CPendrikApp::LoadStdProfileSettings() {
   reg::Store store;
@@ -93,7 +90,6 @@ bool CPendrikApp::OnInit() {
       g_pSavedTree->Expand(g_pSavedTree->m_hSelItem);
     }
   }
-  StartTestDriver(m_frame);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "page_resources.h"
 #include "platform/web/webhost.h"
@@ -20,8 +21,6 @@ const uint64_t kMainWindowId = uint64_t{1} << 62;
 
 }  // namespace
 
-std::string ProgramPath() { return g_programPath; }
-uint64_t MainWindowId() { return kMainWindowId; }
 bool PageViewsAvailable() { return g_webReady; }
 
 void InitPageViews(const std::string& programPath, const std::string& caption,
@@ -122,9 +121,20 @@ bool CBrowserView::HasDocument() const { return m_page && !m_page->Uri().empty()
 
 std::string CBrowserView::Address() const { return m_page ? m_page->Uri() : std::string(); }
 
+namespace {
+
+CBrowserView::ScriptObserver& Observer() {
+  static CBrowserView::ScriptObserver observer;
+  return observer;
+}
+
+}  // namespace
+
+void CBrowserView::SetScriptObserver(ScriptObserver observer) { Observer() = std::move(observer); }
+
 bool CBrowserView::ExecScript(const std::string& script) {
   if (!HasDocument()) return false;
-  m_scripts.push_back(script);
+  if (Observer()) Observer()(this, script);
   m_page->RunScript(script);
   return true;
 }

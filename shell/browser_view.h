@@ -23,11 +23,8 @@ class PageView;
 void InitPageViews(const std::string& programPath, const std::string& caption,
                    std::function<void(const wxString&)> onMainCaption);
 bool PageViewsAvailable();
-// The main window's id as the pages know it.
-uint64_t MainWindowId();
 // Tells the pages the main window's caption.
 void NotifyMainCaption(const std::string& captionUtf8);
-std::string ProgramPath();
 
 // The page setup dialog; its choice is used by every later print.
 void RunPrintSetup(wxWindow* parent);
@@ -48,8 +45,9 @@ class CBrowserView : public wxPanel {
   bool HasDocument() const;
   std::string Address() const;
   int completedLoads() const { return m_nCompleted; }
-  // The scripts run in this view so far (for the tests' state dump).
-  const std::vector<std::string>& scripts() const { return m_scripts; }
+  // Someone told of every script a view runs (null: nobody).
+  using ScriptObserver = std::function<void(CBrowserView* view, const std::string& script)>;
+  static void SetScriptObserver(ScriptObserver observer);
 
   void ShowFindBar();
   bool findBarShown() const;
@@ -78,5 +76,4 @@ class CBrowserView : public wxPanel {
   wxPanel* m_findBar = nullptr;
   wxTextCtrl* m_findText = nullptr;
   int m_nCompleted = 0;
-  std::vector<std::string> m_scripts;
 };

@@ -14,12 +14,12 @@
 
 #include "command_ids.h"
 #include "customize_dialog.h"
+#include "dialog_answers.h"
 #include "images.h"
 #include "main_frame.h"
 #include "notes_transfer.h"
 #include "page_view.h"
 #include "shell_state.h"
-#include "test_hook.h"
 
 namespace {
 
@@ -737,14 +737,9 @@ void CMainFrame::OnSaveAs() {
   CChildFrame* child = ActivePage();
   if (!child) return;
   wxString path;
-  bool ok = false;
-  if (!TestChooseFile(&path, &ok)) {
-    wxFileDialog dialog(this, wxString(), wxString(), child->documentTitle(), "*.*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    ok = dialog.ShowModal() == wxID_OK;
-    path = dialog.GetPath();
-  }
-  if (!ok || path.empty()) return;
+  FileRequest request{wxString(), wxString(), child->documentTitle(), "*.*",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT};
+  if (!ChooseFile(this, request, &path)) return;
   std::ofstream out(path.utf8_string(), std::ios::binary | std::ios::trunc);
   if (!out) return;
   out.close();

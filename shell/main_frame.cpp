@@ -10,7 +10,6 @@
 #include "page_tables.h"
 #include "page_view.h"
 #include "shell_state.h"
-#include "test_hook.h"
 #include "tree_panes.h"
 
 namespace {

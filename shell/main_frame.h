@@ -105,8 +105,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
 
   // The command handlers, bound by families of ids (commands.cpp).
   void BindCommands();
-  void OnFileCommand(wxCommandEvent& event);
-  void OnWindowCommand(wxCommandEvent& event);
   void OnShowPane(wxCommandEvent& event);
   void OnShowBottomPane(wxCommandEvent& event);
   void OnNextPane(wxCommandEvent& event);
@@ -119,7 +117,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void OnSplitDropDown(wxAuiToolBarEvent& event);
   void OnSearch();
   void OnSearchWordsEnter();
-  void OnAutoHideAll();
   void OnViewFullScreen();
   void OnSwitchTheme(int command);
   void LoadLayout();

@@ -2,15 +2,14 @@
 
 #include <unistd.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 
 #include <filesystem>
 
+#include "dialog_answers.h"
 #include "platform/text/files.h"
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
 #include "shell_state.h"
-#include "test_hook.h"
 
 namespace fs = std::filesystem;
 
@@ -45,9 +44,7 @@ bool CopyOver(const std::string& from, const std::string& to) {
 }
 
 int Message(wxWindow* parent, const char* text, const char* caption, long style) {
-  int answer = 0;
-  if (TestAnswerMessage(U(text), U(caption), style, &answer)) return answer;
-  return wxMessageBox(U(text), U(caption), style, parent);
+  return AskMessage(parent, U(text), U(caption), style);
 }
 
 // Asks for the file to export to (a save dialog, whose name field holds the
@@ -62,18 +59,13 @@ bool ChooseNotesFile(wxWindow* frame, bool save, NotesPaths* paths, std::string*
   }
   wxString name = wxString::FromUTF8(paths->user.c_str());
   wxString filter = U("笔记文件(") + name + "*.nte)|" + name + "*.nte";
+  fs::path proposed(paths->proposed);
+  FileRequest request{save ? U("导出笔记") : U("导入笔记"),
+                      wxString::FromUTF8(proposed.parent_path().c_str()),
+                      wxString::FromUTF8(proposed.filename().c_str()), filter,
+                      save ? wxFD_SAVE : wxFD_OPEN};
   wxString path;
-  bool ok = false;
-  if (!TestChooseFile(&path, &ok)) {
-    fs::path proposed(paths->proposed);
-    wxFileDialog dialog(frame, save ? U("导出笔记") : U("导入笔记"),
-                        wxString::FromUTF8(proposed.parent_path().c_str()),
-                        wxString::FromUTF8(proposed.filename().c_str()), filter,
-                        save ? wxFD_SAVE : wxFD_OPEN);
-    ok = dialog.ShowModal() == wxID_OK;
-    path = dialog.GetPath();
-  }
-  if (!ok || path.empty()) return false;
+  if (!ChooseFile(frame, request, &path)) return false;
   *chosen = path.utf8_string();
   return true;
 }
@@ -106,7 +98,14 @@ void OnExportNotes(wxWindow* frame) {
     Message(frame, "导出失败：还没有笔记文件。", "导出笔记", wxOK | wxICON_ERROR);
     return;
   }
-  if (!CopyOver(paths.live, chosen)) {
+  bool copied;
+  {
+    // A save in progress (the component's, in another process) ends first.
+    // A lock nobody can take (a folder nobody writes in) stops nothing.
+    files::Lock lock(paths.live);
+    copied = !lock.Busy() && CopyOver(paths.live, chosen);
+  }
+  if (!copied) {
     Message(frame, "导出失败！", "导出笔记", wxOK | wxICON_ERROR);
     return;
   }
@@ -132,11 +131,18 @@ void OnImportNotes(wxWindow* frame) {
   }
   std::error_code ec;
   fs::create_directories(fs::path(paths.live).parent_path(), ec);
-  // The notes in use are replaced only once their copy is safe.
-  if ((hasLive && !CopyOver(paths.live, paths.backup)) || !CopyOver(chosen, paths.live)) {
+  bool replaced;
+  {
+    // The notes file and its index change together under the notes file's
+    // lock, never in the middle of a save.
+    files::Lock lock(paths.live);
+    // The notes in use are replaced only once their copy is safe.
+    replaced = lock.Held() && (!hasLive || CopyOver(paths.live, paths.backup)) && CopyOver(chosen, paths.live);
+    if (replaced) fs::remove(paths.index, ec);
+  }
+  if (!replaced) {
     Message(frame, "导入失败！", "导入笔记", wxOK | wxICON_ERROR);
     return;
   }
-  fs::remove(paths.index, ec);
   Message(frame, "导入成功！", "导入笔记", wxOK);
 }

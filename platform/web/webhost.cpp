@@ -529,24 +529,22 @@ bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
     guint32 type;
     g_variant_get(p, "(t&s&su)", &owner, &text, &caption, &type);
     std::string textCopy = text, captionCopy = caption;
-    g_object_ref(raw);
+    g_autoptr(WebKitUserMessage) held = WEBKIT_USER_MESSAGE(g_object_ref(raw));
     int answer = AskMessageBox(textCopy, captionCopy, type, sender);
     webkit_user_message_send_reply(
         raw, webkit_user_message_new(webproto::kMessageBox,
                                      g_variant_new(webproto::kMessageBoxReplyFormat, answer)));
-    g_object_unref(raw);
     return true;
   }
   if (is(webproto::kColourDialog, webproto::kColourDialogFormat)) {
     guint64 owner;
     guint32 initial, chosen = 0;
     g_variant_get(p, webproto::kColourDialogFormat, &owner, &initial);
-    g_object_ref(raw);
+    g_autoptr(WebKitUserMessage) held = WEBKIT_USER_MESSAGE(g_object_ref(raw));
     bool ok = AskColour(initial, &chosen, sender);
     webkit_user_message_send_reply(
         raw, webkit_user_message_new(webproto::kColourDialog,
                                      g_variant_new(webproto::kColourDialogReplyFormat, ok, ok ? chosen : initial)));
-    g_object_unref(raw);
     return true;
   }
   if (is(webproto::kClipboardSet, webproto::kClipboardSetFormat)) {
@@ -556,11 +554,10 @@ bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
     return true;
   }
   if (is(webproto::kClipboardGet, nullptr)) {
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    g_autofree gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     webkit_user_message_send_reply(
         raw, webkit_user_message_new(webproto::kClipboardGet,
                                      g_variant_new(webproto::kClipboardGetReplyFormat, text ? text : "")));
-    g_free(text);
     return true;
   }
   return false;
@@ -572,17 +569,15 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
 }
 
 void FinishNotFound(WebKitURISchemeRequest* request) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page");
+  g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page");
   webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
 }
 
 void OnResRequest(WebKitURISchemeRequest* request, gpointer) {
   const gchar* rawPath = webkit_uri_scheme_request_get_path(request);
-  gchar* path = g_uri_unescape_string(rawPath ? rawPath : "", nullptr);
+  g_autofree gchar* path = g_uri_unescape_string(rawPath ? rawPath : "", nullptr);
   Resource resource;
   bool found = path && IsServablePath(path) && St().config.resolver && St().config.resolver(path, resource);
-  g_free(path);
   if (!found) {
     FinishNotFound(request);
     return;
@@ -590,14 +585,11 @@ void OnResRequest(WebKitURISchemeRequest* request, gpointer) {
   std::string mime = resource.mimeType.empty() ? "application/octet-stream" : resource.mimeType;
   if (mime == "text/html") mime = "text/html; charset=GBK";
   gsize size = resource.bytes.size();
-  GBytes* bytes = g_bytes_new(resource.bytes.data(), size);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  g_autoptr(GBytes) bytes = g_bytes_new(resource.bytes.data(), size);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 // Decodes the messages of the protocol; others keep only their name.
@@ -605,7 +597,6 @@ PageMessage Decode(WebKitUserMessage* raw, WebKitWebView* view) {
   PageMessage m;
   m.name = webkit_user_message_get_name(raw);
   m.view = view;
-  m.raw = raw;
   GVariant* p = webkit_user_message_get_parameters(raw);
   if (m.name == webproto::kSendMessage && p &&
       g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kSendMessageFormat))) {
@@ -681,18 +672,14 @@ void OnViewDestroyed(gpointer, GObject* gone) {
     s.popupWindows.erase(id);
     if (toplevel)
       g_idle_add([](gpointer w) {
-        gtk_widget_destroy(GTK_WIDGET(w));
-        g_object_unref(w);
+        g_autoptr(GtkWidget) widget = GTK_WIDGET(w);
+        gtk_widget_destroy(widget);
         return G_SOURCE_REMOVE;
       }, g_object_ref(toplevel));
   }
 }
 
 }  // namespace
-
-void PageMessage::Reply(const char* replyName, GVariant* parameters) const {
-  if (raw) webkit_user_message_send_reply(raw, webkit_user_message_new(replyName, parameters));
-}
 
 void Init(const Config& config) {
   State& s = St();
@@ -709,8 +696,6 @@ void Init(const Config& config) {
     g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), nullptr);
   }
 }
-
-WebKitWebContext* Context() { return St().context; }
 
 WebKitWebView* CreateView(ViewKind kind) {
   State& s = St();
@@ -785,7 +770,7 @@ bool QueryWebProcess(WebKitWebView* view, WebProcessInfo* info) {
       view, webkit_user_message_new(webproto::kPing, nullptr), nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* w = static_cast<Wait*>(data);
-        WebKitUserMessage* reply =
+        g_autoptr(WebKitUserMessage) reply =
             webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
         if (reply) {
           GVariant* p = webkit_user_message_get_parameters(reply);
@@ -796,7 +781,6 @@ bool QueryWebProcess(WebKitWebView* view, WebProcessInfo* info) {
             w->info.liveObjects = static_cast<int64_t>(live);
             w->answered = true;
           }
-          g_object_unref(reply);
         }
         w->done = true;
       },
@@ -822,10 +806,8 @@ std::string ResUri(const std::string& programPath, const std::string& name) {
   std::string path = programPath;
   if (path.empty() || path[0] != '/') path = "/" + path;
   if (path.back() != '/') path += '/';
-  gchar* escaped = g_uri_escape_string((path + name).c_str(), "/", FALSE);
-  std::string uri = std::string("res://") + escaped;
-  g_free(escaped);
-  return uri;
+  g_autofree gchar* escaped = g_uri_escape_string((path + name).c_str(), "/", FALSE);
+  return std::string("res://") + escaped;
 }
 
 void ResourceTable::Add(const std::string& name, std::string bytes, std::string mimeType) {

@@ -83,16 +83,11 @@ struct PageMessage {
   std::string text;
   int64_t wParam = 0;
   int64_t lParam = 0;
-  WebKitUserMessage* raw = nullptr;  // valid during the handler
-
-  // Answers a message that waits for a reply.
-  void Reply(const char* replyName, GVariant* parameters) const;
 };
 
 using MessageHandler = std::function<void(PageMessage& message)>;
 
 void Init(const Config& config);
-WebKitWebContext* Context();
 
 // A new view; the first one is the root that the later ones are related to.
 // Views get the reader's settings (GBK default charset, no page cache).

@@ -38,11 +38,9 @@ gboolean FocusIn(GtkWidget*, GdkEvent*, gpointer self) {
 
 // The drag offers file names (a URI list).
 bool OffersFiles(GtkWidget* widget, GdkDragContext* context) {
-  GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+  g_autoptr(GtkTargetList) targets = gtk_target_list_new(nullptr, 0);
   gtk_target_list_add_uri_targets(targets, 0);
-  GdkAtom found = gtk_drag_dest_find_target(widget, context, targets);
-  gtk_target_list_unref(targets);
-  return found != GDK_NONE;
+  return gtk_drag_dest_find_target(widget, context, targets) != GDK_NONE;
 }
 
 }  // namespace
@@ -164,10 +162,9 @@ void PageView::AcceptFileDrops(std::function<void(const std::vector<std::string>
                    G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, gint, gint,
                                   guint time, gpointer) -> gboolean {
                      if (!OffersFiles(widget, context)) return FALSE;
-                     GtkTargetList* uris = gtk_target_list_new(nullptr, 0);
+                     g_autoptr(GtkTargetList) uris = gtk_target_list_new(nullptr, 0);
                      gtk_target_list_add_uri_targets(uris, 0);
                      GdkAtom target = gtk_drag_dest_find_target(widget, context, uris);
-                     gtk_target_list_unref(uris);
                      gtk_drag_get_data(widget, context, target, time);
                      g_signal_stop_emission_by_name(widget, "drag-drop");
                      return TRUE;

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(items.find("," + name + ",") != std::string::npos ||
                     items.find("," + name + ".txt,") != std::string::npos,
                 "the imported text is listed as the reader reads the list", items);
-    if (flags & 4) fuzz::Check(fuzz::EntriesContaining(root + "/cfg", "bible.ini.").empty(), "no stale copy is left");
+    if (flags & 4) fuzz::Check(fuzz::EntriesContaining(root + "/cfg", "bible.ini.new-").empty(), "no stale copy is left");
   }
   return 0;
 }

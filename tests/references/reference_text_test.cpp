@@ -95,6 +95,9 @@ TEST_F(ReferenceText, ParenthesesExpanded) {
   EXPECT_EQ(Paren("见(创1:3 出1:1 [注])。", true),
             "见(" + Headed("创1:3", "3", "a3") + ";" + Missing("出1:1") + ";[注])。");
   EXPECT_EQ(Paren("(没有经文)", true), "(没有经文)");
+  // A range into a later chapter shows the verses of both chapters.
+  EXPECT_EQ(Paren("(创1:4-2:1)", true), "(" + Headed("创1:4-2:1", "4", "a4") + Block("5", "a5") + kOpen +
+                                             "<br>　　<s>1</s> b1" + kIcon + "</SPAN>)");
 }
 
 // Link texts made of verse-list pieces in any order: every one gives a text

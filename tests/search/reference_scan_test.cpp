@@ -34,10 +34,25 @@ size_t CharLength(const std::string& text, size_t p) {
   return static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1;
 }
 
-// Where word starts at a character of text, from `from` on; npos if nowhere.
+// Whether text[p, p + m) takes part of a numeric character reference
+// ("&#17217;", one character outside GBK) without taking all of it.
+bool CutsReference(const std::string& text, size_t p, size_t m) {
+  for (size_t r = text.find("&#"); r != std::string::npos; r = text.find("&#", r + 1)) {
+    size_t end = text.find_first_not_of("0123456789", r + 2);
+    if (end == r + 2 || end == std::string::npos || text[end] != ';') continue;
+    ++end;
+    bool overlaps = p < end && r < p + m;
+    bool holds = p <= r && end <= p + m;
+    if (overlaps && !holds) return true;
+  }
+  return false;
+}
+
+// Where word starts at a character of text, from `from` on, as a whole
+// character or characters; npos if nowhere.
 size_t FindAtCharacter(const std::string& text, const std::string& word, size_t from = 0) {
   for (size_t p = from; p < text.size(); p += CharLength(text, p))
-    if (text.compare(p, word.size(), word) == 0) return p;
+    if (text.compare(p, word.size(), word) == 0 && !CutsReference(text, p, word.size())) return p;
   return std::string::npos;
 }
 
@@ -71,7 +86,7 @@ std::string Marked(const std::string& text, const std::vector<std::string>& word
   for (size_t p = 0; p < text.size();) {
     bool wrapped = false;
     for (const std::string& w : words) {
-      if (text.compare(p, w.size(), w) == 0) {
+      if (text.compare(p, w.size(), w) == 0 && !CutsReference(text, p, w.size())) {
         out += "<font color=red>" + w + "</font>";
         p += w.size();
         wrapped = true;
@@ -251,8 +266,33 @@ TEST_F(ReferenceScan, DemoBible) {
       {"MAXSEARCH reached in the last chapter", "-9", "众圣徒同在", "", 0},
       // The demo text writes the name itself; it holds no "　神".
       {"the name 上帝", "0", "上帝", "", 500},
+      // Digits occur in the verse numbers, and in the references that stand
+      // for characters outside GBK, which they must not match.
+      {"a digit", "0", "9", "", 100000},
+      {"two digits", "-2", "19", "", 100000},
+      {"a digit and a character", "0", "9 子", "", 100000},
   };
   for (const Query& q : queries) Check(q);
+}
+
+// A digit matches the verse numbers that hold it, never the digits of a
+// character reference, and the verse numbers of the listing stay whole.
+TEST_F(ReferenceScan, DigitsAndVerseNumbers) {
+  UseCorpus("10002=#9甲#19乙#23他用&#17217;子#29丙\n66001=#9约翰9人\n");
+  Check({"a digit", "0", "9", "", 500});
+  std::string body = Gbk(results.document.body->innerHtml);
+  EXPECT_EQ(0u, body.find("共找到4处：")) << body;
+  EXPECT_EQ(std::string::npos, body.find("撒下2:23")) << body;
+  for (const char* shown : {"<s>9</s>甲", "<s>19</s>乙", "<s>29</s>丙", "<s>9</s>约翰<font color=red>9</font>人"})
+    EXPECT_NE(std::string::npos, body.find(shown)) << shown << "\n" << body;
+  EXPECT_EQ(std::string::npos, body.find("#")) << body;
+
+  // Over the whole demo Bible: every verse whose number holds a 9, and no
+  // other.
+  UseCorpus(ReadFile(fs::path(DEMO_CFG_DIR) / "sys" / "hgbk.txt"));
+  Check({"a digit over the Bible", "0", "9", "", 100000});
+  EXPECT_EQ(0u, Gbk(results.document.body->innerHtml).find("共找到2695处："))
+      << Gbk(results.document.body->innerHtml).substr(0, 80);
 }
 
 // The five characters outside GBK stand in the corpus as numeric character

@@ -440,8 +440,10 @@ TEST(LayoutFile, PathAndAtomicWrite) {
   std::string text;
   ASSERT_TRUE(ReadLayoutFile(path, &text));
   EXPECT_EQ(text, "two");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+  // Beside the file stays only the writers' (empty) lock file.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
       << "no temporary file stays";
+  EXPECT_TRUE(fs::exists(path + ".lock"));
   EXPECT_FALSE(ReadLayoutFile(dir.string(), &text)) << "a folder is no layout file";
   fs::remove_all(dir);
 }

@@ -1,20 +1,25 @@
-// The reader's window, started in installation trees made by the tests and
-// driven through its test script (PENDRIK_TEST_SCRIPT). Needs a display.
+// The reader's window, started in installation trees made by the tests. The
+// test build of the reader runs the test's script (PENDRIK_TEST_SCRIPT),
+// which sets scenes up and dumps the state; the actions under test are real
+// X input sent by the test at the script's pauses. Needs a display.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "command_ids.h"
 #include "layout_file.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +31,43 @@ std::string ReadFile(const fs::path& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+// A rectangle "x,y,w,h" of a dump.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  int cx() const { return x + w / 2; }
+  int cy() const { return y + h / 2; }
+};
+Box BoxOf(const std::string& text) {
+  Box b;
+  sscanf(text.c_str(), "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
+  return b;
+}
+
+// Real input through the X server, as a user gives it.
+void Xdo(const std::string& args) {
+  std::string command = "xdotool " + args;
+  ASSERT_EQ(system(command.c_str()), 0) << command;
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+void Click(const Box& b, int button = 1) {
+  Xdo("mousemove " + std::to_string(b.cx()) + " " + std::to_string(b.cy()) + " click " +
+      std::to_string(button));
+}
+// Presses the left button at `from`, moves to `to` and releases: quickly
+// most of the way, then slowly over the last pixels, as a hand aims.
+void Drag(int fromX, int fromY, int toX, int toY) {
+  Xdo("mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) + " mousedown 1");
+  const int kSlow = 12;  // 2 px a step at the end
+  int nearX = toX + (fromX > toX ? 2 * kSlow : fromX < toX ? -2 * kSlow : 0);
+  for (int i = 1; i <= 8; ++i)
+    Xdo("mousemove " + std::to_string(fromX + (nearX - fromX) * i / 8) + " " +
+        std::to_string(fromY + (toY - fromY) * i / 8));
+  for (int i = 1; i <= kSlow; ++i)
+    Xdo("mousemove " + std::to_string(nearX + (toX - nearX) * i / kSlow) + " " +
+        std::to_string(toY));
+  Xdo("mouseup 1");
 }
 
 // GBK bytes of the few Chinese values the tests write: none, the settings
@@ -187,9 +229,89 @@ class ReaderTree : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
+  // A run of the reader driven by real input: the steps of its script and,
+  // at its pauses, the input the test sends (Play sends it in order).
+  using Input = std::function<void(std::map<std::string, std::string>& dump)>;
+  void Script(const std::vector<std::string>& steps) {
+    script_.insert(script_.end(), steps.begin(), steps.end());
+  }
+  // The reader dumps its state and waits while `input` acts on it.
+  void Act(Input input) {
+    std::string name = "act" + std::to_string(acts_.size() + 1);
+    Script(Pause(name));
+    acts_.push_back({name, std::move(input)});
+  }
+  // The command chosen in the menu bar: its menu opened by a click on the
+  // title, then its item clicked.
+  void Menu(int id) {
+    Act([id](std::map<std::string, std::string>& d) {
+      std::string title;
+      for (const auto& [key, ids] : d)
+        if (key.rfind("menu.", 0) == 0 && ("," + ids).find("," + std::to_string(id) + ",") !=
+                                              std::string::npos)
+          title = key.substr(5);
+      ASSERT_FALSE(d["menutitle." + title].empty()) << "no menu shows command " << id;
+      Click(BoxOf(d["menutitle." + title]));
+    });
+    Script({"wait-menuitem " + std::to_string(id)});
+    Act([id](std::map<std::string, std::string>& d) {
+      ASSERT_FALSE(d["menuitem." + std::to_string(id)].empty()) << "menu item " << id;
+      Click(BoxOf(d["menuitem." + std::to_string(id)]));
+    });
+  }
+  // The toolbar button of the command clicked.
+  void Button(int id) {
+    Act([id](std::map<std::string, std::string>& d) {
+      std::string key = "tool" + std::to_string(id) + ".rect";
+      ASSERT_FALSE(d[key].empty()) << "no button for command " << id;
+      Click(BoxOf(d[key]));
+    });
+  }
+  // The record clicked in the tree of its table (the tree shown and the
+  // item brought into view first).
+  void ChooseInTree(int table, int record) {
+    Script({"reveal " + std::to_string(table) + " " + std::to_string(record)});
+    Act([table, record](std::map<std::string, std::string>& d) {
+      static const int kPanes[] = {0, ID_PANE_BIBLE, ID_PANE_STUDY, ID_PANE_REFER, ID_PANE_POEMS};
+      std::string key = "tree" + std::to_string(kPanes[table]) + ".rect." + std::to_string(record);
+      ASSERT_FALSE(d[key].empty()) << key;
+      Box item = BoxOf(d[key]);
+      Click(Box{item.x, item.y, std::min(item.w, 40), item.h});
+    });
+  }
+  // Keys pressed (xdotool names) in the active page, after a click into it.
+  void PageKeys(const std::vector<std::string>& keys) {
+    Act([keys](std::map<std::string, std::string>& d) {
+      Click(BoxOf(d["page" + d["active"] + ".view00.rect"]));
+      for (const std::string& key : keys) Xdo("key " + key);
+    });
+  }
+  // Runs the reader with the steps and acts; its exit status.
+  int Play() {
+    pid_t reader = Start(script_);
+    for (auto& act : acts_) {
+      auto d = Await(act.name);
+      if (d.empty()) {
+        ADD_FAILURE() << "the reader never came to " << act.name;
+        break;
+      }
+      act.input(d);
+      Go(act.name);
+    }
+    script_.clear();
+    acts_.clear();
+    return Finish(reader);
+  }
+
   fs::path root_;
   pid_t xvfb_ = 0;
   std::string savedDisplay_;
+  struct Acted {
+    std::string name;
+    Input input;
+  };
+  std::vector<std::string> script_;
+  std::vector<Acted> acts_;
 };
 
 // Settings of the tests, with further [config] lines; `restore` sets "DEFAULT".
@@ -197,43 +319,6 @@ std::string BaseIni(const std::string& config = "", bool restore = false) {
   return std::string("[config]\r\nDEFAULT=") + (restore ? "1" : "0") +
          "\r\nBOOKDEFAULT=0\r\nHOB=256\r\nUSEGBK=0\r\nCLASSIC=1\r\nMSGMODE=1\r\n" + config +
          "[PPTMODE]\r\nMODE=0\r\n";
-}
-
-// A rectangle "x,y,w,h" of a dump.
-struct Box {
-  int x = 0, y = 0, w = 0, h = 0;
-  int cx() const { return x + w / 2; }
-  int cy() const { return y + h / 2; }
-};
-Box BoxOf(const std::string& text) {
-  Box b;
-  sscanf(text.c_str(), "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
-  return b;
-}
-
-// Real input through the X server, as a user gives it.
-void Xdo(const std::string& args) {
-  std::string command = "xdotool " + args;
-  ASSERT_EQ(system(command.c_str()), 0) << command;
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-}
-void Click(const Box& b, int button = 1) {
-  Xdo("mousemove " + std::to_string(b.cx()) + " " + std::to_string(b.cy()) + " click " +
-      std::to_string(button));
-}
-// Presses the left button at `from`, moves to `to` and releases: quickly
-// most of the way, then slowly over the last pixels, as a hand aims.
-void Drag(int fromX, int fromY, int toX, int toY) {
-  Xdo("mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) + " mousedown 1");
-  const int kSlow = 12;  // 2 px a step at the end
-  int nearX = toX + (fromX > toX ? 2 * kSlow : fromX < toX ? -2 * kSlow : 0);
-  for (int i = 1; i <= 8; ++i)
-    Xdo("mousemove " + std::to_string(fromX + (nearX - fromX) * i / 8) + " " +
-        std::to_string(fromY + (toY - fromY) * i / 8));
-  for (int i = 1; i <= kSlow; ++i)
-    Xdo("mousemove " + std::to_string(nearX + (toX - nearX) * i / kSlow) + " " +
-        std::to_string(toY));
-  Xdo("mouseup 1");
 }
 
 }  // namespace

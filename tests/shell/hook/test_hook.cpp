@@ -21,6 +21,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,24 +30,46 @@
 #include <wx/combo.h>
 #include <wx/propgrid/propgrid.h>
 
+#include "browser_view.h"
 #include "cfg_pane.h"
 #include "command_ids.h"
 #include "customize_dialog.h"
+#include "dialog_answers.h"
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
 #include "shell_state.h"
 #include "tree_panes.h"
 
+namespace testhook {
 namespace {
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
 // Answers queued by the script, and the messages shown.
-bool g_testRunning = false;
 std::vector<std::pair<bool, wxString>> g_fileAnswers;
 std::vector<int> g_messageAnswers;
 std::vector<std::string> g_messages;
+// The scripts each view has run so far.
+std::map<CBrowserView*, std::vector<std::string>> g_scripts;
+
+void RecordScript(CBrowserView* view, const std::string& script) {
+  auto found = g_scripts.find(view);
+  if (found == g_scripts.end()) {
+    found = g_scripts.emplace(view, std::vector<std::string>()).first;
+    view->Bind(wxEVT_DESTROY, [view](wxWindowDestroyEvent& e) {
+      if (e.GetEventObject() == view) g_scripts.erase(view);
+      e.Skip();
+    });
+  }
+  found->second.push_back(script);
+}
+
+const std::vector<std::string>& ScriptsOf(CBrowserView* view) {
+  static const std::vector<std::string> none;
+  auto found = g_scripts.find(view);
+  return found == g_scripts.end() ? none : found->second;
+}
 
 std::string OneLine(const wxString& text) {
   std::string s = Utf8(text);
@@ -66,16 +89,25 @@ wxTreeItemId FindRecord(wxTreeCtrl* tree, const wxTreeItemId& parent, int record
   return wxTreeItemId();
 }
 
-void DumpTree(std::ostream& out, const std::string& prefix, wxTreeCtrl* tree,
-              const wxTreeItemId& parent, int depth) {
+// Each item's record, depth, images, expansion and text; and where the
+// items in view show on the screen (under `rectPrefix`).
+void DumpTree(std::ostream& out, const std::string& prefix, const std::string& rectPrefix,
+              wxTreeCtrl* tree, const wxTreeItemId& parent, int depth) {
   wxTreeItemIdValue cookie;
   for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
        item = tree->GetNextChild(parent, cookie)) {
+    wxRect box;
+    if (!rectPrefix.empty() && tree->IsShownOnScreen() && tree->GetBoundingRect(item, box, true) &&
+        box.y >= 0 && box.GetBottom() < tree->GetClientSize().y) {
+      box.SetPosition(tree->ClientToScreen(box.GetPosition()));
+      out << rectPrefix << RecordOfItem(tree, item) << "=" << box.x << "," << box.y << ","
+          << box.width << "," << box.height << "\n";
+    }
     out << prefix << RecordOfItem(tree, item) << "=" << depth << ","
         << tree->GetItemImage(item, wxTreeItemIcon_Normal) << ","
         << tree->GetItemImage(item, wxTreeItemIcon_Selected) << ","
         << (tree->IsExpanded(item) ? 1 : 0) << "," << Utf8(tree->GetItemText(item)) << "\n";
-    DumpTree(out, prefix, tree, item, depth + 1);
+    DumpTree(out, prefix, rectPrefix, tree, item, depth + 1);
   }
 }
 
@@ -91,6 +123,44 @@ std::string XidOf(wxWindow* window) {
   char text[32];
   snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(GDK_WINDOW_XID(gdk)));
   return text;
+}
+
+// Where a widget shows on the screen ("" when it is not shown).
+std::string WidgetRect(GtkWidget* widget) {
+  if (!widget || !gtk_widget_get_mapped(widget)) return "";
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  gint x = 0, y = 0, ox = 0, oy = 0;
+  if (!top || !gtk_widget_get_window(top) || !gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y))
+    return "";
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  return RectText(wxRect(ox + x, oy + y, gtk_widget_get_allocated_width(widget),
+                         gtk_widget_get_allocated_height(widget)));
+}
+
+// The menu bar's titles and the items of its menus that are open, where
+// they show: "menutitle.TITLE" and "menuitem.ID" (of submenus too).
+void DumpMenuItems(std::ostream& out, wxMenu* menu) {
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    std::string rect = WidgetRect(item->GetMenuItem());
+    if (!rect.empty()) out << "menuitem." << item->GetId() << "=" << rect << "\n";
+    if (item->GetSubMenu()) DumpMenuItems(out, item->GetSubMenu());
+  }
+}
+
+void DumpMenuBar(std::ostream& out, wxMenuBar* bar) {
+  for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+    wxMenu* menu = bar->GetMenu(i);
+    std::string rect = WidgetRect(menu->m_owner);
+    if (!rect.empty()) out << "menutitle." << Utf8(bar->GetMenuLabel(i)) << "=" << rect << "\n";
+    DumpMenuItems(out, menu);
+  }
+}
+
+// Whether the menu item of the command shows in an open menu of the bar.
+bool MenuItemShown(wxMenuBar* bar, int id) {
+  wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
+  return item && item->GetMenuItem() && gtk_widget_get_mapped(item->GetMenuItem());
 }
 
 // Where things lie on the screen and their state, one named key a value:
@@ -308,6 +378,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
     }
     out << "\n";
   }
+  DumpMenuBar(out, bar);
   out << "split=" << frame->bottomPane() << ":"
       << Utf8(frame->toolbar(wxString::FromUTF8("标准栏"))->FindTool(ID_OTHER_PANES)->GetLabel()) << "\n";
   out << "searchwords=";
@@ -340,7 +411,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
     if (auto* view = dynamic_cast<CBrowserView*>(frame->PaneContent(id))) {
       out << "pane" << id << ".address=" << view->Address() << "\n";
       out << "pane" << id << ".scripts=";
-      for (const std::string& script : view->scripts()) out << script << " ;; ";
+      for (const std::string& script : ScriptsOf(view)) out << script << " ;; ";
       out << "\n";
     }
     if (auto* pane = dynamic_cast<CTreePane*>(frame->PaneContent(id))) {
@@ -352,7 +423,8 @@ void Dump(CMainFrame* frame, const std::string& file) {
           << (sel.IsOk() ? Utf8(tree->GetItemText(sel)) : std::string()) << "\n";
       out << "tree" << id << ".saveditem="
           << (tree->m_hSelItem.IsOk() ? Utf8(tree->GetItemText(tree->m_hSelItem)) : "") << "\n";
-      DumpTree(out, "tree" + std::to_string(id) + ".item.", tree, tree->GetRootItem(), 0);
+      DumpTree(out, "tree" + std::to_string(id) + ".item.", "tree" + std::to_string(id) + ".rect.",
+               tree, tree->GetRootItem(), 0);
     }
   }
   std::vector<CChildFrame*> pages = frame->PageWindows();
@@ -367,7 +439,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
     out << "page" << i << ".navigations=" << view->navigations() << "\n";
     out << "page" << i << ".findbar=" << (view->findBarShown() ? 1 : 0) << "\n";
     out << "page" << i << ".scripts=";
-    for (const std::string& script : view->scripts()) out << script << " ;; ";
+    for (const std::string& script : ScriptsOf(view)) out << script << " ;; ";
     out << "\n";
     wxSize size = view->GetSize();
     out << "page" << i << ".size=" << size.x << "x" << size.y << "\n";
@@ -556,6 +628,26 @@ class TestDriver : public wxTimer {
       }
       return true;
     }
+    if (verb == "reveal") {
+      // The record's tree shown, its item in view (its folders open), not
+      // chosen: the test clicks it.
+      int table = atoi(arg.c_str());
+      int record = atoi(arg.substr(arg.find(' ') + 1).c_str());
+      const PageTableInfo* info = TableInfoById(table);
+      if (!info) return true;
+      m_frame->ShowPane(info->paneId, false);
+      auto* pane = dynamic_cast<CTreePane*>(m_frame->PaneContent(info->paneId));
+      if (!pane) return false;
+      wxTreeCtrl* tree = pane->tree();
+      wxTreeItemId item = FindRecord(tree, tree->GetRootItem(), record);
+      if (!item.IsOk()) return true;
+      tree->EnsureVisible(item);
+      // Until the tree is laid out with the item in view.
+      wxRect box;
+      return tree->IsShownOnScreen() && tree->GetBoundingRect(item, box, true) && box.y >= 0 &&
+             box.GetBottom() < tree->GetClientSize().y;
+    }
+    if (verb == "wait-menuitem") return MenuItemShown(m_frame->GetMenuBar(), atoi(arg.c_str()));
     if (verb == "cmd") {
       wxCommandEvent event(wxEVT_MENU, atoi(arg.c_str()));
       event.SetEventObject(m_frame);
@@ -648,7 +740,7 @@ class TestDriver : public wxTimer {
       auto* view = dynamic_cast<CBrowserView*>(m_frame->PaneContent(atoi(arg.c_str())));
       std::string text = arg.substr(arg.find(' ') + 1);
       if (!view) return false;
-      for (const std::string& script : view->scripts())
+      for (const std::string& script : ScriptsOf(view))
         if (script.find(text) != std::string::npos) return true;
       return false;
     }
@@ -670,7 +762,7 @@ class TestDriver : public wxTimer {
     }
     if (verb == "wait-script") {
       if (!active) return false;
-      for (const std::string& script : active->view()->scripts())
+      for (const std::string& script : ScriptsOf(active->view()))
         if (script.find(arg) != std::string::npos) return true;
       return false;
     }
@@ -712,19 +804,18 @@ class TestDriver : public wxTimer {
   std::chrono::steady_clock::time_point m_stepStart;
 };
 
-}  // namespace
-
-bool TestChooseFile(wxString* path, bool* ok) {
-  // Without a queued answer the real dialog asks (the test answers it).
-  if (!g_testRunning || g_fileAnswers.empty()) return false;
+// Answers the file dialog from the queue; without a queued answer the
+// real dialog asks (the test answers it).
+bool ChooseQueuedFile(const FileRequest&, wxString* path, bool* ok) {
+  if (g_fileAnswers.empty()) return false;
   *ok = g_fileAnswers.front().first;
   *path = g_fileAnswers.front().second;
   g_fileAnswers.erase(g_fileAnswers.begin());
   return true;
 }
 
-bool TestAnswerMessage(const wxString& text, const wxString& caption, long, int* answer) {
-  if (!g_testRunning) return false;
+// Records the message and answers it (OK unless the script said otherwise).
+bool AnswerMessage(const wxString& text, const wxString& caption, long, int* answer) {
   g_messages.push_back(OneLine(caption) + ":" + OneLine(text));
   if (g_messageAnswers.empty()) {
     *answer = wxOK;
@@ -735,10 +826,18 @@ bool TestAnswerMessage(const wxString& text, const wxString& caption, long, int*
   return true;
 }
 
-void StartTestDriver(CMainFrame* frame) {
+const char* TestScript() {
   const char* script = getenv("PENDRIK_TEST_SCRIPT");
-  if (!script || !*script) return;
-  g_testRunning = true;
+  return script && *script ? script : nullptr;
+}
+
+}  // namespace
+
+void InstallHandlers() {
+  if (!TestScript()) return;
+  SetFileChooserHandler(ChooseQueuedFile);
+  SetMessageAnswerHandler(AnswerMessage);
+  CBrowserView::SetScriptObserver(RecordScript);
   // A failed check of the toolkit is reported, never shown in a dialog
   // that would wait for a person.
   wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
@@ -746,6 +845,11 @@ void StartTestDriver(CMainFrame* frame) {
     fprintf(stderr, "assert %s:%d %s: %s %s\n", file.utf8_string().c_str(), line,
             func.utf8_string().c_str(), cond.utf8_string().c_str(), msg.utf8_string().c_str());
   });
+}
+
+void StartDriver(CMainFrame* frame) {
+  const char* script = TestScript();
+  if (!script) return;
   std::ifstream in(script);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -758,3 +862,5 @@ void StartTestDriver(CMainFrame* frame) {
     e.Skip();
   });
 }
+
+}  // namespace testhook

@@ -1,5 +1,6 @@
-// A way for the tests to drive the running reader: when PENDRIK_TEST_SCRIPT
-// names a file, its lines are run one after the other on the UI thread:
+// The test build of the reader (pendrik_testable): the reader itself plus a
+// driver that runs a test's script on the UI thread. When PENDRIK_TEST_SCRIPT
+// names a file, its lines are run one after the other:
 //   tree TABLE RECORD    choose the record in the tree of the table (1-4)
 //   cmd ID               send the command id to the main frame
 //   wait-title TEXT      until the active page window's title contains TEXT
@@ -27,6 +28,7 @@
 //   focus-page           give the focus to the active page window
 //   wait-settings on|off until the settings pane holds (or has lost) the activation
 //   wait-script TEXT     until a script run in the active page view contains TEXT
+//   wait-file FILE       until the file exists (the test has sent its input)
 //   close                close the main frame
 // A wait that lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60)
 // ends the program with exit status 3.
@@ -34,10 +36,12 @@
 
 class CMainFrame;
 
-void StartTestDriver(CMainFrame* frame);
+namespace testhook {
 
-// The dialogs a running test answers. Each returns false when no test
-// script runs or it has no answer queued (the dialog is then shown).
-class wxString;
-bool TestChooseFile(wxString* path, bool* ok);
-bool TestAnswerMessage(const wxString& text, const wxString& caption, long style, int* answer);
+// Before the frame is made: the dialogs are answered and the scripts the
+// views run recorded by the driver (when a script runs).
+void InstallHandlers();
+// Once the frame is shown: runs the script.
+void StartDriver(CMainFrame* frame);
+
+}  // namespace testhook
