@@ -32,3 +32,10 @@ function(add_all_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# Link flags of every program and library. Each links only the shared
+# libraries it uses (--as-needed): the reader pulls in wxWidgets, GTK and
+# WebKit, whose development files name many libraries it never calls, and
+# every library linked is one more for the dynamic loader to find, map and
+# relocate at each start.
+add_link_options(LINKER:--as-needed)

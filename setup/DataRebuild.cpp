@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "BlockTextFile.h"
 #include "kalvex.h"
@@ -151,13 +152,26 @@ class Correction {
     TextString txt(base);
     txt.Append(".txt");
     textPath = CfgFile(txt);
-    if (!BlockTextFile::Exists(textPath) || !StaysInside(gCfgPath.GetBuffer(), textPath) ||
-        !text.Open(textPath, BlockTextFile::kRead)) {
+    if (!BlockTextFile::Exists(textPath) || !StaysInside(gCfgPath.GetBuffer(), textPath)) {
+      AddFailure("勘误表所指的文件不存在: ", textPath);
+      return false;
+    }
+    // Held from the read of the text to its replacement, as the component
+    // holds it while it replaces a record of the text.
+    lock = std::make_unique<files::Lock>(textPath);
+    if (!lock->Held()) {
+      lock.reset();
+      AddFailure("文本文件正被其他程序修改: ", textPath);
+      return false;
+    }
+    if (!text.Open(textPath, BlockTextFile::kRead)) {
+      lock.reset();
       AddFailure("勘误表所指的文件不存在: ", textPath);
       return false;
     }
     if (!temp.Open(textPath, BlockTextFile::kReplace)) {
       text.Close();
+      lock.reset();
       AddFailure("无法建立临时文件: ", textPath);
       return false;
     }
@@ -213,9 +227,12 @@ class Correction {
     text.Close();
     if (!matched) {
       temp.Close();
+      lock.reset();
       return true;
     }
-    if (temp.Commit()) {
+    const bool replaced = temp.Commit();
+    lock.reset();
+    if (replaced) {
       if (changed) changed->push_back(name);
       return true;
     }
@@ -228,6 +245,7 @@ class Correction {
     open = false;
     temp.Close();
     text.Close();
+    lock.reset();
     held.Empty();
     heldNumber = 0;
   }
@@ -243,6 +261,7 @@ class Correction {
   std::vector<std::string>* changed;
   bool open = false;
   std::string name, textPath;
+  std::unique_ptr<files::Lock> lock;
   BlockTextFile text, temp;
   TextString held{nullptr, 256, 4096};
   int heldNumber = 0;

@@ -64,6 +64,10 @@ bool CPendrikApp::OnInit() {
                 [this](const wxString& caption) {
                   if (m_frame) m_frame->SetCaptionFromPage(caption);
                 });
+  // The engine starts first: its web process, the bridge, the component and
+  // the first page load while the frame below is built.
+  std::string firstPage;
+  if (RecordPageName(CMainFrame::StartTable(), &firstPage)) StartFirstPageView(firstPage);
 
   PlacementRect r = ReadWindowPlacement();
   wxRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);

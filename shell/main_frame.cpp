@@ -29,6 +29,19 @@ wxFileHistory& CMainFrame::fileHistory() {
   return history;
 }
 
+int CMainFrame::StartPane(bool restore) {
+  if (!restore || g_nActiveTable == 1) return ID_PANE_BIBLE;
+  return g_nActiveTable == 2 ? ID_PANE_STUDY : ID_PANE_REFER;
+}
+
+PageRecord* CMainFrame::StartTable() {
+  if (!ReadIniInt("config", "DEFAULT")) return BibleTable;
+  int pane = StartPane(true);
+  for (const PageTableInfo& info : kPageTables)
+    if (info.paneId == pane) return info.table;
+  return BibleTable;
+}
+
 CMainFrame::CMainFrame()
     : m_paneGroups(this, m_mgr,
                    [this](int id, wxWindow* parent) { return CreatePaneWindow(id, parent); }) {
@@ -71,14 +84,7 @@ bool CMainFrame::Create(const wxRect& rect) {
   m_mgr.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("pages").CenterPane());
   m_paneGroups.Create();
 
-  // The tree pane shown at start: the one of the table active last when the
-  // saved item is restored, else the Bible.
-  int pane = ID_PANE_BIBLE;
-  if (g_bDefaultPage) {
-    if (g_nActiveTable == 1) pane = ID_PANE_BIBLE;
-    else if (g_nActiveTable == 2) pane = ID_PANE_STUDY;
-    else pane = ID_PANE_REFER;
-  }
+  int pane = StartPane(g_bDefaultPage != 0);
   ShowPane(ID_PANE_NOTES, false);
   ShowPane(pane, false);
   if (g_bDefaultPage) {

@@ -18,6 +18,7 @@
 #include "pane_groups.h"
 
 class CChildFrame;
+struct PageRecord;
 class CMainFrame;
 class CBiblePane;
 class CStudyPane;
@@ -31,6 +32,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   CMainFrame();
   ~CMainFrame() override;
   static CMainFrame* Get();
+  // The tree pane shown at start: the one of the table active last when the
+  // saved item is restored (`restore`), else the Bible's.
+  static int StartPane(bool restore);
+  // The table whose current record the first page window shows.
+  static PageRecord* StartTable();
 
   // Creates the window at the given rectangle, so that the first layout of
   // the panes is made for the size the window opens with.

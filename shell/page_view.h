@@ -8,6 +8,11 @@
 #include "page_window.h"
 
 class CChildFrame;
+struct PageRecord;
+
+// The built-in page that a page window shows for the selected record of
+// `table` (a book's record shows the reader page); false when there is none.
+bool RecordPageName(PageRecord* table, std::string* name);
 
 // The view of a page window.
 class CPendrikView : public CBrowserView {
@@ -37,6 +42,7 @@ class CPendrikView : public CBrowserView {
 
  private:
   void ShowTitle(const wxString& title);
+  void NoteFirstPaint(const wxString& title);
   // Asks the page whether the document is a frameset (answered later).
   void AskFrameset();
   void OnFrameset(unsigned document);

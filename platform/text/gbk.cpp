@@ -1,5 +1,7 @@
 #include "platform/text/gbk.h"
 
+// GbkToUtf16 is gbk_utf16.cpp's, by table.
+
 #include <errno.h>
 #include <iconv.h>
 
@@ -8,7 +10,7 @@
 
 namespace {
 
-enum Direction { kGbkToUtf16, kUtf16ToGbk, kGbkToUtf8, kUtf8ToGbk, kDirections };
+enum Direction { kUtf16ToGbk, kGbkToUtf8, kUtf8ToGbk, kDirections };
 
 // One converter per direction and thread, opened on first use.
 iconv_t Converter(Direction direction) {
@@ -22,8 +24,8 @@ iconv_t Converter(Direction direction) {
         if (c != reinterpret_cast<iconv_t>(-1)) iconv_close(c);
     }
   };
-  static const char* const kTo[kDirections] = {"UTF-16LE", "CP936", "UTF-8", "CP936"};
-  static const char* const kFrom[kDirections] = {"CP936", "UTF-16LE", "CP936", "UTF-8"};
+  static const char* const kTo[kDirections] = {"CP936", "UTF-8", "CP936"};
+  static const char* const kFrom[kDirections] = {"UTF-16LE", "CP936", "UTF-8"};
   thread_local Cache cache;
   iconv_t& cd = cache.cd[direction];
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -103,14 +105,6 @@ std::string Run(Direction direction, const char* input, size_t length, SkipRule 
 }
 
 }  // namespace
-
-std::u16string GbkToUtf16(const char* gbk, size_t length) {
-  static const char kQuestion[2] = {'?', 0};
-  std::string bytes = Run(kGbkToUtf16, gbk, length, SkipGbk, kQuestion, 2);
-  std::u16string out(bytes.size() / 2, u'\0');
-  if (!out.empty()) std::memcpy(&out[0], bytes.data(), out.size() * 2);
-  return out;
-}
 
 std::string Utf16ToGbk(const char16_t* text, size_t length) {
   return Run(kUtf16ToGbk, reinterpret_cast<const char*>(text), length * 2, SkipUtf16, "?", 1);

@@ -89,8 +89,11 @@ GVariant* InitData() {
   for (uint64_t id : St().popups) g_variant_builder_add(&popups, "t", static_cast<guint64>(id));
   int width, height;
   ScreenSize(&width, &height);
+  GVariantBuilder preload;
+  g_variant_builder_init(&preload, G_VARIANT_TYPE("as"));
+  for (const std::string& progid : c.preload) g_variant_builder_add(&preload, "s", progid.c_str());
   return g_variant_new(webproto::kInitFormat, static_cast<guint64>(c.activeWindow),
-                       c.activeCaption.c_str(), c.registryPath.c_str(), &popups, width, height);
+                       c.activeCaption.c_str(), c.registryPath.c_str(), &popups, width, height, &preload);
 }
 
 void SendToPages(const char* name, GVariant* parameters) {

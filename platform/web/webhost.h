@@ -71,6 +71,9 @@ struct Config {
   // The registry file the bridge uses; empty: the default (the bridge also
   // honours PENDRIK_REGISTRY of its environment, which it inherits).
   std::string registryPath;
+  // ProgIDs whose libraries the web process loads while it waits for its
+  // first page, so that the first object of each is made at once.
+  std::vector<std::string> preload;
 };
 
 // A message from a page. For kSendMessage: window, message, text (wParam) and

@@ -3,7 +3,7 @@
 // tool's imports each hold the file's lock from their read to their write,
 // so nobody's change is lost, and a writer that cannot get the lock in time
 // reports failure and leaves the file as it was. Every writer here is a real
-// process (lock_writer or cfg/kalvex).
+// process (lock_writer, cfg/kalvex or cfg/regsvr32).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -189,6 +189,9 @@ TEST_F(TwoWriters, ImportsStartedAtOnceAreAllListed) {
 TEST_F(TwoWriters, AWriterThatCannotGetTheLockFailsAndLeavesTheFile) {
   MakeNotesFile();
   WriteFile(install.root() / "late.txt", "x\t1\t1\t1\tone\n");
+  const fs::path biblefix = install.cfg() / "sys" / "biblefix.txt";
+  WriteFile(biblefix, "<key:a>\r\nold words\r\n");
+  WriteFile(install.cfg() / "correct.txt", "[biblefix]\r\n2,old,new\r\n");
   struct Case {
     const char* name;
     fs::path locked;
@@ -199,6 +202,8 @@ TEST_F(TwoWriters, AWriterThatCannotGetTheLockFailsAndLeavesTheFile) {
       {"component setting", ini(), {LOCK_WRITER_PATH, "getcfg", install.root().string(), "1"}, false},
       {"component note", notesFile(), {LOCK_WRITER_PATH, "notes", install.root().string(), "3", "1"}, true},
       {"import", ini(), {KALVEX_PATH, "-q", "-import", "late.txt"}, true},
+      {"errata", biblefix, {KALVEX_PATH, "-q", "-correct"}, true},
+      {"registration", install.root() / "registry", {REGSVR32_PATH, "/s", ZENDORIX_PATH}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

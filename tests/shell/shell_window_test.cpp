@@ -3,7 +3,9 @@
 // which sets scenes up and dumps the state; the actions under test are real
 // X input sent by the test at the script's pauses. Needs a display.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -762,6 +764,26 @@ TEST_F(ReaderTree, NotesExportAndImport) {
   EXPECT_EQ(ReadFile(notes / "demo.nte"), "NEW");
   EXPECT_EQ(ReadFile(notes / "demo.bak"), "LIVE");
   EXPECT_FALSE(fs::exists(notes / "demo.inx")) << "the index is built again by the component";
+}
+
+// Another program (another reader's component, say) holds the notes file's
+// lock for longer than a writer waits: the import fails and changes nothing.
+TEST_F(ReaderTree, NotesImportWhileTheNotesAreLockedFailsAndKeepsThem) {
+  WriteIni(BaseIni("WRITER=demo\r\n"));
+  fs::path notes = Documents() / "pendrik";
+  WriteFile(notes / "demo.nte", "LIVE");
+  WriteFile(notes / "demo.inx", "INDEX");
+  WriteFile(root_ / "in.nte", "NEW");
+  int lock = open((notes / "demo.nte.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_TRUE(lock >= 0 && flock(lock, LOCK_EX) == 0);
+  int status = Run({"wait-loads 1", "choose " + (root_ / "in.nte").string(), "cmd 144", DumpStep("i.txt"), "close"});
+  close(lock);
+  ASSERT_EQ(status, 0);
+  std::string messages = Dump("i.txt")["messages"];
+  EXPECT_NE(messages.find("导入笔记:导入失败！|"), std::string::npos) << messages;
+  EXPECT_EQ(ReadFile(notes / "demo.nte"), "LIVE");
+  EXPECT_EQ(ReadFile(notes / "demo.inx"), "INDEX");
+  EXPECT_FALSE(fs::exists(notes / "demo.bak"));
 }
 
 TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {

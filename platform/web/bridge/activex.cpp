@@ -580,4 +580,11 @@ int LiveObjectCount() {
   return count;
 }
 
+void PreloadServer(const std::string& progid) {
+  InprocServer server;
+  if (!ResolveInprocServer(progid, &server)) return;
+  std::string ignored;
+  LoadServer(server, &ignored);
+}
+
 }  // namespace bridge
