@@ -224,8 +224,9 @@ void view::OnPointerEnter() {
 
 void view::OnPointerLeave() {
   if (!visible) return;
+  // A pop-up the user has activated stays until it is closed.
   for (view* popup = this; popup; popup = popup->Parent())
-    if (popup->visible) popup->StartCloseTimer();
+    if (popup->visible && popup->state != 2) popup->StartCloseTimer();
 }
 
 LRESULT view::Procedure(void* context, HWND, UINT message, WPARAM wParam, LPARAM lParam) {
