@@ -164,42 +164,41 @@ def syllables(verses):
     return out
 
 
+def runs(items, ends):
+    """The items cut into runs, each closed by an item for which ends() holds
+    (the last run may stay open)."""
+    out, current = [], []
+    for item in items:
+        current.append(item)
+        if ends(item):
+            out.append(current)
+            current = []
+    if current:
+        out.append(current)
+    return out
+
+
 def stanzas(units):
     """The stanzas: whole sentences, about STANZA_CHARACTERS a stanza, as
     lists of lines, a line a list of sung characters."""
-    sentences, current = [], []
-    for text, ends in units:
-        current.append(text)
-        if ends:
-            sentences.append(current)
-            current = []
-    if current:
-        sentences.append(current)
     groups = []
-    for sentence in sentences:
-        if groups and len(groups[-1]) + len(sentence) <= STANZA_CHARACTERS:
-            groups[-1] += sentence
+    for sentence in runs(units, lambda unit: unit[1]):
+        words = [text for text, _ in sentence]
+        if groups and len(groups[-1]) + len(words) <= STANZA_CHARACTERS:
+            groups[-1] += words
         else:
-            groups.append(list(sentence))
+            groups.append(words)
     return [lines_of(group) for group in groups]
 
 
 def lines_of(stanza):
     """A stanza's lines: its clauses, a short clause sung with the next."""
-    clauses, current = [], []
-    for text in stanza:
-        current.append(text)
-        if text[-1] in PHRASE_END:
-            clauses.append(current)
-            current = []
-    if current:
-        clauses.append(current)
     lines = []
-    for clause in clauses:
+    for clause in runs(stanza, lambda text: text[-1] in PHRASE_END):
         if lines and len(lines[-1]) < SHORT_CLAUSE:
             lines[-1] += clause
         else:
-            lines.append(list(clause))
+            lines.append(clause)
     if len(lines) > 1 and len(lines[-1]) < SHORT_CLAUSE:
         short = lines.pop()
         lines[-1] += short
@@ -221,6 +220,25 @@ def check_lyrics(hymn, verses, song):
                 raise SystemExit(f"{hymn.page}: stanza {number}: the line {''.join(line)} ends inside a phrase")
         if stanza[-1][-1][-1] not in SENTENCE_END + "；":
             raise SystemExit(f"{hymn.page}: stanza {number} ends inside a sentence")
+
+
+# A lyric row of a music line: the stanza's numbered character, then a cell
+# under each note, dash and bar line.
+LYRIC_ROW = re.compile("<tr><td>([\u2488-\u249b])</td>(.*?)</tr>")
+
+
+def check_page_lyrics(hymn, verses, page):
+    """Stops the build unless the words the page shows, stanza after stanza,
+    are the cited verses: what the reader sees is checked, not only what the
+    page was made from."""
+    shown = {}
+    for mark, cells in LYRIC_ROW.findall(page):
+        shown[mark] = shown.get(mark, "") + html.unescape(re.sub("<[^>]*>", "", cells))
+    sung = "".join(shown[mark] for mark in sorted(shown))
+    if bible.han_only(sung) != bible.han_only("".join(verses)):
+        raise SystemExit(f"{hymn.page}: the page's words are not the text of {hymn.passage}")
+    if any(not bible.is_han(words[:1] or "?") for words in shown.values()):
+        raise SystemExit(f"{hymn.page}: a stanza begins with a mark")
 
 
 def check_start(text, hymn):
@@ -402,7 +420,9 @@ def generate(site):
             raise SystemExit(f"{hymn.page}: {e}")
         if melody.compass(music.tones()) > melody.MAX_RANGE:
             raise SystemExit(f"{hymn.page}: the music spans {melody.compass(music.tones())} semitones")
-        site.page(hymn.page + ".HTM", page_html(hymn, tune, song, music), charset_check=False)
+        page = page_html(hymn, tune, song, music)
+        check_page_lyrics(hymn, verses, page)
+        site.page(hymn.page + ".HTM", page, charset_check=False)
 
         # A page may play another hymn's file only when it shows that
         # hymn's music, so that what is shown is what plays.
