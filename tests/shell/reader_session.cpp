@@ -108,6 +108,27 @@ std::vector<ShownWindow> ShownPopups() {
   return popups;
 }
 
+std::string HashText(const std::string& address) {
+  size_t hash = address.find('#');
+  std::string text = hash == std::string::npos ? std::string() : address.substr(hash + 1);
+  std::string decoded;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
+}
+
+std::string MainCaption() {
+  for (const ShownWindow& w : ShownWindows())
+    if (!w.utility && w.box.w > 600) return w.name;
+  return "";
+}
+
 void Xdo(const std::string& args) {
   std::string command = "xdotool " + args;
   ASSERT_EQ(system(command.c_str()), 0) << command;

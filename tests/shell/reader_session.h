@@ -44,6 +44,11 @@ std::vector<ShownWindow> ShownPopups();
 void Xdo(const std::string& args);
 void MoveTo(int x, int y);
 void ClickAt(int x, int y);
+// The text after "#" of an address, percent escapes decoded (the scenes
+// pass what a page holds back this way).
+std::string HashText(const std::string& address);
+// The caption of the reader's main window as the window manager shows it.
+std::string MainCaption();
 // A screenshot of a part of the screen to `file` (PNG).
 void Shot(const fs::path& file, const Box& box);
 // Pixels that differ between two pictures of the same size (-1 when they
