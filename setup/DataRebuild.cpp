@@ -11,6 +11,7 @@
 #include "BlockTextFile.h"
 #include "kalvex.h"
 #include "kalvex_os.h"
+#include "common/LineBreaks.h"
 #include "platform/text/files.h"
 #include "platform/text/paths.h"
 
@@ -454,15 +455,6 @@ int ValueEnd(const TextString& text, int from) {
   return end < 0 ? text.GetLength() : end;
 }
 
-// The text without any CR or LF byte.
-void RemoveLineEnds(TextString& text) {
-  int kept = 0;
-  char* bytes = text.GetBuffer();
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (bytes[i] != '\r' && bytes[i] != '\n') bytes[kept++] = bytes[i];
-  text.SetLength(kept);
-}
-
 // Where the line after the one holding `at` starts (CR LF, LF or a lone CR
 // ends it); the text's length when it is the last line.
 int NextLineStart(const TextString& text, int at) {
@@ -502,7 +494,7 @@ void GetIniValue(const TextString& text, const char* key, TextString& out) {
   if (text.CharAt(from) == '"') {
     int close = text.FindChar('"', from + 1);
     out.Mid(text, from + 1, close < 0 ? -1 : close - from - 1);
-    RemoveLineEnds(out);
+    RemoveLineBreaks(out);
     return;
   }
   out.Mid(text, from, ValueEnd(text, from) - from);
@@ -516,7 +508,11 @@ void ReplaceIniValueAt(TextString& text, int from, const TextString& value) {
     if (close >= 0) end = close + 1;
   }
   text.Delete(from, ValueEnd(text, end) - from);
-  InsertBytes(text, from, value);
+  // A value is one line: a line break in it would start another entry, and
+  // a double quote would open a quoted value that runs on into the next.
+  TextString oneLine(value);
+  RemoveBytes(oneLine, "\r\n\"");
+  InsertBytes(text, from, oneLine);
 }
 
 bool SetIniValue(TextString& text, const char* key, const TextString& value) {
@@ -526,8 +522,9 @@ bool SetIniValue(TextString& text, const char* key, const TextString& value) {
     return true;
   }
   // A missing key goes into the [config] section, on a line of its own.
-  TextString entry(key);
-  entry.Append(value);
+  TextString entry(value);
+  RemoveBytes(entry, "\r\n\"");
+  entry.Insert(0, key);
   entry.Append("\r\n");
   TextString lower(text);
   lower.MakeLower();

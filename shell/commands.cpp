@@ -324,6 +324,10 @@ wxAuiToolBar* CMainFrame::AddToolbar(const wxString& caption, int position, long
   append.Add(customize);
   bar->SetCustomOverflowItems(prepend, append);
   m_toolbars.push_back(bar);
+  bar->Bind(wxEVT_SIZE, [this, bar](wxSizeEvent& e) {
+    e.Skip();
+    CallAfter([this, bar] { FitToolbarControls(bar); });
+  });
   m_mgr.AddPane(bar, wxAuiPaneInfo()
                          .Name(caption)
                          .Caption(caption)
@@ -374,6 +378,23 @@ void CMainFrame::FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids) {
   }
   bar->Realize();
   m_mgr.GetPane(bar).BestSize(bar->GetBestSize());
+  CallAfter([this, bar] { FitToolbarControls(bar); });
+}
+
+void CMainFrame::FitToolbarControls(wxAuiToolBar* bar) {
+  int edge = bar->GetClientSize().x;
+  if (bar->GetOverflowVisible()) edge -= bar->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
+  for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+    wxAuiToolBarItem* item = bar->FindToolByIndex(static_cast<int>(i));
+    wxWindow* control = item->GetWindow();
+    if (!control) continue;
+    wxRect place = bar->GetToolRect(item->GetId());
+    int width = control->GetEffectiveMinSize().x;
+    // A box cut off goes past the bar's end, out of sight: squeezed to
+    // nothing, the toolkit would leave it drawn where it stood before.
+    if (place.x + width > edge || place.width < width)
+      control->SetSize(bar->GetClientSize().x, control->GetPosition().y, width, control->GetSize().y);
+  }
 }
 
 std::vector<int> CMainFrame::ToolbarButtons(const wxAuiToolBar* bar) const {
@@ -426,8 +447,8 @@ void CMainFrame::CreateToolbars() {
 // row too long for it wraps onto further rows, and a bar longer than the
 // window is cut at its edge, where its chevron lists the buttons cut off.
 // When the window grows again the bars go back to their own rows.
-bool CMainFrame::ArrangeToolbars() {
-  int width = GetClientSize().x;
+bool CMainFrame::ArrangeToolbars(int width) {
+  if (width <= 0) width = GetClientSize().x;
   if (width <= 0) return false;
   struct Bar {
     wxAuiToolBar* bar;
@@ -601,6 +622,8 @@ void CMainFrame::UpdateSplitButton() {
   item->SetBitmap(CommandIcon(m_nBottomPane));
   item->SetShortHelp(TipOf(m_nBottomPane));
   bar->Realize();
+  m_mgr.GetPane(bar).BestSize(bar->GetBestSize());
+  m_mgr.Update();
   bar->Refresh();
 }
 

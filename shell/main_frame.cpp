@@ -1,5 +1,7 @@
 #include "main_frame.h"
 
+#include <limits>
+
 #include <wx/filename.h>
 
 #include <wx/statusbr.h>
@@ -133,10 +135,10 @@ void CMainFrame::CreateStatusBarFields() {
 
 wxWindow* CMainFrame::CreatePaneWindow(int id, wxWindow* parent) {
   switch (id) {
-    case ID_PANE_BIBLE: return new CBiblePane(parent);
-    case ID_PANE_STUDY: return new CStudyPane(parent);
-    case ID_PANE_POEMS: return new CPsmPane(parent);
-    case ID_PANE_REFER: return new CReferPane(parent);
+    case ID_PANE_BIBLE: return new CBiblePane(parent, this);
+    case ID_PANE_STUDY: return new CStudyPane(parent, this);
+    case ID_PANE_POEMS: return new CPsmPane(parent, this);
+    case ID_PANE_REFER: return new CReferPane(parent, this);
     case ID_PANE_SETTINGS: {
       auto* cfg = new CCfgPane(parent, m_cfgValues);
       if (m_nGridTheme != 2) cfg->SetGridTheme(m_nGridTheme);
@@ -148,14 +150,21 @@ wxWindow* CMainFrame::CreatePaneWindow(int id, wxWindow* parent) {
   }
 }
 
-CChildFrame* CMainFrame::OpenPageWindow() {
+CChildFrame* CMainFrame::OpenPageWindow() { return OpenPageWindow(TableSelection::Current()); }
+
+CChildFrame* CMainFrame::OpenPageWindow(const PageRequest& request) {
   ++m_nPageNumber;
   wxString title = U("页") + wxString::Format("%d", m_nPageNumber);
   auto* child = new CChildFrame(this, this, title);
   child->Show();
-  child->view()->OnInitialUpdate();
+  child->view()->OnInitialUpdate(request);
   UpdateFrameTitle();
   return child;
+}
+
+void CMainFrame::OpenRecord(const PageRequest& request) {
+  if (CChildFrame* child = ActivePage()) child->view()->Open(request);
+  else OpenPageWindow(request);
 }
 
 void CMainFrame::OpenDocumentFile(const std::string& path) {
@@ -219,6 +228,25 @@ wxRect CMainFrame::NormalRect() const {
   return GetRect();
 }
 
+void CMainFrame::KeepPlaceWhenShown(const wxPoint& place) {
+  m_place = place;
+  m_placeChecks = 40;  // two seconds at most
+  m_placeTimer.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (!IsShownOnScreen() || --m_placeChecks <= 0) {
+      if (m_placeChecks <= 0) m_placeTimer.Stop();
+      return;
+    }
+    // The user's own moves and a maximised window are left alone.
+    if (IsMaximized() || IsFullScreen() || IsIconized() || GetPosition() == m_place) {
+      m_placeTimer.Stop();
+      return;
+    }
+    Move(m_place);
+  }, m_placeTimer.GetId());
+  m_placeTimer.Start(50);
+}
+
 void CMainFrame::OnMoveOrSize() {
   if (!IsMaximized() && !IsFullScreen() && !IsIconized() && IsShown()) m_rcNormal = GetRect();
 }
@@ -243,7 +271,12 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 void CMainFrame::TrackSettingsFocus() {
   CCfgPane* cfg = cfgPane();
   if (!cfg) return;
-  bool inside = cfg->HoldsFocus(FindFocus());
+  // While no window of the reader holds the focus (a colour or font dialog
+  // the pane opened, or another program), the pane keeps its state: the
+  // dialog's choice is applied when the focus goes elsewhere afterwards.
+  wxWindow* focus = FindFocus();
+  if (!focus) return;
+  bool inside = cfg->HoldsFocus(focus);
   if (inside && !m_bSettingsActive) {
     m_bSettingsActive = true;
     cfg->RefreshSwitches();
@@ -313,10 +346,14 @@ LayoutNode CMainFrame::CaptureLayout(bool withControls) {
   layout.shortcuts = m_shortcuts;
   layout.hasShortcuts = true;
   layout.options = m_options;
+  // The bars are kept on their own rows, not on those a narrow window
+  // wrapped them onto.
+  ArrangeToolbars(std::numeric_limits<int>::max());
   for (const wxString& part : PerspectiveParts(m_mgr.SavePerspective())) {
     wxString name = part.StartsWith("name=") ? part.Mid(5).BeforeFirst(';') : wxString();
     (toolbar(name) ? layout.commandBars : layout.dockingPane) += part + "|";
   }
+  ArrangeToolbars();
   layout.groups = m_paneGroups.States();
   return layout;
 }

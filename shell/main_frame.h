@@ -3,6 +3,7 @@
 // seven docking panes around them.
 #pragma once
 #include <wx/aui/aui.h>
+#include <wx/timer.h>
 #include <wx/combobox.h>
 #include <wx/filehistory.h>
 #include <wx/weakref.h>
@@ -41,8 +42,13 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   // Creates the window at the given rectangle, so that the first layout of
   // the panes is made for the size the window opens with.
   bool Create(const wxRect& rect);
+  // Moves the window to its saved place once it is on the screen: a window
+  // manager may place a new window by a rule of its own.
+  void KeepPlaceWhenShown(const wxPoint& place);
   // A new page window showing the current record.
   CChildFrame* OpenPageWindow() override;
+  CChildFrame* OpenPageWindow(const PageRequest& request);
+  void OpenRecord(const PageRequest& request) override;
   CChildFrame* ActivePage() const;
   std::vector<CChildFrame*> PageWindows() const;
 
@@ -106,8 +112,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void AppendToolbarsItems(wxMenu* menu);
   wxAuiToolBar* ToolbarOfCommand(int id) const;
   void OnCustomize();
-  // Wraps the toolbars' rows to the window's width; true when one moved.
-  bool ArrangeToolbars();
+  // Wraps the toolbars' rows to a width (0: the window's); true when one
+  // moved.
+  bool ArrangeToolbars(int width = 0);
+  // Puts the boxes of a bar that are cut off by its edge out of sight.
+  void FitToolbarControls(wxAuiToolBar* bar);
 
   // The command handlers, bound by families of ids (commands.cpp).
   void BindCommands();
@@ -172,6 +181,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   wxString m_strSearch;
   wxString m_pageCaption;  // the caption a page set, until the title changes
   wxRect m_rcNormal;
+  // The saved place the shown window is moved to, and the checks left.
+  wxTimer m_placeTimer;
+  wxPoint m_place;
+  int m_placeChecks = 0;
   bool m_closing = false;
 };
 

@@ -35,21 +35,24 @@ CPendrikView::CPendrikView(wxWindow* parent, CChildFrame* frame)
 
 CPendrikView::~CPendrikView() = default;
 
-void CPendrikView::OnInitialUpdate() {
-  std::string started = FirstViewPage();
+void CPendrikView::OnInitialUpdate(const PageRequest& request) {
+  const std::string& started = FirstViewPage();
   if (!started.empty()) {
-    // The view started before the frame was built already loads the current
-    // record's page: it is not loaded again.
+    // The view started before the frame was built already loads the
+    // request's page: it is not loaded again.
     std::string page;
-    bool same = RecordPageName(g_pCurTable, &page) && page == started;
+    bool same = request.LoadedPage(&page) && page == started;
     TakeFirstViewEvents(same);
     if (same) {
+      m_request = request;
       ++m_nNavigations;
       return;
     }
   }
-  NavigateCurrentRecord();
+  Open(request);
 }
+
+void CPendrikView::NavigateCurrentRecord() { Open(TableSelection::Current()); }
 
 namespace {
 
@@ -70,31 +73,12 @@ double MillisecondsSinceStart() {
   return (now.tv_sec + now.tv_nsec / 1e9 - std::stod(field) / ticks) * 1000.0;
 }
 
-// The page of the table's selected record; with `orNext`, an empty page is
-// replaced by the next record's. False when there is no such record.
-bool SelectedRecordPage(PageRecord* table, bool orNext, std::string* page) {
-  const PageTableInfo* info = table ? TableInfoOf(table) : nullptr;
-  if (!info) return false;
-  int sel = TableSelected(table);
-  if (sel < 0 || sel >= info->count) return false;
-  *page = table[sel].page;
-  if (orNext && page->empty() && sel + 1 < info->count) *page = table[sel + 1].page;
-  return true;
-}
-
-bool CurrentRecordPage(bool orNext, std::string* page) { return SelectedRecordPage(g_pCurTable, orNext, page); }
-
 }  // namespace
 
-bool RecordPageName(PageRecord* table, std::string* name) {
-  if (!SelectedRecordPage(table, true, name)) return false;
-  if (name->size() == 2) *name = "pendrik.htm";
-  return true;
-}
-
-void CPendrikView::NavigateCurrentRecord() {
+void CPendrikView::Open(const PageRequest& request) {
+  m_request = request;
   std::string page;
-  if (!RecordPageName(g_pCurTable, &page)) return;
+  if (!request.LoadedPage(&page)) return;
   ++m_nNavigations;
   LoadFromResource(page);
 }
@@ -125,7 +109,7 @@ void CPendrikView::OnDocumentComplete(const std::string& uri) {
     if (!name.empty()) ShowTitle(wxString::FromUTF8(name.c_str()));
   }
   std::string page;
-  if (!CurrentRecordPage(false, &page)) return;
+  if (!m_request.Page(false, &page)) return;
   bool resetBookPage = false;
   std::string bookPage;
   if (page.size() == 2 && g_bBookDefault) bookPage = ReadIniString("config", "BOOKPAGE");

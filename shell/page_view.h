@@ -8,11 +8,6 @@
 #include "page_window.h"
 
 class CChildFrame;
-struct PageRecord;
-
-// The built-in page that a page window shows for the selected record of
-// `table` (a book's record shows the reader page); false when there is none.
-bool RecordPageName(PageRecord* table, std::string* name);
 
 // The view of a page window.
 class CPendrikView : public CBrowserView {
@@ -20,8 +15,17 @@ class CPendrikView : public CBrowserView {
   CPendrikView(wxWindow* parent, CChildFrame* frame);
   ~CPendrikView() override;
 
-  void OnInitialUpdate();
+  // Shows the request in the new page window's view.
+  void OnInitialUpdate(const PageRequest& request);
+  // Shows a record: the view keeps the request and, once the page has
+  // loaded, opens the record in it.
+  void Open(const PageRequest& request);
+  // Shows the current table's selected record.
   void NavigateCurrentRecord();
+  // The record this view was asked for last.
+  const PageRequest& request() const { return m_request; }
+  // A view made beside another shows that view's record.
+  void KeepRequest(const PageRequest& request) { m_request = request; }
   void OpenPageInNewWindow(const std::string& name);
   int ToggleIniFlag(const char* section, const char* key);
   int SwitchFrame(int bit);
@@ -48,6 +52,7 @@ class CPendrikView : public CBrowserView {
   void OnFrameset(unsigned document);
 
   CChildFrame* m_frame;
+  PageRequest m_request;
   wxString m_title;
   // The component has named the current document (its title then wins over
   // the document's own until the next document).

@@ -26,6 +26,7 @@
 #include "bench/bench_installation.h"
 #include "component/Forzvq.h"
 #include "tests/render/files.h"
+#include "tests/shell/own_display.h"
 
 #ifndef DEMO_CFG_DIR
 #error "DEMO_CFG_DIR names the demo installation's cfg folder"
@@ -40,21 +41,7 @@ using Clock = std::chrono::steady_clock;
 class Display {
  public:
   Display() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
+    std::string number = StartOwnDisplay(&pid_);
     if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
     ok_ = !number.empty();
   }

@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <string>
 #include <stdexcept>
 
 namespace {
@@ -108,6 +109,32 @@ std::string Run(Direction direction, const char* input, size_t length, SkipRule 
 
 std::string Utf16ToGbk(const char16_t* text, size_t length) {
   return Run(kUtf16ToGbk, reinterpret_cast<const char*>(text), length * 2, SkipUtf16, "?", 1);
+}
+
+std::string Utf16ToGbkWithReferences(const char16_t* text, size_t length) {
+  std::string gbk = Utf16ToGbk(text, length);
+  // Only a "?" that the text does not hold stands for a character GBK lacks.
+  size_t marks = 0;
+  for (size_t i = 0; i < length; ++i) marks += text[i] == u'?';
+  size_t made = 0;
+  for (char c : gbk) made += c == '?';
+  if (made == marks) return gbk;
+  gbk.clear();
+  for (size_t i = 0; i < length;) {
+    char32_t c = text[i];
+    size_t units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      units = 2;
+    }
+    std::string one = Utf16ToGbk(text + i, units);
+    if (one == "?" && c != u'?' && (c < 0xD800 || c > 0xDFFF))
+      gbk += "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+    else
+      gbk += one;
+    i += units;
+  }
+  return gbk;
 }
 
 std::string GbkToUtf8(const char* gbk, size_t length) {

@@ -9,7 +9,8 @@
 // private-profile functions and its component read them); the text's entry is in
 // the list, under the name of the text written; an unreadable settings file is not replaced and the failure is
 // reported; nothing is written through a planted link; a successful write
-// leaves no temporary copy.
+// leaves no temporary copy; a name that is not UTF-8 or that GBK cannot hold
+// is refused, with a reported failure and no text written.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -88,7 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (base.find('.') != std::string::npos && base.find('.') > 0) base.erase(base.find('.'));
   base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return c == ' ' || c == '\t'; }), base.end());
   const std::string text = root + "/cfg/usr/" + base + ".txt";
+  const std::string utf8Base = base;
   base = Utf8ToGbk(base);
+  // The name must come back from GBK as it was: otherwise bytes would turn
+  // into "?" and two files would make one text.
+  const bool nameKept = GbkToUtf8(base) == utf8Base;
   if (flags & 2) fuzz::PlantLink(root, text + ".new");
 
   const bool hadSettings = !(flags & 1) && !parts[1].empty();
@@ -97,6 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool failed = !gFailures.empty();
 
   fuzz::CheckOutsideKept(root);
+  if (!nameKept && !utf8Base.empty()) {
+    fuzz::Check(failed, "a name that GBK cannot hold is refused", utf8Base);
+    // (A link planted at the temporary name may lie there: it ends otherwise.)
+    for (const std::string& entry : fuzz::EntriesContaining(root + "/cfg/usr", ".txt"))
+      fuzz::Check(entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".txt") != 0,
+                  "no text is written for a refused name", entry);
+  }
   if (flags & 1) {
     struct stat st;
     fuzz::Check(::lstat(ini.c_str(), &st) == 0 && S_ISLNK(st.st_mode), "an unreadable settings file is not replaced");

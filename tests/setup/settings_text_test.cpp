@@ -76,6 +76,23 @@ TEST(SettingsText, SetIniValue) {
   }
 }
 
+TEST(SettingsText, AValueNeverStartsALine) {
+  const TextString value("\"a\xB0\nWRITER=evil\r");
+  struct Case {
+    const char* text;
+    const char* after;
+  } cases[] = {
+      {"[config]\r\nEQUATEFILE=old\r\n", "[config]\r\nEQUATEFILE=a\xB0WRITER=evil\r\n"},
+      {"[config]\r\n", "[config]\r\nEQUATEFILE=a\xB0WRITER=evil\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextString text(c.text);
+    SetIniValue(text, "EQUATEFILE=", value);
+    EXPECT_STREQ(text.GetBuffer(), c.after);
+  }
+}
+
 TEST(SettingsText, LoadIniTextNormalisesAssignments) {
   fx::TempDir dir;
   fx::WriteFile(dir / "bible.ini", "[config]\r\nA = 1\r\nB =2\r\n");

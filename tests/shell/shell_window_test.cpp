@@ -23,6 +23,7 @@
 
 #include "command_ids.h"
 #include "layout_file.h"
+#include "own_display.h"
 
 namespace fs = std::filesystem;
 
@@ -95,22 +96,7 @@ class ReaderTree : public ::testing::Test {
   // A display of the test's own for real input: no window of a test running
   // beside it can cover the reader or take the pointer.
   void UseOwnDisplay() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      // No reset when the last client leaves: the reader is started again at once.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
+    std::string number = StartOwnDisplay(&xvfb_);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     const char* old = getenv("DISPLAY");
     savedDisplay_ = old ? old : "";
@@ -632,6 +618,71 @@ TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemAndTheChapter) {
     EXPECT_NE(d["page0.title"], "页1");
     EXPECT_NE(d["title"].find(d["page0.title"]), std::string::npos);
   }
+}
+
+// The first page view starts loading before the frame is built. Whichever
+// table's record is restored, its page is asked for once and loads once,
+// in the web process that the notes view shares.
+TEST_F(ReaderTree, FirstPageLoadsTheRestoredRecordOnceInTheSharedWebProcess) {
+  struct Case {
+    const char* defaultPage;
+    const char* page;
+  } cases[] = {
+      {"2,0,5,0", "/keepwatchsuffrage.htm"},  // the study table, record 5
+      {"3,0,0,4", "/tu01.htm"},               // the reference table, record 4
+      {"1,51,0,0", "/pendrik.htm"},           // the Bible table, John
+      {"1,0,0,0", "/chaord.htm"},             // the Bible table's header
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultPage);
+    WriteIni(BaseIni(std::string("DEFAULTPAGE=") + c.defaultPage + "\r\n", true));
+    ASSERT_EQ(Run({"wait-loads 1", "settle 20", DumpStep("d.txt"), "processes " + (root_ / "p.txt").string(),
+                   "close"}),
+              0);
+    auto d = Dump("d.txt");
+    EXPECT_EQ(d["pages"], "1");
+    EXPECT_NE(d["page0.address"].find(c.page), std::string::npos) << d["page0.address"];
+    EXPECT_EQ(d["page0.navigations"], "1");
+    EXPECT_EQ(d["page0.loads"], "1");
+    auto p = Dump("p.txt");
+    EXPECT_NE(p["page.process"], "0");
+    EXPECT_EQ(p["page.process"], p["pane207.process"]);
+  }
+}
+
+// With PENDRIK_TIMING set, the reader writes one line on standard error once
+// the chapter the component built is on the screen, naming it.
+TEST_F(ReaderTree, TimingNoteTellsWhenTheRestoredChapterIsPainted) {
+  if (!WithComponent()) GTEST_SKIP() << "the component is not built";
+  ASSERT_TRUE(WriteDemoIni({"DEFAULT=1", "DEFAULTPAGE=1,51,0,0", "BOOKDEFAULT=1", "BOOKPAGE=" + std::string(43, '!') +
+                                                                                  "#" + std::string(24, '!')}));
+  // The reader inherits standard error and the variable.
+  fs::path err = root_ / "stderr.txt";
+  int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  int saved = dup(STDERR_FILENO);
+  dup2(file, STDERR_FILENO);
+  close(file);
+  setenv("PENDRIK_TIMING", "1", 1);
+  pid_t pid = Start({"wait-title 3", "wait-file " + (root_ / "go").string(), "close"});
+  // The note comes after the title, once the page has painted.
+  std::string text;
+  for (int i = 0; i < 300 && text.find("\n", text.find("pendrik: first page painted")) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    text = ReadFile(err);
+  }
+  std::ofstream(root_ / "go") << "";
+  int status = Finish(pid);
+  unsetenv("PENDRIK_TIMING");
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  ASSERT_EQ(status, 0);
+  size_t at = text.find("pendrik: first page painted ");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string line = text.substr(at, text.find('\n', at) - at);
+  EXPECT_NE(line.find(" ms after start: "), std::string::npos) << line;
+  EXPECT_NE(line.find(u8"3章"), std::string::npos) << line;
+  EXPECT_EQ(text.find("pendrik: first page painted", at + 1), std::string::npos) << "one note only";
 }
 
 // Files under cfg that pages name are served with the pages; names outside

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -110,6 +111,10 @@ void OnWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame*
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, GVariant* data) {
   ShareSymbols();
+  // The component writes settings, notes and texts from this process: a
+  // write beyond the file-size limit fails with EFBIG and is reported like a
+  // full disk, instead of the signal ending the web process.
+  std::signal(SIGXFSZ, SIG_IGN);
   guint64 active = 0;
   const gchar* caption = "";
   const gchar* registry = "";
