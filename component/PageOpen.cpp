@@ -313,7 +313,7 @@ void Forzvq::BuildNotFoundPage(const TextString& key, const TextString& name, bo
   if (sysKeys.GetLength() > 0 && sysKeys.Find(path.GetBuffer()) >= 0) path.Insert(0, sysTextPath);
   path.Insert(0, baseFolder);
   path.Append(".txt");
-  if (!IsContainedName(name.GetBuffer()) || !TextFile::Exists(path)) {
+  if (!IsPlainName(name.GetBuffer()) || !TextFile::Exists(path)) {
     // "没有找到文本文件“name.txt”。"
     pageHtml.Append("\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE\xA1\xB0");
     AppendEscaped(pageHtml, name);
@@ -356,7 +356,8 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
       if (key.GetLength() == 5) StoreLastChapter(key, pageHtml, iniPathChars);
       lastKey.Assign(key);
       BuildChapterPage(pageHtml, static_cast<int16_t>(value), key);
-      if (pageHtml.GetLength() == 0) BuildNotFoundPage(key, TextString("Veltaribook"), false);
+      if (pageHtml.GetLength() == 0 && !key.IsEqual("0000000"))
+        BuildNotFoundPage(key, TextString("Veltaribook"), false);
       if (noPad && bgColors.GetCount() >= 6) SetPageBgColor(BgColor(5));
     } else {
       TextString asked(key);
