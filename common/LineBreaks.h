@@ -6,12 +6,17 @@
 // so a stepping replace would keep it and the value would start a line of
 // its own.
 #pragma once
+#include <cstring>
+
 #include "TextString.h"
 
-inline void RemoveLineBreaks(TextString& text) {
+// Removes every byte of `set` (not the zero byte) from the text, byte by byte.
+inline void RemoveBytes(TextString& text, const char* set) {
   char* bytes = text.GetBuffer();
   int kept = 0;
   for (int i = 0; i < text.GetLength(); ++i)
-    if (bytes[i] != '\r' && bytes[i] != '\n') bytes[kept++] = bytes[i];
+    if (bytes[i] == 0 || !std::strchr(set, bytes[i])) bytes[kept++] = bytes[i];
   text.SetLength(kept);
 }
+
+inline void RemoveLineBreaks(TextString& text) { RemoveBytes(text, "\r\n"); }

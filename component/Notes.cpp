@@ -84,6 +84,14 @@ bool CopyBytes(TextFile& in, files::Replacement& out, int from, int to, TextStri
   return true;
 }
 
+// The native path of the notes file of a stem, whose lock guards the file
+// and its index.
+std::string NotesFile(const TextString& stem) {
+  TextString path(stem);
+  path.Append(".nte");
+  return TextFile::NativePath(path);
+}
+
 // A note as the notes file stores it: the key readers take every line that
 // holds the separator (after its first byte) for a key line, and 0x1A and
 // 0x1B mark a verse's note. Where a note holds them they become character
@@ -159,10 +167,12 @@ bool Forzvq::PrepareNotesFile(const TextString& stem) {
   TextString path(stem);
   path.Append(".nte");
   // Made or mended under the notes file's lock, never over another
-  // process's save.
-  files::Lock lock(TextFile::NativePath(path));
-  if (!lock.Held()) return false;
+  // process's save. A lock file that cannot be made (a folder nobody may
+  // write in) leaves the notes to be read only.
+  files::Lock lock(NotesFile(stem));
+  if (lock.Busy()) return false;
   if (!TextFile::Exists(path)) {
+    if (!lock.Held()) return false;
     // One key line per chapter; written whole, or not at all.
     TextString lines(16384);
     for (int book = 1; book <= 66; ++book) {
@@ -173,7 +183,7 @@ bool Forzvq::PrepareNotesFile(const TextString& stem) {
     }
     if (!TextFile::ReplaceWhole(path, lines)) return false;
   }
-  if (!IndexFits(stem, ".nte")) {
+  if (lock.Held() && !IndexFits(stem, ".nte")) {
     TextString separator(16);
     NotesSeparator(separator);
     BuildIndex(true, stem, separator);
@@ -198,7 +208,11 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
       ReadProfile("NOTE", "NONOTE", iniPathChars, text);
     } else {
       TextString stem(256);
-      if (NotesStem(stem) && PrepareNotesFile(stem)) {
+      const bool named = NotesStem(stem);
+      // Read under the notes file's lock too: a save elsewhere replaces the
+      // file and its index one after the other.
+      files::Lock lock(named ? NotesFile(stem) : std::string());
+      if (named && !lock.Busy() && PrepareNotesFile(stem)) {
         IndexEntry entry;
         ReadIndexedRecord(text, entry, true, stem, key);
         // A whole chapter record shows what stands below its key line; one

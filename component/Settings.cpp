@@ -313,9 +313,11 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   }
 
   // The new value: one trailing backquote dropped, a lone blank is empty,
-  // a value with blanks is quoted. Line breaks would start new entries.
+  // a value with blanks is quoted. Line breaks would start new entries, and
+  // a double quote of its own would make readers take the value for a
+  // quoted one that runs on into the next lines: both are left out.
   TextString text(value);
-  RemoveLineBreaks(text);
+  RemoveBytes(text, "\r\n\"");
   int n = text.GetLength();
   if (n > 0 && text.GetBuffer()[n - 1] == '`') text.SetLength(n - 1);
   if (text.IsEqual(" ")) text.Empty();

@@ -508,9 +508,10 @@ void ReplaceIniValueAt(TextString& text, int from, const TextString& value) {
     if (close >= 0) end = close + 1;
   }
   text.Delete(from, ValueEnd(text, end) - from);
-  // A value is one line: a line break in it would start another entry.
+  // A value is one line: a line break in it would start another entry, and
+  // a double quote would open a quoted value that runs on into the next.
   TextString oneLine(value);
-  RemoveLineBreaks(oneLine);
+  RemoveBytes(oneLine, "\r\n\"");
   InsertBytes(text, from, oneLine);
 }
 
@@ -522,7 +523,7 @@ bool SetIniValue(TextString& text, const char* key, const TextString& value) {
   }
   // A missing key goes into the [config] section, on a line of its own.
   TextString entry(value);
-  RemoveLineBreaks(entry);
+  RemoveBytes(entry, "\r\n\"");
   entry.Insert(0, key);
   entry.Append("\r\n");
   TextString lower(text);

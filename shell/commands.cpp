@@ -622,6 +622,8 @@ void CMainFrame::UpdateSplitButton() {
   item->SetBitmap(CommandIcon(m_nBottomPane));
   item->SetShortHelp(TipOf(m_nBottomPane));
   bar->Realize();
+  m_mgr.GetPane(bar).BestSize(bar->GetBestSize());
+  m_mgr.Update();
   bar->Refresh();
 }
 

@@ -132,6 +132,10 @@ TEST_F(SettingsWrite, ChangesOnlyTheValue) {
       // A line break right after a byte at or above 0x80 goes too.
       {"SEARCH=\x80\nWRITER=evil", "SEARCH=old words", "SEARCH=\x80WRITER=evil"},
       {"SEARCH=\xD6\r\nWRITER=evil\xD6", "SEARCH=old words", "SEARCH=\xD6WRITER=evil\xD6"},
+      // A double quote of the value's own would open a quoted value that
+      // runs on into the next lines.
+      {"SEARCH=\"open", "SEARCH=old words", "SEARCH=open"},
+      {"SEARCH=\"a b", "SEARCH=old words", "SEARCH=\"a b\""},
       {"MAXSEARCH=9", "MAXSEARCH=500", "MAXSEARCH=9"},
       // Blanks around "=" elsewhere and here are kept.
       {"EXCLUSIVE=x", "EXCLUSIVE = kept as it was ", "EXCLUSIVE = x"},

@@ -104,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::CheckOutsideKept(root);
   if (!nameKept && !utf8Base.empty()) {
     fuzz::Check(failed, "a name that GBK cannot hold is refused", utf8Base);
-    fuzz::Check(fuzz::EntriesContaining(root + "/cfg/usr", ".txt").empty(), "no text is written for a refused name");
+    // (A link planted at the temporary name may lie there: it ends otherwise.)
+    for (const std::string& entry : fuzz::EntriesContaining(root + "/cfg/usr", ".txt"))
+      fuzz::Check(entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".txt") != 0,
+                  "no text is written for a refused name", entry);
   }
   if (flags & 1) {
     struct stat st;

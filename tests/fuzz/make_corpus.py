@@ -264,7 +264,11 @@ def settings_value_fuzz():
           join(ini, utf16("\u20ac\nWRITER=evil"), utf16("\u20ac\r\nX=1"), b"SEARCH=\x80\nWRITER=evil"))
     # A getcfg key that holds a line break, found across two lines.
     write("repro", "settings_value_fuzz", "key_across_two_lines",
-          join(ini + "SEAC\r\nRH\x80RW=x\r\n", b"", b"", b"SEAC\nRH\x80RW=ITER=evil"))
+          join(gbk(ini) + b"SEAC\r\nRH\x80RW=x\r\n", b"", b"", b"SEAC\nRH\x80RW=ITER=evil"))
+    # Words that begin with a double quote: saved, they would open a quoted
+    # value that the next write runs on into the next line.
+    write("repro", "settings_value_fuzz", "open_quote",
+          join(ini, utf16("\"S"), utf16("\"S"), b"SEARCH=\"S&#2659;\r=evil"))
 
 
 def reference_linker_fuzz():

@@ -45,8 +45,8 @@ size_t LineCount(const std::string& file) { return std::count(file.begin(), file
 
 void CheckOneValue(const std::string& before, const std::string& after, const std::vector<std::string>& keys,
                    const char* what) {
-  fuzz::Check(OtherLines(before, keys) == OtherLines(after, keys), what, after);
-  fuzz::Check(LineCount(after) == LineCount(before), "no line is added or removed", after);
+  fuzz::Check(OtherLines(before, keys) == OtherLines(after, keys), what, before + "\n=====\n" + after);
+  fuzz::Check(LineCount(after) == LineCount(before), "no line is added or removed", before + "\n=====\n" + after);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // tool's imports each hold the file's lock from their read to their write,
 // so nobody's change is lost, and a writer that cannot get the lock in time
 // reports failure and leaves the file as it was. Every writer here is a real
-// process (lock_writer, cfg/kalvex or cfg/regsvr32).
+// process (lock_writer, cfg/kalvex or cfg/regsvr32). A lock that cannot be
+// made at all stops writes but no reads.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -216,6 +217,25 @@ TEST_F(TwoWriters, AWriterThatCannotGetTheLockFailsAndLeavesTheFile) {
     EXPECT_TRUE(before == ReadFile(c.locked)) << c.locked << " was written";
     EXPECT_EQ(0, holder->Wait());
   }
+}
+
+// A lock file that cannot be made (here a folder stands in its place, as a
+// folder nobody may write in would refuse it) stops every write, and no
+// read: the notes are still shown.
+TEST_F(TwoWriters, WithoutALockFileNotesAreShownButNotSaved) {
+  MakeNotesFile();
+  auto engine = install.Engine();
+  TextString note("a note");
+  ASSERT_EQ(0, engine->SaveNote(note, TextString("WRITOR"), TextString("01001:2")));
+  const std::string before = ReadFile(notesFile());
+  fs::remove(notesFolder() / "demo.nte.lock");
+  fs::create_directory(notesFolder() / "demo.nte.lock");
+  TextString other("another note");
+  EXPECT_EQ(-1, engine->SaveNote(other, TextString("WRITOR"), TextString("01001:3")));
+  EXPECT_TRUE(before == ReadFile(notesFile()));
+  TextString shown("01001:2");
+  engine->OpenNotes(shown, 1);
+  EXPECT_NE(std::string::npos, Str(shown).find("a note")) << Str(shown);
 }
 
 }  // namespace

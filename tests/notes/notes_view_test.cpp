@@ -37,14 +37,21 @@ NotesInstallation* const g_install =
 
 const char kPage[] = "<html><body><script>var fso = new ActiveXObject('zendorix.zvq');</script></body></html>";
 
-TEST(NotesInView, ANoteSavedFromAPageIsShownAgainInTheNotesView) {
-  BridgeHost& host = BridgeHost::Get();
+// The notes view ("Note.htm") and a page of the reader, both creating the
+// component.
+void OpenViews(BridgeHost& host, WebKitWebView** notesView, WebKitWebView** reader) {
   host.AddPage("Note.htm", kPage);
   host.AddPage("reader.htm", kPage);
-  WebKitWebView* notesView = host.NewView();
-  ASSERT_TRUE(host.LoadPage(notesView, "Note.htm"));
-  WebKitWebView* reader = host.NewView();
-  ASSERT_TRUE(host.LoadPage(reader, "reader.htm"));
+  *notesView = host.NewView();
+  ASSERT_TRUE(host.LoadPage(*notesView, "Note.htm"));
+  *reader = host.NewView();
+  ASSERT_TRUE(host.LoadPage(*reader, "reader.htm"));
+}
+
+TEST(NotesInView, ANoteSavedFromAPageIsShownAgainInTheNotesView) {
+  BridgeHost& host = BridgeHost::Get();
+  WebKitWebView *notesView = nullptr, *reader = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenViews(host, &notesView, &reader));
 
   // Scripts and their results are UTF-8; the literals here are GBK.
   ScriptResult shown = host.RunScript(reader, GbkToUtf8("fso.FixResult('SetNote()01001:3')"));
@@ -70,12 +77,8 @@ TEST(NotesInView, ANoteSavedFromAPageIsShownAgainInTheNotesView) {
 // shown as themselves.
 TEST(NotesInView, ANoteKeepsEveryCharacter) {
   BridgeHost& host = BridgeHost::Get();
-  host.AddPage("Note.htm", kPage);
-  host.AddPage("reader.htm", kPage);
-  WebKitWebView* notesView = host.NewView();
-  ASSERT_TRUE(host.LoadPage(notesView, "Note.htm"));
-  WebKitWebView* reader = host.NewView();
-  ASSERT_TRUE(host.LoadPage(reader, "reader.htm"));
+  WebKitWebView *notesView = nullptr, *reader = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenViews(host, &notesView, &reader));
   // The first look makes the notes file.
   ASSERT_TRUE(host.RunScript(reader, "fso.FixResult('SetNote()01001:5')").ok);
   ScriptResult saved =

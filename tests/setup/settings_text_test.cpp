@@ -77,7 +77,7 @@ TEST(SettingsText, SetIniValue) {
 }
 
 TEST(SettingsText, AValueNeverStartsALine) {
-  const TextString value("a\xB0\nWRITER=evil\r");
+  const TextString value("\"a\xB0\nWRITER=evil\r");
   struct Case {
     const char* text;
     const char* after;

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "own_display.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -130,21 +132,7 @@ class ReaderFrame : public ::testing::Test {
   }
 
   void StartDisplay() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
+    std::string number = StartOwnDisplay(&xvfb_);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     const char* old = getenv("DISPLAY");
     savedDisplay_ = old ? old : "";
@@ -368,9 +356,12 @@ std::map<std::string, Box> Rects(const std::map<std::string, std::string>& dump,
 }
 
 // No box of a toolbar covers a button, and every box shown lies on a bar;
-// no two bars overlap.
+// no two bars overlap, and each ends within the window.
 void ExpectToolbarsApart(const std::map<std::string, std::string>& dump) {
   auto bars = Rects(dump, "bar.");
+  Box client = BoxOf(dump.count("frame.client") ? dump.at("frame.client") : "");
+  for (const auto& [bar, box] : bars)
+    EXPECT_LE(box.right(), client.right()) << bar << " " << dump.at(bar) << " ends past the window";
   auto tools = Rects(dump, "tool");
   auto controls = Rects(dump, "control");
   for (const auto& [name, control] : controls) {
