@@ -455,6 +455,16 @@ int ValueEnd(const TextString& text, int from) {
   return end < 0 ? text.GetLength() : end;
 }
 
+// The quote that closes the quoted value opened at `open`, found by bytes
+// as every reader finds it (a lead byte before it does not hide it); -1
+// when there is none.
+int ClosingQuote(const TextString& text, int open) {
+  const char* bytes = text.GetBuffer();
+  for (int i = open + 1; i < text.GetLength(); ++i)
+    if (bytes[i] == '"') return i;
+  return -1;
+}
+
 // Where the line after the one holding `at` starts (CR LF, LF or a lone CR
 // ends it); the text's length when it is the last line.
 int NextLineStart(const TextString& text, int at) {
@@ -492,7 +502,7 @@ void GetIniValue(const TextString& text, const char* key, TextString& out) {
   if (p < 0) return;
   int from = p + static_cast<int>(strlen(key));
   if (text.CharAt(from) == '"') {
-    int close = text.FindChar('"', from + 1);
+    int close = ClosingQuote(text, from);
     out.Mid(text, from + 1, close < 0 ? -1 : close - from - 1);
     RemoveLineBreaks(out);
     return;
@@ -504,7 +514,7 @@ void GetIniValue(const TextString& text, const char* key, TextString& out) {
 void ReplaceIniValueAt(TextString& text, int from, const TextString& value) {
   int end = from;
   if (text.CharAt(from) == '"') {  // a quoted value may span lines
-    int close = text.FindChar('"', from + 1);
+    int close = ClosingQuote(text, from);
     if (close >= 0) end = close + 1;
   }
   text.Delete(from, ValueEnd(text, end) - from);

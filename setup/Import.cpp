@@ -41,10 +41,11 @@ std::vector<TextString> Columns(const TextString& line) {
 }
 
 // The user text's name: the file's base name, lower-cased, cut before its
-// first "." unless that is its first character, without blanks, TABs, CRs
-// and LFs. Values of the settings lose their blanks when read, so a name
-// listed with one could never be found again: "My Bible.txt" becomes the
-// text "usr\mybible", written and listed under that one name.
+// first "." unless that is its first character, without blanks, TABs, CRs,
+// LFs and double quotes. Values of the settings lose their blanks when
+// read, and are written without quotes of their own, so a name listed with
+// one could never be found again: "My Bible.txt" becomes the text
+// "usr\mybible", written and listed under that one name.
 std::string BaseName(const std::string& file) {
   size_t slash = file.find_last_of('/');
   if (slash == std::string::npos) slash = file.find_last_of('\\');
@@ -54,7 +55,7 @@ std::string BaseName(const std::string& file) {
   size_t dot = base.find('.');
   if (dot != std::string::npos && dot > 0) base.erase(dot);
   base.erase(std::remove_if(base.begin(), base.end(),
-                            [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }),
+                            [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"'; }),
              base.end());
   return base;
 }

@@ -83,11 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (flags & 4) fuzz::WriteFile(ini + ".new-Ab12Cd", "stale");
   // The user text's name as the tool makes it: lower case, cut at its first
-  // dot, without blanks and TABs, the file name's UTF-8 turned into GBK.
+  // dot, without blanks, TABs and double quotes, the file name's UTF-8
+  // turned into GBK.
   std::string base = FileName(parts[2]);
   for (char& c : base) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   if (base.find('.') != std::string::npos && base.find('.') > 0) base.erase(base.find('.'));
-  base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return c == ' ' || c == '\t'; }), base.end());
+  base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return c == ' ' || c == '\t' || c == '"'; }),
+             base.end());
   const std::string text = root + "/cfg/usr/" + base + ".txt";
   const std::string utf8Base = base;
   base = Utf8ToGbk(base);

@@ -201,6 +201,9 @@ def import_fuzz():
     write("repro", "import_fuzz", "stale_copy", join(verses, ini, "kjv.txt", b"\x04"))
     # A name that is not UTF-8: refused, never turned into "?".
     write("repro", "import_fuzz", "name_not_utf8", join(verses, ini, b"a\xe9.txt", b"\x00"))
+    # A quote right after a lead byte closes a quoted list; a name with quotes.
+    write("repro", "import_fuzz", "quote_after_lead_byte",
+          join(verses, b"[config]\r\nEQUATEFILE=\"usr\\a\xc8\"\r\nX=1\r\nY=\"z\"\r\n", b"a\"b\".txt", b"\x00"))
 
 
 def index_builder_fuzz():

@@ -105,6 +105,7 @@ TEST_F(Import, BlanksLeaveTheName) {
   const Case cases[] = {
       {"My Bible.txt", "usr/mybible.txt"},
       {"a\tb c.v2.txt", "usr/abc.txt"},
+      {"a\"b\".txt", "usr/ab.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

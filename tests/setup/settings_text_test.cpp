@@ -57,6 +57,8 @@ TEST(SettingsText, SetIniValue) {
       {"[PPTMODE]\r\nA=1", "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=new\r\n", false},
       {"", "[config]\r\nEQUATEFILE=new\r\n", false},
       {"EQUATEFILE=old\xB0\r\nWRITER=me\r\n", "EQUATEFILE=new\r\nWRITER=me\r\n", true},
+      // A quote right after a lead byte still closes the value.
+      {"EQUATEFILE=\"a\xB0\"\r\nX=1\r\nY=\"z\"\r\n", "EQUATEFILE=new\r\nX=1\r\nY=\"z\"\r\n", true},
       // A file ending in a lone CR gets no doubled CR.
       {"[PPTMODE]\r\nA=1\r", "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=new\r\n", false},
       {"[config]\r", "[config]\r\nEQUATEFILE=new\r\n", false},
