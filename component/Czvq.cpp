@@ -344,6 +344,8 @@ HRESULT Czvq::MouseClick() {
   engine.pageWindow = pageWindow;
   // In the notes view's message mode 0, clicks report to the notes view.
   engine.browser = engine.messageMode ? browser : engine.notesBrowser;
+  // What the click opens shows in this page's own pop-up.
+  if (popup) engine.popupView = popup;
   HRESULT result = S_OK;
   if (!engine.DecideClick(result)) return result;
   // The pop-up gets its close delay.

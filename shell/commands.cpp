@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "command_ids.h"
 #include "customize_dialog.h"
@@ -524,8 +525,11 @@ void CMainFrame::BindCommands() {
       {ID_SEARCH, [this] { OnSearch(); }},
       {ID_FULL_SCREEN, [this] { OnViewFullScreen(); }},
   };
-  for (const auto& command : commands)
+  std::set<int> own;
+  for (const auto& command : commands) {
     Bind(wxEVT_MENU, [run = command.second](wxCommandEvent&) { run(); }, command.first);
+    own.insert(command.first);
+  }
 
   Bind(wxEVT_MENU, &CMainFrame::OnShowPane, this, ID_PANE_BIBLE, ID_PANE_SETTINGS);
   Bind(wxEVT_MENU, &CMainFrame::OnShowBottomPane, this, ID_PANE_RESULTS, ID_PANE_NOTES);
@@ -548,15 +552,11 @@ void CMainFrame::BindCommands() {
   };
   Bind(wxEVT_UPDATE_UI, checkBar, ID_VIEW_TOOLBAR);
   Bind(wxEVT_UPDATE_UI, checkBar, ID_TOOLBAR_SECOND, ID_TOOLBAR_LAST);
-  // The page commands and the toolbar buttons stay enabled and do nothing
-  // when no page view takes them (the frame's own ones above run instead).
-  auto nothing = [](wxCommandEvent& e) {
-    int id = e.GetId();
-    if (id == ID_SEARCH || id == ID_EXPORT_NOTES || id == ID_IMPORT_NOTES ||
-        id == ID_FULL_SCREEN)
-      e.Skip();
-  };
-  Bind(wxEVT_MENU, nothing, ID_PAGE_FIRST, ID_PAGE_LAST);
+  // The other numbers of the page commands and the skins button stay
+  // enabled and do nothing when no page view takes them.
+  auto nothing = [](wxCommandEvent&) {};
+  for (int id = ID_PAGE_FIRST; id <= ID_PAGE_LAST; ++id)
+    if (!own.count(id)) Bind(wxEVT_MENU, nothing, id);
   Bind(wxEVT_MENU, nothing, ID_SKINS);
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
 }

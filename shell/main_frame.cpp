@@ -208,8 +208,13 @@ void CMainFrame::UpdateFrameTitle() {
 }
 
 void CMainFrame::SetCaptionFromPage(const wxString& caption) {
-  SetTitle(caption);
-  NotifyMainCaption(caption.utf8_string());
+  // The caption names the page the active page window shows, as its tab
+  // does: a frame of a frameset or a pop-up's page does not rename it.
+  CChildFrame* child = ActivePage();
+  wxString title = child && !child->documentTitle().empty() ? child->documentTitle() : caption;
+  if (GetTitle() == title) return;
+  SetTitle(title);
+  NotifyMainCaption(title.utf8_string());
 }
 
 wxAuiToolBar* CMainFrame::toolbar(const wxString& caption) const {

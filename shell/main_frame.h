@@ -1,6 +1,11 @@
 // The main window: a tabbed multiple-page frame whose page tabs are the
 // centre of a docking layout, with the menu bar, toolbars, status bar and the
 // seven docking panes around them.
+//
+// Its members live in two files: main_frame.cpp builds the window and keeps
+// its page windows, panes, layout and caption; commands.cpp holds what the
+// user commands: the menu bar, toolbars and shortcuts, the binding of every
+// command id to its body, and the bodies. The docking itself is PaneGroups'.
 #pragma once
 #include <wx/aui/aui.h>
 #include <wx/timer.h>

@@ -143,6 +143,41 @@ gboolean OnPopupKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   return TRUE;
 }
 
+// The pointer coming into the window or leaving it (not moving between the
+// window and its view inside).
+gboolean OnPopupCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  if (event->detail == GDK_NOTIFY_INFERIOR || event->mode != GDK_CROSSING_NORMAL) return FALSE;
+  ReportPopup(PopupIdOf(data), event->type == GDK_ENTER_NOTIFY ? WM_MOUSEENTER : WM_MOUSELEAVE, 0, 0);
+  return FALSE;
+}
+
+// The reader's window a pop-up belongs to: the top of the chain of windows
+// it stands for (a pop-up of a pop-up stands for that pop-up).
+GtkWindow* OwnerWindow(GtkWidget* toplevel) {
+  GtkWindow* window = GTK_WINDOW(toplevel);
+  for (GtkWindow* up = gtk_window_get_transient_for(window); up; up = gtk_window_get_transient_for(up))
+    window = up;
+  return window == GTK_WINDOW(toplevel) ? nullptr : window;
+}
+
+bool Minimised(GtkWindow* window) {
+  GdkWindow* gdk = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+// A reader's window minimised takes its pop-ups with it: each is closed as
+// the user would close it.
+gboolean OnOwnerState(GtkWidget* owner, GdkEventWindowState* event, gpointer) {
+  if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) ||
+      !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED))
+    return FALSE;
+  std::vector<uint64_t> shown;
+  for (auto& [id, popup] : St().popupWindows)
+    if (popup.visible && OwnerWindow(popup.toplevel) == GTK_WINDOW(owner)) shown.push_back(id);
+  for (uint64_t id : shown) ReportPopup(id, WM_CLOSE, 0, 0);
+  return FALSE;
+}
+
 Popup* FindPopupWindow(uint64_t id) {
   auto it = St().popupWindows.find(id);
   return it == St().popupWindows.end() ? nullptr : &it->second;
@@ -305,6 +340,15 @@ void CreatePopup(WebKitUserMessage* raw, WebKitWebView* sender) {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(sender));
     if (top && GTK_IS_WINDOW(top)) gtk_window_set_transient_for(window, GTK_WINDOW(top));
   }
+  if (GtkWindow* owner = OwnerWindow(toplevel)) {
+    // Once a window: its pop-ups follow it into the task bar.
+    if (!g_object_get_data(G_OBJECT(owner), "pendrik-popup-owner")) {
+      g_object_set_data(G_OBJECT(owner), "pendrik-popup-owner", GINT_TO_POINTER(1));
+      gtk_widget_add_events(GTK_WIDGET(owner), GDK_STRUCTURE_MASK);
+      g_signal_connect(owner, "window-state-event", G_CALLBACK(OnOwnerState), nullptr);
+    }
+  }
+  gtk_widget_add_events(toplevel, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
   gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   Popup& popup = s.popupWindows[id];
@@ -326,6 +370,8 @@ void CreatePopup(WebKitUserMessage* raw, WebKitWebView* sender) {
   g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnPopupDelete), data);
   g_signal_connect(toplevel, "key-press-event", G_CALLBACK(OnPopupKey), data);
   g_signal_connect(view, "scroll-event", G_CALLBACK(OnPopupScroll), data);
+  g_signal_connect(toplevel, "enter-notify-event", G_CALLBACK(OnPopupCrossing), data);
+  g_signal_connect(toplevel, "leave-notify-event", G_CALLBACK(OnPopupCrossing), data);
   SendToPages(webproto::kPopupCreated,
               g_variant_new(webproto::kPopupCreatedFormat, id, static_cast<guint64>(ViewId(view))));
   webkit_web_view_load_html(view, "<html><body></body></html>", PopupAddress(sender).c_str());
@@ -439,6 +485,12 @@ bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
     g_variant_get(p, webproto::kPopupShowFormat, &id, &command);
     if (Popup* popup = popupOf(id)) {
       popup->visible = command != SW_HIDE;
+      if (popup->visible && Minimised(OwnerWindow(popup->toplevel))) {
+        // No pop-up shows alone on the desktop while the reader is
+        // minimised: it is closed instead.
+        popup->visible = false;
+        ReportPopup(id, WM_CLOSE, 0, 0);
+      }
       if (popup->visible) gtk_widget_show(popup->toplevel);
       else gtk_widget_hide(popup->toplevel);
     }
@@ -661,6 +713,10 @@ WebKitWebView* CreateView(ViewKind kind) {
   webkit_settings_set_default_charset(settings, "GBK");
   webkit_settings_set_enable_page_cache(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, TRUE);
+  // Drawn by the view itself: in compositing mode, an area that a window
+  // over the view (a pop-up, a dragged pane, a message box) uncovers stays
+  // unpainted until the page changes.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view, "user-message-received", G_CALLBACK(OnViewMessage), nullptr);
   g_object_weak_ref(G_OBJECT(view), OnViewDestroyed, nullptr);
   guint64 id = webkit_web_view_get_page_id(view);

@@ -879,7 +879,7 @@ TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
   EXPECT_EQ(d1["cfg.cat:查经笔记"], ";category;笔记");
   EXPECT_EQ(d1["cfg.最大字体"], "30;hidden;最大字体") << "the widths are stored last first";
   EXPECT_EQ(d1["cfg.标准栏宽"], "20;;标准栏宽");
-  EXPECT_EQ(d1["cfg.展开内容"], "仅展经文;;展开内容");
+  EXPECT_EQ(d1["cfg.展开内容"], "经文人地名;;展开内容") << "the demo previews names and places";
   EXPECT_EQ(d1["cfg.阅读经文模式"], "书版自然段式;;阅读经文模式");
   EXPECT_EQ(d1["cfg.经文插件"], "False;hidden;经文插件") << "hidden outside the parallel mode";
   EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;hidden;King James");
