@@ -32,3 +32,44 @@ function(add_all_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# Link flags of every program and library. Each links only the shared
+# libraries it uses (--as-needed): the reader pulls in wxWidgets, GTK and
+# WebKit, whose development files name many libraries it never calls, and
+# every library linked is one more for the dynamic loader to find, map and
+# relocate at each start.
+add_link_options(LINKER:--as-needed)
+
+# An include folder that holds `folder` (a path from the source root) under
+# its own path and nothing else: "platform/text/gbk.h" is found through the
+# one of platform/text, no other header of the tree is. Its name is left in
+# `out`.
+function(own_headers_dir folder out)
+  string(REPLACE "/" "_" key ${folder})
+  set(root ${CMAKE_BINARY_DIR}/include/${key})
+  if(NOT EXISTS ${root}/${folder})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# The headers `target`'s users may include: those of the current folder, by
+# their path from the source root and, with BY_NAME, by their name alone.
+# Layers include only what they link, so an include of a layer above (or of
+# a library not linked) does not compile.
+function(export_own_headers target)
+  cmake_parse_arguments(ARG "BY_NAME" "" "" ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  own_headers_dir(${folder} dir)
+  get_target_property(type ${target} TYPE)
+  set(scope PUBLIC)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} ${dir})
+  if(ARG_BY_NAME)
+    target_include_directories(${target} ${scope} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+endfunction()

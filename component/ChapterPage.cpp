@@ -13,6 +13,7 @@
 #include "common/ChapterCodes.h"
 #include "common/GbkScan.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/IndexEntry.h"
 
 namespace {
@@ -486,13 +487,18 @@ void Forzvq::AddParallelTexts(TextString& page, const TextString& key, bool exce
     else stem.Assign(name);
     LoadTextByKey(name, key, 0, record);
     if (record.GetLength() == 0) continue;
+    // The caption is the text's name as listed: shown as text, and as a
+    // value inside the label's tag.
+    TextString caption(stem), captionValue(stem);
+    EscapeHtmlText(caption);
+    EscapeHtmlAttribute(captionValue);
 
     Pass(page, "\xA1\xA1\xA1\xA1<s", "<s");
     label.Assign(Message(73));
     int gt = label.FindChar('>');
-    label.Insert(gt >= 0 ? gt : label.GetLength(), stem);
+    label.Insert(gt >= 0 ? gt : label.GetLength(), captionValue);
     label.Append(Message(75));
-    label.Append(stem);
+    label.Append(caption);
     label.Append(Message(76));
     if (excerpt) Pass(page, "<hr>", "<br>");
 

@@ -6,6 +6,7 @@
 
 #include "common/TextString.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/PopupView.h"
 #include "platform/dom/pagesite.h"
 #include "platform/text/gbk.h"
@@ -343,6 +344,8 @@ HRESULT Czvq::MouseClick() {
   engine.pageWindow = pageWindow;
   // In the notes view's message mode 0, clicks report to the notes view.
   engine.browser = engine.messageMode ? browser : engine.notesBrowser;
+  // What the click opens shows in this page's own pop-up.
+  if (popup) engine.popupView = popup;
   HRESULT result = S_OK;
   if (!engine.DecideClick(result)) return result;
   // The pop-up gets its close delay.
@@ -479,6 +482,9 @@ HRESULT Czvq::get_FixResult(const VARIANT& inBSTR, VARIANT* pVal) {
   if (inBSTR.vt == VT_BSTR) {
     TextString text(256, nullptr, 4096);
     text.FromBstr(inBSTR.bstrVal);
+    // A note being saved keeps every character: one that GBK lacks is
+    // stored as its character reference and shows as itself again.
+    if (text.Find("Save:=") >= 0) NoteTextFromPage(inBSTR.bstrVal, text);
     engine.RunCommand(text, browser);
     BSTR result = nullptr;
     text.ToBstr(result);

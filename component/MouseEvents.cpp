@@ -48,9 +48,7 @@ void Forzvq::LeaveElement() {
 
 void Forzvq::StartCloseDelay(view* popup) {
   bosk = element.title.Find("BoSk") >= 0 ? 1 : 0;
-  if (!popup || popup->closeTimer != 0 || slideMode != 0) return;
-  popup->closeTimer =
-      static_cast<int32_t>(SetTimer(nullptr, 0, static_cast<UINT>(closeDelay), &Forzvq::OnCloseDelayTimer));
+  if (popup) popup->StartCloseTimer();
 }
 
 void Forzvq::OnOpenDelayTimer(HWND, UINT, uintptr_t id, DWORD) {
@@ -66,7 +64,9 @@ void Forzvq::OnCloseDelayTimer(HWND, UINT, uintptr_t id, DWORD) {
   // A pending open delay (the mouse is on the next element already) stays
   // known, so that leaving that element still cancels it.
   if (engine.openTimer < 0) engine.openTimer = 0;
-  view* popup = engine.popupView;
+  // The pop-up whose delay this was (not the one hovered last: that can be
+  // another page's, or a pop-up's own hidden one).
+  view* popup = view::WithCloseTimer(static_cast<int32_t>(id));
   if (!popup) return;
   popup->closeTimer = 0;
   engine.CloseHoverPopup(popup);

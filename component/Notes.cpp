@@ -84,6 +84,43 @@ bool CopyBytes(TextFile& in, files::Replacement& out, int from, int to, TextStri
   return true;
 }
 
+// The native path of the notes file of a stem, whose lock guards the file
+// and its index.
+std::string NotesFile(const TextString& stem) {
+  TextString path(stem);
+  path.Append(".nte");
+  return TextFile::NativePath(path);
+}
+
+// A note as the notes file stores it: the key readers take every line that
+// holds the separator (after its first byte) for a key line, and 0x1A and
+// 0x1B mark a verse's note. Where a note holds them they become character
+// references, which the notes view shows as what they were. A whole
+// chapter's text keeps its own verse marks.
+void StoreSafely(TextString& text, const TextString& separator, bool verseMarks) {
+  std::string bytes(text.GetBuffer(), static_cast<size_t>(text.GetLength()));
+  const std::string sep(separator.GetBuffer(), static_cast<size_t>(separator.GetLength()));
+  const unsigned char first = sep.empty() ? 0 : static_cast<unsigned char>(sep[0]);
+  if (first > 0 && first < 0x80 && first != '&' && first != '#' && first != ';' && !(first >= '0' && first <= '9')) {
+    const std::string reference = "&#" + std::to_string(first) + ";";
+    for (size_t at = bytes.find(sep); at != std::string::npos; at = bytes.find(sep, at + reference.size()))
+      bytes.replace(at, 1, reference);
+  }
+  // The bytes 1 to 4 stand in for "@", "#", "%" and "&#" while a note is
+  // shown; a note's own go in as references too.
+  std::string marked;
+  for (char c : bytes) {
+    if ((c >= 0x01 && c <= 0x04) || (verseMarks && (c == 0x1A || c == 0x1B)))
+      marked += "&#" + std::to_string(static_cast<int>(c)) + ";";
+    else
+      marked += c;
+  }
+  bytes.swap(marked);
+  if (bytes.size() == static_cast<size_t>(text.GetLength())) return;
+  text.SetLength(0);
+  text.Append(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 // The line of text that starts at `at` (without its CR LF) and where the
 // next line starts.
 void LineAt(const TextString& text, int at, int end, TextString& line, int& next) {
@@ -129,7 +166,13 @@ void Forzvq::NotesSeparator(TextString& separator) {
 bool Forzvq::PrepareNotesFile(const TextString& stem) {
   TextString path(stem);
   path.Append(".nte");
+  // Made or mended under the notes file's lock, never over another
+  // process's save. A lock file that cannot be made (a folder nobody may
+  // write in) leaves the notes to be read only.
+  files::Lock lock(NotesFile(stem));
+  if (lock.Busy()) return false;
   if (!TextFile::Exists(path)) {
+    if (!lock.Held()) return false;
     // One key line per chapter; written whole, or not at all.
     TextString lines(16384);
     for (int book = 1; book <= 66; ++book) {
@@ -140,7 +183,7 @@ bool Forzvq::PrepareNotesFile(const TextString& stem) {
     }
     if (!TextFile::ReplaceWhole(path, lines)) return false;
   }
-  if (!IndexFits(stem, ".nte")) {
+  if (lock.Held() && !IndexFits(stem, ".nte")) {
     TextString separator(16);
     NotesSeparator(separator);
     BuildIndex(true, stem, separator);
@@ -165,7 +208,11 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
       ReadProfile("NOTE", "NONOTE", iniPathChars, text);
     } else {
       TextString stem(256);
-      if (NotesStem(stem) && PrepareNotesFile(stem)) {
+      const bool named = NotesStem(stem);
+      // Read under the notes file's lock too: a save elsewhere replaces the
+      // file and its index one after the other.
+      files::Lock lock(named ? NotesFile(stem) : std::string());
+      if (named && !lock.Busy() && PrepareNotesFile(stem)) {
         IndexEntry entry;
         ReadIndexedRecord(text, entry, true, stem, key);
         // A whole chapter record shows what stands below its key line; one
@@ -321,6 +368,10 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
   TextString recordFile(stem);
   recordFile.Append(notes ? ".nte" : ".txt");
   if (!TextFile::Exists(recordFile) || !InsideOurFolders(recordFile)) return -1;
+  // From the read of the record to the new index the file is locked: a
+  // save of another process comes before or after this one, never between.
+  files::Lock lock(TextFile::NativePath(recordFile));
+  if (!lock.Held()) return -1;
 
   // The record as the index finds it; the text is converted for texts.
   IndexEntry entry;
@@ -430,6 +481,7 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
     int open = text.Find("<Q>");
     int close = open >= 0 ? text.Find("</Q>", open) : -1;
     if (close >= 0) text.Delete(0, close + 4);
+    if (notes) StoreSafely(text, separator, !wholeChapter);
     if (entry.isEmpty || title.GetBuffer()[0] == '@' || title.GetBuffer()[0] == '%') text.Append("\r\n");
     ok = ok && Write(out, text) && CopyBytes(in, out, end, size, pageHtml);
     in.Close();

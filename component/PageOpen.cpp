@@ -12,10 +12,13 @@
 #include "common/ChapterCodes.h"
 #include "common/ChineseForms.h"
 #include "component/Forzvq.h"
+#include "component/TextFile.h"
 #include "platform/base/bstr.h"
 #include "platform/base/window.h"
 #include "platform/dom/dom.h"
+#include "platform/text/files.h"
 #include "platform/text/gbk.h"
+#include "platform/text/paths.h"
 #include "platform/text/profile.h"
 
 namespace {
@@ -242,6 +245,10 @@ namespace {
 // read of its book.
 void StoreLastChapter(const TextString& key, TextString& buffer, const char* iniPath) {
   if (buffer.GetCapacity() < 256) buffer.SetLength(256);
+  // One book's place changes: the value is read and written back under the
+  // file's lock, so another process's change of another book stays.
+  files::Lock lock(NativePath(iniPath));
+  if (!lock.Held()) return;
   char value[128];
   GetPrivateProfileStringA("config", "BOOKPAGE", "", value, sizeof value, iniPath);
   buffer.Assign(value);
@@ -260,6 +267,64 @@ void StoreLastChapter(const TextString& key, TextString& buffer, const char* ini
 }
 
 }  // namespace
+
+namespace {
+
+// Text of the key as it enters the page: markup characters as references.
+void AppendEscaped(TextString& html, const TextString& text) {
+  const char* p = text.GetBuffer();
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x80 && i + 1 < text.GetLength()) {
+      char pair[3] = {p[i], p[i + 1], 0};
+      html.Append(pair);
+      ++i;
+      continue;
+    }
+    switch (c) {
+      case '&': html.Append("&amp;"); break;
+      case '<': html.Append("&lt;"); break;
+      case '>': html.Append("&gt;"); break;
+      case '"': html.Append("&quot;"); break;
+      case '\'': html.Append("&#39;"); break;
+      default: {
+        char one[2] = {static_cast<char>(c), 0};
+        html.Append(one);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Forzvq::BuildNotFoundPage(const TextString& key, const TextString& name, bool chapterLike) {
+  pageHtml.Empty();
+  // "找不到“key”": the heading, which also names the page in the caption.
+  pageHtml.Append("<big>\xD5\xD2\xB2\xBB\xB5\xBD\xA1\xB0");
+  AppendEscaped(pageHtml, key);
+  pageHtml.Append("\xA1\xB1</big><br><br>");
+  if (chapterLike) {
+    pageHtml.Append("\xCA\xA5\xBE\xAD\xD6\xD0\xC3\xBB\xD3\xD0\xD5\xE2\xD2\xBB\xD5\xC2\xA1\xA3");  // "圣经中没有这一章。"
+    return;
+  }
+  // Where a text of that name would lie.
+  TextString path(name);
+  path.KeepLastPathPart();
+  if (sysKeys.GetLength() > 0 && sysKeys.Find(path.GetBuffer()) >= 0) path.Insert(0, sysTextPath);
+  path.Insert(0, baseFolder);
+  path.Append(".txt");
+  if (!IsPlainName(name.GetBuffer()) || !TextFile::Exists(path)) {
+    // "没有找到文本文件“name.txt”。"
+    pageHtml.Append("\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE\xA1\xB0");
+    AppendEscaped(pageHtml, name);
+    pageHtml.Append(".txt\xA1\xB1\xA1\xA3");
+  } else {
+    // "文本“name”中没有这一项。"
+    pageHtml.Append("\xCE\xC4\xB1\xBE\xA1\xB0");
+    AppendEscaped(pageHtml, name);
+    pageHtml.Append("\xA1\xB1\xD6\xD0\xC3\xBB\xD3\xD0\xD5\xE2\xD2\xBB\xCF\xEE\xA1\xA3");
+  }
+}
 
 void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
   if (busy) return;
@@ -291,14 +356,25 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
       if (key.GetLength() == 5) StoreLastChapter(key, pageHtml, iniPathChars);
       lastKey.Assign(key);
       BuildChapterPage(pageHtml, static_cast<int16_t>(value), key);
+      if (pageHtml.GetLength() == 0 && !key.IsEqual("0000000"))
+        BuildNotFoundPage(key, TextString("Veltaribook"), false);
       if (noPad && bgColors.GetCount() >= 6) SetPageBgColor(BgColor(5));
     } else {
+      TextString asked(key);
       int hash = key.FindChar('#');
       if (hash >= 0) {
         text.Mid(key, hash + 1, key.GetLength() - hash - 1);
         key.SetLength(hash);
       }
       OpenAnchoredText(key, text, pageHtml);
+      // A key that names nothing gets a page that says so (a chapter code
+      // out of range reads as a text name of digits).
+      if (pageHtml.GetLength() == 0) {
+        bool digits = key.GetLength() > 0;
+        for (int i = 0; i < key.GetLength(); ++i)
+          if (key.GetBuffer()[i] < '0' || key.GetBuffer()[i] > '9') digits = false;
+        BuildNotFoundPage(asked, key, digits);
+      }
     }
     startPage = key.IsEqual("0000000");
 
@@ -328,7 +404,9 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
       }
     }
 
-    SendPageTitle(key);
+    // Only a page written into the page names it; one shown in the pop-up
+    // leaves the page's title and the caption to what the page shows.
+    if (noPad || noLink) SendPageTitle(key);
   }
 
   opening = 0;

@@ -2,7 +2,9 @@
 // finished, and the window's own behaviour (activation, closing, hiding and
 // the slide style).
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "component/Forzvq.h"
 #include "component/PopupView.h"
@@ -31,6 +33,12 @@ void AppendColour(TextString& out, int colour) {
   unsigned rgb = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
   std::snprintf(digits, sizeof digits, "%06x", rgb);
   out.Append(digits);
+}
+
+// Every pop-up that exists, in the order they were made.
+std::vector<view*>& LivePopups() {
+  static std::vector<view*> popups;
+  return popups;
 }
 
 // Deletes every piece from `open` to the next `close` (inclusive), left to
@@ -168,12 +176,57 @@ view::view(int mode) : pendingHtml(256) {
   spec.context = this;
   window = CreatePopupWindow(spec);
   firstShow = 1;
+  LivePopups().push_back(this);
 }
 
 view::~view() {
+  auto& popups = LivePopups();
+  popups.erase(std::remove(popups.begin(), popups.end(), this), popups.end());
   KillCloseTimer();
   if (window) DestroyWindow(window);
   window = nullptr;
+}
+
+view* view::Parent() const {
+  if (!ownerPage) return nullptr;
+  for (view* other : LivePopups())
+    if (other != this && other->window && WindowDocument(other->window) == ownerPage) return other;
+  return nullptr;
+}
+
+view* view::WithCloseTimer(int32_t timer) {
+  if (timer == 0) return nullptr;
+  for (view* popup : LivePopups())
+    if (popup->closeTimer == timer) return popup;
+  return nullptr;
+}
+
+void view::CloseChildren() {
+  // A copy: closing a child closes its own children.
+  std::vector<view*> popups = LivePopups();
+  for (view* child : popups) {
+    auto& live = LivePopups();
+    if (std::find(live.begin(), live.end(), child) == live.end()) continue;
+    if (child != this && child->Parent() == this && (child->visible || child->state != 0)) child->OnClose();
+  }
+}
+
+void view::StartCloseTimer() {
+  Forzvq& engine = Forzvq::Instance();
+  if (closeTimer != 0 || engine.slideMode != 0) return;
+  closeTimer = static_cast<int32_t>(
+      SetTimer(nullptr, 0, static_cast<UINT>(engine.closeDelay), &Forzvq::OnCloseDelayTimer));
+}
+
+void view::OnPointerEnter() {
+  for (view* popup = this; popup; popup = popup->Parent()) popup->KillCloseTimer();
+}
+
+void view::OnPointerLeave() {
+  if (!visible) return;
+  // A pop-up the user has activated stays until it is closed.
+  for (view* popup = this; popup; popup = popup->Parent())
+    if (popup->visible && popup->state != 2) popup->StartCloseTimer();
 }
 
 LRESULT view::Procedure(void* context, HWND, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -243,12 +296,19 @@ void view::Hide() {
   bool wasVisible = visible;
   visible = false;
   ShowWindow(window, SW_HIDE);
+  // The pop-ups made from this one's document go with it.
+  CloseChildren();
   // Hiding a shown window tells it so.
   if (wasVisible) ProcessWindowMessage(WM_SHOWWINDOW, 0, 0);
 }
 
 void view::ShowPage(TextString& html, int mode) {
   Forzvq& engine = Forzvq::Instance();
+  // A pop-up of a pop-up that has gone meanwhile does not show alone.
+  if (view* parent = Parent(); parent && !parent->visible) {
+    OnClose();
+    return;
+  }
   state = 1;
   Hide();
   PlaceAtCursor(mode);
@@ -348,6 +408,12 @@ LRESULT view::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM) {
       OnMouseWheel(delta < 0 ? 1 : -1);
       return 0;
     }
+    case WM_MOUSEENTER:
+      OnPointerEnter();
+      return 0;
+    case WM_MOUSELEAVE:
+      OnPointerLeave();
+      return 0;
     case WM_DOCUMENTREADY:
       // Content that came before the document: show it now, unless the
       // pop-up was closed meanwhile.

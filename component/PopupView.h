@@ -44,6 +44,21 @@ class view {
   void OnShowWindow();
   // Slide mode: font size by step (0: the starting size), colours and family.
   void OnMouseWheel(int step);
+  // The pointer came into the window (kills the close delay of this pop-up
+  // and of the pop-ups it hangs from) or left it (starts them: a pop-up
+  // the pointer has left closes, unless the pointer went on into one of
+  // its own pop-ups).
+  void OnPointerEnter();
+  void OnPointerLeave();
+
+  // The pop-up whose document made this one (a pop-up of a pop-up), or
+  // null for a pop-up of a page. A pop-up never outlives it: hiding a
+  // pop-up closes the pop-ups made from its document.
+  view* Parent() const;
+  // Starts the close delay unless one is pending or slide mode is on.
+  void StartCloseTimer();
+  // The pop-up whose close-delay timer has that id; null when none has.
+  static view* WithCloseTimer(int32_t timer);
 
   // 0 text, 1 picture; set by every placement.
   uint8_t displayMode = 0;
@@ -83,4 +98,5 @@ class view {
   void Move(bool repaint);
   void Hide();
   void KillCloseTimer();
+  void CloseChildren();
 };

@@ -133,25 +133,7 @@ void CorpusForm(BSTR text, TextString& out) {
     UINT stored = SysStringLen(text);
     while (n < stored && text[n] != 0) ++n;
   }
-  std::string gbk = n ? Utf16ToGbk(text, n) : std::string();
-  // Only a "?" that the text does not hold stands for a character outside GBK.
-  if (std::count(gbk.begin(), gbk.end(), '?') != std::count(text, text + n, u'?')) {
-    gbk.clear();
-    for (size_t i = 0; i < n;) {
-      char32_t c = text[i];
-      size_t units = 1;
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-        units = 2;
-      }
-      std::string one = Utf16ToGbk(text + i, units);
-      if (one == "?" && c != u'?' && (c < 0xD800 || c > 0xDFFF))
-        gbk += "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
-      else
-        gbk += one;
-      i += units;
-    }
-  }
+  std::string gbk = n ? Utf16ToGbkWithReferences(text, n) : std::string();
   out.Assign(gbk.c_str());
   out.ToSimplified();
 }

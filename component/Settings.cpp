@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/ChineseForms.h"
+#include "common/LineBreaks.h"
 #include "component/Forzvq.h"
 #include "component/TextFile.h"
 #include "platform/base/window.h"
@@ -256,6 +257,10 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
 
   LoadIniText(iniText, iniPath);
   key.MakeUpper();
+  // A key names the entry of one line: one holding a line break would be
+  // found across two lines.
+  if (std::memchr(key.GetBuffer(), '\n', key.GetLength()) || std::memchr(key.GetBuffer(), '\r', key.GetLength()))
+    return false;
   if (key.GetLength() == 0 || FindIniKey(iniText, key.GetBuffer()) < 0) return false;
 
   const bool isColor = key.IsEqual("CSSBGCOLOR=");
@@ -308,10 +313,11 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   }
 
   // The new value: one trailing backquote dropped, a lone blank is empty,
-  // a value with blanks is quoted. Line breaks would start new entries.
+  // a value with blanks is quoted. Line breaks would start new entries, and
+  // a double quote of its own would make readers take the value for a
+  // quoted one that runs on into the next lines: both are left out.
   TextString text(value);
-  text.Replace("\r", "");
-  text.Replace("\n", "");
+  RemoveBytes(text, "\r\n\"");
   int n = text.GetLength();
   if (n > 0 && text.GetBuffer()[n - 1] == '`') text.SetLength(n - 1);
   if (text.IsEqual(" ")) text.Empty();
@@ -323,9 +329,12 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   // Rewrite only that value's bytes; every other byte of the file stays.
   // A file that cannot be read whole is not written, and a value the file
   // already holds is not written again.
+  // The read, the change and the write hold the file's lock, so that a value
+  // another process writes meanwhile is not written over.
   bool written = false;
   std::string raw;
-  if (files::ReadWhole(TextFile::NativePath(iniPath), raw) == files::ReadStatus::kOk) {
+  const std::string native = TextFile::NativePath(iniPath);
+  if (files::Lock lock(native); lock.Held() && files::ReadWhole(native, raw) == files::ReadStatus::kOk) {
     TextString whole(static_cast<int>(raw.size()) + 256);
     whole.Append(raw.data(), static_cast<int>(raw.size()));
     int begin = 0, end = 0;

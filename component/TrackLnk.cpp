@@ -261,10 +261,13 @@ HRESULT Forzvq::GoFunc(int32_t iFno) {
     element.innerHtml.Assign(target->text ? target->text : "");
     // The entry may go while the page is written (its page's script can
     // end pages); only the copies are used from here on.
+    // Back and forward show the entry in the page itself, as a browser
+    // does: a pop-up would close as soon as the pointer moves over the
+    // page, leaving the page where it was.
     if (element.innerHtml.IsEqual("PGW"))
       BuildStudyPage(key);
     else
-      OpenPage(key, 0, element.innerHtml);
+      OpenPage(key, -2, element.innerHtml);  // the page's own content
     if (scrollTop >= 0) ScrollTwice(scrollTop);
   }
   RunPageFix();

@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ pkg-config git python3 python3-fonttools
   libwebkit2gtk-4.1-dev libwxgtk3.2-dev libgtk-3-dev
   libopencc-dev libopencc-data
   libfluidsynth-dev timgm6mb-soundfont
-  xvfb xauth xdotool x11-utils openbox imagemagick fonts-noto-cjk fontconfig
+  xvfb xauth xdotool x11-utils openbox imagemagick fonts-noto-cjk fontconfig unicode-data
   "$@")
 missing=()
 for p in "${packages[@]}"; do

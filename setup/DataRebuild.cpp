@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "BlockTextFile.h"
 #include "kalvex.h"
 #include "kalvex_os.h"
+#include "common/LineBreaks.h"
 #include "platform/text/files.h"
 #include "platform/text/paths.h"
 
@@ -151,13 +153,26 @@ class Correction {
     TextString txt(base);
     txt.Append(".txt");
     textPath = CfgFile(txt);
-    if (!BlockTextFile::Exists(textPath) || !StaysInside(gCfgPath.GetBuffer(), textPath) ||
-        !text.Open(textPath, BlockTextFile::kRead)) {
+    if (!BlockTextFile::Exists(textPath) || !StaysInside(gCfgPath.GetBuffer(), textPath)) {
+      AddFailure("勘误表所指的文件不存在: ", textPath);
+      return false;
+    }
+    // Held from the read of the text to its replacement, as the component
+    // holds it while it replaces a record of the text.
+    lock = std::make_unique<files::Lock>(textPath);
+    if (!lock->Held()) {
+      lock.reset();
+      AddFailure("文本文件正被其他程序修改: ", textPath);
+      return false;
+    }
+    if (!text.Open(textPath, BlockTextFile::kRead)) {
+      lock.reset();
       AddFailure("勘误表所指的文件不存在: ", textPath);
       return false;
     }
     if (!temp.Open(textPath, BlockTextFile::kReplace)) {
       text.Close();
+      lock.reset();
       AddFailure("无法建立临时文件: ", textPath);
       return false;
     }
@@ -213,9 +228,12 @@ class Correction {
     text.Close();
     if (!matched) {
       temp.Close();
+      lock.reset();
       return true;
     }
-    if (temp.Commit()) {
+    const bool replaced = temp.Commit();
+    lock.reset();
+    if (replaced) {
       if (changed) changed->push_back(name);
       return true;
     }
@@ -228,6 +246,7 @@ class Correction {
     open = false;
     temp.Close();
     text.Close();
+    lock.reset();
     held.Empty();
     heldNumber = 0;
   }
@@ -243,6 +262,7 @@ class Correction {
   std::vector<std::string>* changed;
   bool open = false;
   std::string name, textPath;
+  std::unique_ptr<files::Lock> lock;
   BlockTextFile text, temp;
   TextString held{nullptr, 256, 4096};
   int heldNumber = 0;
@@ -435,13 +455,14 @@ int ValueEnd(const TextString& text, int from) {
   return end < 0 ? text.GetLength() : end;
 }
 
-// The text without any CR or LF byte.
-void RemoveLineEnds(TextString& text) {
-  int kept = 0;
-  char* bytes = text.GetBuffer();
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (bytes[i] != '\r' && bytes[i] != '\n') bytes[kept++] = bytes[i];
-  text.SetLength(kept);
+// The quote that closes the quoted value opened at `open`, found by bytes
+// as every reader finds it (a lead byte before it does not hide it); -1
+// when there is none.
+int ClosingQuote(const TextString& text, int open) {
+  const char* bytes = text.GetBuffer();
+  for (int i = open + 1; i < text.GetLength(); ++i)
+    if (bytes[i] == '"') return i;
+  return -1;
 }
 
 // Where the line after the one holding `at` starts (CR LF, LF or a lone CR
@@ -481,9 +502,9 @@ void GetIniValue(const TextString& text, const char* key, TextString& out) {
   if (p < 0) return;
   int from = p + static_cast<int>(strlen(key));
   if (text.CharAt(from) == '"') {
-    int close = text.FindChar('"', from + 1);
+    int close = ClosingQuote(text, from);
     out.Mid(text, from + 1, close < 0 ? -1 : close - from - 1);
-    RemoveLineEnds(out);
+    RemoveLineBreaks(out);
     return;
   }
   out.Mid(text, from, ValueEnd(text, from) - from);
@@ -493,11 +514,15 @@ void GetIniValue(const TextString& text, const char* key, TextString& out) {
 void ReplaceIniValueAt(TextString& text, int from, const TextString& value) {
   int end = from;
   if (text.CharAt(from) == '"') {  // a quoted value may span lines
-    int close = text.FindChar('"', from + 1);
+    int close = ClosingQuote(text, from);
     if (close >= 0) end = close + 1;
   }
   text.Delete(from, ValueEnd(text, end) - from);
-  InsertBytes(text, from, value);
+  // A value is one line: a line break in it would start another entry, and
+  // a double quote would open a quoted value that runs on into the next.
+  TextString oneLine(value);
+  RemoveBytes(oneLine, "\r\n\"");
+  InsertBytes(text, from, oneLine);
 }
 
 bool SetIniValue(TextString& text, const char* key, const TextString& value) {
@@ -507,8 +532,9 @@ bool SetIniValue(TextString& text, const char* key, const TextString& value) {
     return true;
   }
   // A missing key goes into the [config] section, on a line of its own.
-  TextString entry(key);
-  entry.Append(value);
+  TextString entry(value);
+  RemoveBytes(entry, "\r\n\"");
+  entry.Insert(0, key);
   entry.Append("\r\n");
   TextString lower(text);
   lower.MakeLower();

@@ -25,11 +25,27 @@ long long LeadingNumber(const TextString& column) {
   return n;
 }
 
+// The columns of an import line, cut at every TAB that starts a character:
+// a TAB right after a lead byte belongs to that character, for the cutting
+// as for the counting.
+std::vector<TextString> Columns(const TextString& line) {
+  std::vector<TextString> columns(1);
+  int from = 0;
+  for (int tab = line.Find("\t", 0); tab >= 0; tab = line.Find("\t", tab + 1)) {
+    columns.back().Mid(line, from, tab - from);
+    columns.emplace_back();
+    from = tab + 1;
+  }
+  columns.back().Mid(line, from, -1);
+  return columns;
+}
+
 // The user text's name: the file's base name, lower-cased, cut before its
-// first "." unless that is its first character, without blanks, TABs, CRs
-// and LFs. Values of the settings lose their blanks when read, so a name
-// listed with one could never be found again: "My Bible.txt" becomes the
-// text "usr\mybible", written and listed under that one name.
+// first "." unless that is its first character, without blanks, TABs, CRs,
+// LFs and double quotes. Values of the settings lose their blanks when
+// read, and are written without quotes of their own, so a name listed with
+// one could never be found again: "My Bible.txt" becomes the text
+// "usr\mybible", written and listed under that one name.
 std::string BaseName(const std::string& file) {
   size_t slash = file.find_last_of('/');
   if (slash == std::string::npos) slash = file.find_last_of('\\');
@@ -39,7 +55,7 @@ std::string BaseName(const std::string& file) {
   size_t dot = base.find('.');
   if (dot != std::string::npos && dot > 0) base.erase(dot);
   base.erase(std::remove_if(base.begin(), base.end(),
-                            [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }),
+                            [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"'; }),
              base.end());
   return base;
 }
@@ -68,6 +84,10 @@ int RawValueStart(const TextString& raw, const char* key) {
 // byte stays. False when bible.ini could not be written.
 bool ListUserText(const TextString& item) {
   std::string iniPath = CfgFile("bible.ini");
+  // Read, changed and written under the file's lock: imports running at
+  // once each add their text, and no other writer's change is lost.
+  files::Lock lock(iniPath);
+  if (!lock.Held()) return false;
   TextString ini(nullptr, 4096, 16384);
   std::string bytes;
   // The settings are rewritten only from a file that was read whole.
@@ -123,8 +143,12 @@ void ImportBible(const std::string& importFile) {
     return;
   }
   std::string name = BaseName(importFile);
-  TextString gbkName(Utf8ToGbk(name).c_str());
-  if (name.empty() || !IsPlainName(gbkName, false) || name == ".") {
+  std::string gbk = Utf8ToGbk(name);
+  TextString gbkName(gbk.c_str());
+  // A name that is not UTF-8, or holds a character GBK lacks, would lose
+  // bytes to "?" and two such files would become one text: it is refused.
+  const bool keepsName = GbkToUtf8(gbk) == name && gbk.find('\0') == std::string::npos;
+  if (name.empty() || !keepsName || !IsPlainName(gbkName, false) || name == ".") {
     gMessage.Assign("导入文件名无效: ");
     gMessage.Append(importFile.c_str());
     AddFailure(gMessage);
@@ -174,14 +198,12 @@ void ImportBible(const std::string& importFile) {
   bool cleanUp = false;
   while (!in.AtEnd()) {
     in.ReadLine(line);
-    if (line.Count("\t") != 4) continue;
-    TextString copy(line);
-    StringList columns;
-    columns.Split(copy, "\t", 4);
-    long long book = LeadingNumber(*columns.Item(1));
-    long long chapter = LeadingNumber(*columns.Item(2));
-    const TextString& verse = *columns.Item(3);
-    const TextString& text = *columns.Item(4);
+    std::vector<TextString> columns = Columns(line);
+    if (columns.size() != 5) continue;
+    long long book = LeadingNumber(columns[1]);
+    long long chapter = LeadingNumber(columns[2]);
+    const TextString& verse = columns[3];
+    const TextString& text = columns[4];
     record.Assign("$");
     record.Append(verse);
     int t = 1 + verse.GetLength();

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdio>
@@ -218,6 +219,13 @@ void IndexNames(const std::vector<std::string>& names, int byLine, const TextStr
   gMessage.Assign(done);
 }
 
+// A command line that asks for nothing this tool does: the usage text, and
+// the run fails.
+void UsageFailure() {
+  gMessage.Assign(kUsageText);
+  gRunFailed = true;
+}
+
 void FullSetup(bool unregisterFirst) {
   std::string component = std::string(gCfgPath.GetBuffer()) + kComponentFile;
   if (unregisterFirst && kx::IsRegularFile(component)) UnregisterComponent();
@@ -317,7 +325,7 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
     std::string key;
     for (size_t i = 1; i < parts.size(); ++i) key += (i > 1 ? " " : "") + ToLowerAscii(parts[i]);
     if (parts.empty()) {
-      gMessage.Assign(kUsageText);
+      UsageFailure();
     } else {
       IndexNames({parts[0]}, byLine, Gbk(key));
     }
@@ -342,7 +350,11 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
     std::vector<std::string> names;
     for (const Word& w : words)
       if (!(w.option && w.text == option)) names.push_back(w.text);
-    IndexNames(names, byLine, key);
+    // Options alone name no text: nothing the tool knows was asked for.
+    if (names.empty()) UsageFailure();
+    else IndexNames(names, byLine, key);
+  } else if (std::all_of(words.begin(), words.end(), [](const Word& w) { return w.option; })) {
+    UsageFailure();
   } else {
     FullSetup(false);
   }

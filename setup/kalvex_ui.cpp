@@ -120,8 +120,6 @@ Answer AskInDialog(const std::string& text, const std::string& caption, Buttons 
 
 }  // namespace
 
-bool DialogsAvailable() { return HaveDisplay(); }
-
 Answer ShowBox(const std::string& text, const std::string& caption, Buttons buttons,
                Answer safe) {
   if (HaveDisplay()) return AskInDialog(text, caption, buttons, safe);

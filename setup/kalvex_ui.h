@@ -14,7 +14,4 @@ enum class Answer { Ok, Yes, No, Cancel };
 Answer ShowBox(const std::string& text, const std::string& caption, Buttons buttons,
                Answer safe);
 
-// True when boxes are shown as dialogs (a display can be opened).
-bool DialogsAvailable();
-
 }  // namespace kx

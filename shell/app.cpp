@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <unistd.h>
+#include <csignal>
 #include <wx/stdpaths.h>
 
 #include <string>
@@ -28,8 +29,6 @@ CPendrikApp::CPendrikApp() {
   InitShellPaths(WorkingDirectory());
   ReadDefaultPage();
 }
-
-const char* CPendrikApp::ProfileKey() { return "Software\\Pendrik Applications\\Pendrik"; }
 
 void CPendrikApp::LoadStdProfileSettings() {
   reg::Store store;
@@ -60,12 +59,20 @@ void CPendrikApp::SaveStdProfileSettings() {
 
 bool CPendrikApp::OnInit() {
   SetAppName("Pendrik");
+  // A write beyond the file-size limit fails with EFBIG and is reported like
+  // a full disk, instead of the signal ending the reader.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Every table starts at its saved record, before any page window opens.
   LoadTableSelections();
   InitPageViews(wxStandardPaths::Get().GetExecutablePath().utf8_string(), "Pendrik",
                 [this](const wxString& caption) {
                   if (m_frame) m_frame->SetCaptionFromPage(caption);
                 });
+  // The engine starts first: its web process, the bridge, the component and
+  // the first page load while the frame below is built.
+  std::string firstPage;
+  if (TableSelection::SelectedIn(CMainFrame::StartTable()).LoadedPage(&firstPage))
+    StartFirstPageView(firstPage);
 
   PlacementRect r = ReadWindowPlacement();
   wxRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -83,6 +90,7 @@ bool CPendrikApp::OnInit() {
 
   m_frame->SetSize(rect);
   m_frame->Show(true);
+  m_frame->KeepPlaceWhenShown(rect.GetPosition());
   m_frame->Update();
 
   if (g_bDefaultPage && g_pSavedTree) {

@@ -11,9 +11,6 @@ class CPendrikApp : public wxApp {
   bool OnInit() override;
   int OnExit() override;
 
-  // The registry key of the profile, below the current user's hive.
-  static const char* ProfileKey();
-
  private:
   void LoadStdProfileSettings();
   void SaveStdProfileSettings();

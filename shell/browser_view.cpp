@@ -17,12 +17,23 @@ namespace {
 
 std::string g_programPath;
 bool g_webReady = false;
+
+// The first page view while it waits for its window, with what it reported
+// meanwhile: documents committed, the last finished address, the last title.
+struct FirstView {
+  std::unique_ptr<webhost::PageView> page;
+  std::string name;
+  int committed = 0;
+  bool finished = false;
+  std::string finishedUri;
+  bool titled = false;
+  std::string title;
+};
+FirstView g_firstView;
 const uint64_t kMainWindowId = uint64_t{1} << 62;
 
 }  // namespace
 
-std::string ProgramPath() { return g_programPath; }
-uint64_t MainWindowId() { return kMainWindowId; }
 bool PageViewsAvailable() { return g_webReady; }
 
 void InitPageViews(const std::string& programPath, const std::string& caption,
@@ -35,6 +46,8 @@ void InitPageViews(const std::string& programPath, const std::string& caption,
     return ResolvePage(g_programPath, path, &out.bytes, &out.mimeType);
   };
   config.activeWindow = kMainWindowId;
+  // The pages' component.
+  config.preload = {"zendorix.zvq"};
   config.activeCaption = caption;
   webhost::Init(config);
   webhost::SetWindowHandler([onMainCaption](webhost::PageMessage& m) {
@@ -57,13 +70,33 @@ void InitPageViews(const std::string& programPath, const std::string& caption,
   g_webReady = true;
 }
 
+void StartFirstPageView(const std::string& name) {
+  if (!g_webReady || g_firstView.page) return;
+  g_firstView.page = std::make_unique<webhost::PageView>();
+  webhost::PageView& page = *g_firstView.page;
+  page.onCommitted = [] {
+    ++g_firstView.committed;
+    g_firstView.finished = false;
+  };
+  page.onFinished = [](const std::string& uri) {
+    g_firstView.finished = true;
+    g_firstView.finishedUri = uri;
+  };
+  page.onTitle = [](const std::string& title) {
+    g_firstView.titled = true;
+    g_firstView.title = title;
+  };
+  g_firstView.name = name;
+  page.Load(webhost::ResUri(g_programPath, name));
+}
+
 void NotifyMainCaption(const std::string& captionUtf8) {
   if (g_webReady) webhost::SetWindowState(kMainWindowId, captionUtf8, true);
 }
 
 void RunPrintSetup(wxWindow* parent) { webhost::RunPageSetup(parent ? parent->GetHandle() : nullptr); }
 
-CBrowserView::CBrowserView(wxWindow* parent)
+CBrowserView::CBrowserView(wxWindow* parent, bool takeFirstView)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_findBar = new wxPanel(this);
@@ -90,17 +123,16 @@ CBrowserView::CBrowserView(wxWindow* parent)
   });
   sizer->Add(m_findBar, 0, wxEXPAND);
   if (g_webReady) {
-    m_page = std::make_unique<webhost::PageView>();
+    if (takeFirstView && g_firstView.page) {
+      // Its events keep being recorded until the derived view is complete.
+      m_page = std::move(g_firstView.page);
+      m_firstViewPage = g_firstView.name;
+    } else {
+      m_page = std::make_unique<webhost::PageView>();
+      ConnectPageEvents();
+    }
     m_native = new wxNativeWindow(this, wxID_ANY, m_page->widget());
     sizer->Add(m_native, 1, wxEXPAND);
-    m_page->onCommitted = [this] { OnDocumentCommitted(); };
-    m_page->onFinished = [this](const std::string& uri) {
-      ++m_nCompleted;
-      OnDocumentComplete(uri);
-    };
-    m_page->onTitle = [this](const std::string& title) {
-      OnTitleChange(wxString::FromUTF8(title.c_str()));
-    };
   } else {
     sizer->AddStretchSpacer(1);
   }
@@ -108,6 +140,32 @@ CBrowserView::CBrowserView(wxWindow* parent)
 }
 
 CBrowserView::~CBrowserView() = default;
+
+void CBrowserView::ConnectPageEvents() {
+  m_page->onCommitted = [this] { OnDocumentCommitted(); };
+  m_page->onFinished = [this](const std::string& uri) {
+    ++m_nCompleted;
+    OnDocumentComplete(uri);
+  };
+  m_page->onTitle = [this](const std::string& title) {
+    OnTitleChange(wxString::FromUTF8(title.c_str()));
+  };
+}
+
+void CBrowserView::TakeFirstViewEvents(bool replay) {
+  if (m_firstViewPage.empty() || !m_page) return;
+  m_firstViewPage.clear();
+  FirstView early = std::move(g_firstView);
+  g_firstView = FirstView();
+  ConnectPageEvents();
+  if (!replay) return;
+  if (early.committed > 0) OnDocumentCommitted();
+  if (early.titled) OnTitleChange(wxString::FromUTF8(early.title.c_str()));
+  if (early.finished) {
+    ++m_nCompleted;
+    OnDocumentComplete(early.finishedUri);
+  }
+}
 
 WebKitWebView* CBrowserView::web() const { return m_page ? m_page->web() : nullptr; }
 

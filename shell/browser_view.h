@@ -23,18 +23,23 @@ class PageView;
 void InitPageViews(const std::string& programPath, const std::string& caption,
                    std::function<void(const wxString&)> onMainCaption);
 bool PageViewsAvailable();
-// The main window's id as the pages know it.
-uint64_t MainWindowId();
 // Tells the pages the main window's caption.
 void NotifyMainCaption(const std::string& captionUtf8);
-std::string ProgramPath();
+
+// Makes the first page view and starts loading the built-in page `name` in
+// it, so that the engine starts its web process, the bridge and the page
+// while the frame is still being built. The first page window's view takes
+// this view over (CBrowserView with `takeFirstView`).
+void StartFirstPageView(const std::string& name);
 
 // The page setup dialog; its choice is used by every later print.
 void RunPrintSetup(wxWindow* parent);
 
 class CBrowserView : public wxPanel {
  public:
-  explicit CBrowserView(wxWindow* parent);
+  // `takeFirstView`: hold the view made by StartFirstPageView when there
+  // is one; its events so far reach the view at TakeFirstViewEvents.
+  explicit CBrowserView(wxWindow* parent, bool takeFirstView = false);
   ~CBrowserView() override;
 
   // The browser itself; null when the web context is not available.
@@ -70,8 +75,15 @@ class CBrowserView : public wxPanel {
   virtual void OnDocumentCommitted() {}
   // The top document's own title changed (its title element or script).
   virtual void OnTitleChange(const wxString& title) {}
+  // The built-in page the first view was started with when this view holds
+  // it and its events have not been taken yet; else empty.
+  const std::string& FirstViewPage() const { return m_firstViewPage; }
+  // Connects the first view's events to this view; with `replay`, what it
+  // reported before is delivered first.
+  void TakeFirstViewEvents(bool replay);
 
  private:
+  void ConnectPageEvents();
   void Find(bool backwards);
 
   std::unique_ptr<webhost::PageView> m_page;
@@ -79,4 +91,5 @@ class CBrowserView : public wxPanel {
   wxPanel* m_findBar = nullptr;
   wxTextCtrl* m_findText = nullptr;
   int m_nCompleted = 0;
+  std::string m_firstViewPage;
 };

@@ -680,8 +680,15 @@ void CCfgPane::ApplySettings() {
     m_values.bgColors[i] = ItemColour(BgName(i));
     m_values.textColors[i] = ItemColour(FgName(i));
   }
-  WriteStringItem(BgName(0), "config", "CSSBGCOLOR", FormatColourList(m_values.bgColors), true);
-  WriteStringItem(FgName(0), "config", "CSSCOLOR", FormatColourList(m_values.textColors), true);
+  // A list written is no longer drawn as changed.
+  auto markList = [this](wxString (*name)(int)) {
+    for (int i = 0; i < 8; ++i)
+      if (wxPGProperty* p = Item(name(i))) MarkSaved(p);
+  };
+  if (WriteStringItem(BgName(0), "config", "CSSBGCOLOR", FormatColourList(m_values.bgColors), true))
+    markList(BgName);
+  if (WriteStringItem(FgName(0), "config", "CSSCOLOR", FormatColourList(m_values.textColors), true))
+    markList(FgName);
 
   // The column widths, when any changed.
   std::vector<std::string> widths;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "command_ids.h"
 #include "customize_dialog.h"
@@ -324,6 +325,10 @@ wxAuiToolBar* CMainFrame::AddToolbar(const wxString& caption, int position, long
   append.Add(customize);
   bar->SetCustomOverflowItems(prepend, append);
   m_toolbars.push_back(bar);
+  bar->Bind(wxEVT_SIZE, [this, bar](wxSizeEvent& e) {
+    e.Skip();
+    CallAfter([this, bar] { FitToolbarControls(bar); });
+  });
   m_mgr.AddPane(bar, wxAuiPaneInfo()
                          .Name(caption)
                          .Caption(caption)
@@ -374,6 +379,23 @@ void CMainFrame::FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids) {
   }
   bar->Realize();
   m_mgr.GetPane(bar).BestSize(bar->GetBestSize());
+  CallAfter([this, bar] { FitToolbarControls(bar); });
+}
+
+void CMainFrame::FitToolbarControls(wxAuiToolBar* bar) {
+  int edge = bar->GetClientSize().x;
+  if (bar->GetOverflowVisible()) edge -= bar->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
+  for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+    wxAuiToolBarItem* item = bar->FindToolByIndex(static_cast<int>(i));
+    wxWindow* control = item->GetWindow();
+    if (!control) continue;
+    wxRect place = bar->GetToolRect(item->GetId());
+    int width = control->GetEffectiveMinSize().x;
+    // A box cut off goes past the bar's end, out of sight: squeezed to
+    // nothing, the toolkit would leave it drawn where it stood before.
+    if (place.x + width > edge || place.width < width)
+      control->SetSize(bar->GetClientSize().x, control->GetPosition().y, width, control->GetSize().y);
+  }
 }
 
 std::vector<int> CMainFrame::ToolbarButtons(const wxAuiToolBar* bar) const {
@@ -426,8 +448,8 @@ void CMainFrame::CreateToolbars() {
 // row too long for it wraps onto further rows, and a bar longer than the
 // window is cut at its edge, where its chevron lists the buttons cut off.
 // When the window grows again the bars go back to their own rows.
-bool CMainFrame::ArrangeToolbars() {
-  int width = GetClientSize().x;
+bool CMainFrame::ArrangeToolbars(int width) {
+  if (width <= 0) width = GetClientSize().x;
   if (width <= 0) return false;
   struct Bar {
     wxAuiToolBar* bar;
@@ -503,8 +525,11 @@ void CMainFrame::BindCommands() {
       {ID_SEARCH, [this] { OnSearch(); }},
       {ID_FULL_SCREEN, [this] { OnViewFullScreen(); }},
   };
-  for (const auto& command : commands)
+  std::set<int> own;
+  for (const auto& command : commands) {
     Bind(wxEVT_MENU, [run = command.second](wxCommandEvent&) { run(); }, command.first);
+    own.insert(command.first);
+  }
 
   Bind(wxEVT_MENU, &CMainFrame::OnShowPane, this, ID_PANE_BIBLE, ID_PANE_SETTINGS);
   Bind(wxEVT_MENU, &CMainFrame::OnShowBottomPane, this, ID_PANE_RESULTS, ID_PANE_NOTES);
@@ -527,15 +552,11 @@ void CMainFrame::BindCommands() {
   };
   Bind(wxEVT_UPDATE_UI, checkBar, ID_VIEW_TOOLBAR);
   Bind(wxEVT_UPDATE_UI, checkBar, ID_TOOLBAR_SECOND, ID_TOOLBAR_LAST);
-  // The page commands and the toolbar buttons stay enabled and do nothing
-  // when no page view takes them (the frame's own ones above run instead).
-  auto nothing = [](wxCommandEvent& e) {
-    int id = e.GetId();
-    if (id == ID_SEARCH || id == ID_EXPORT_NOTES || id == ID_IMPORT_NOTES ||
-        id == ID_FULL_SCREEN)
-      e.Skip();
-  };
-  Bind(wxEVT_MENU, nothing, ID_PAGE_FIRST, ID_PAGE_LAST);
+  // The other numbers of the page commands and the skins button stay
+  // enabled and do nothing when no page view takes them.
+  auto nothing = [](wxCommandEvent&) {};
+  for (int id = ID_PAGE_FIRST; id <= ID_PAGE_LAST; ++id)
+    if (!own.count(id)) Bind(wxEVT_MENU, nothing, id);
   Bind(wxEVT_MENU, nothing, ID_SKINS);
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
 }
@@ -601,6 +622,8 @@ void CMainFrame::UpdateSplitButton() {
   item->SetBitmap(CommandIcon(m_nBottomPane));
   item->SetShortHelp(TipOf(m_nBottomPane));
   bar->Realize();
+  m_mgr.GetPane(bar).BestSize(bar->GetBestSize());
+  m_mgr.Update();
   bar->Refresh();
 }
 

@@ -41,6 +41,7 @@ class CCustomizeDialog : public wxDialog {
   wxListBox* commandList() const { return m_commandList; }
   wxWindow* addButton() const { return m_addButton; }
   wxListBox* keyCommands() const { return m_keyCommands; }
+  wxCheckBox* labelsBox() const { return m_labels; }
   wxTextCtrl* newKey() const { return m_newKey; }
   wxWindow* assignButton() const { return m_assignButton; }
 

@@ -243,5 +243,7 @@ bool ReadLayoutFile(const std::string& path, std::string* text) {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  return files::ReplaceWhole(path, text);
+  // Another reader closing at the same time writes before or after us.
+  files::Lock lock(path);
+  return lock.Held() && files::ReplaceWhole(path, text);
 }

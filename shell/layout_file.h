@@ -75,5 +75,6 @@ bool ParseLayoutFile(const std::string& text, LayoutFile* file);
 std::string LayoutFilePath(const std::string& programPath);
 // Reads the file; false when it is missing, a folder or unreadable.
 bool ReadLayoutFile(const std::string& path, std::string* text);
-// Writes the file atomically (a temporary file renamed over it).
+// Writes the file atomically (a temporary file renamed over it) under its
+// lock; false when it could not be written or the lock was held too long.
 bool WriteFileAtomically(const std::string& path, const std::string& text);

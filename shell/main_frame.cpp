@@ -1,5 +1,7 @@
 #include "main_frame.h"
 
+#include <limits>
+
 #include <wx/filename.h>
 
 #include <wx/statusbr.h>
@@ -27,6 +29,19 @@ wxFileHistory& CMainFrame::fileHistory() {
   // its own file ids (wxID_FILE1...) in place of ID_FILE_MRU_FIRST.
   static wxFileHistory history(4, wxID_FILE1);
   return history;
+}
+
+int CMainFrame::StartPane(bool restore) {
+  if (!restore || g_nActiveTable == 1) return ID_PANE_BIBLE;
+  return g_nActiveTable == 2 ? ID_PANE_STUDY : ID_PANE_REFER;
+}
+
+PageRecord* CMainFrame::StartTable() {
+  if (!ReadIniInt("config", "DEFAULT")) return BibleTable;
+  int pane = StartPane(true);
+  for (const PageTableInfo& info : kPageTables)
+    if (info.paneId == pane) return info.table;
+  return BibleTable;
 }
 
 CMainFrame::CMainFrame()
@@ -71,14 +86,7 @@ bool CMainFrame::Create(const wxRect& rect) {
   m_mgr.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("pages").CenterPane());
   m_paneGroups.Create();
 
-  // The tree pane shown at start: the one of the table active last when the
-  // saved item is restored, else the Bible.
-  int pane = ID_PANE_BIBLE;
-  if (g_bDefaultPage) {
-    if (g_nActiveTable == 1) pane = ID_PANE_BIBLE;
-    else if (g_nActiveTable == 2) pane = ID_PANE_STUDY;
-    else pane = ID_PANE_REFER;
-  }
+  int pane = StartPane(g_bDefaultPage != 0);
   ShowPane(ID_PANE_NOTES, false);
   ShowPane(pane, false);
   if (g_bDefaultPage) {
@@ -127,10 +135,10 @@ void CMainFrame::CreateStatusBarFields() {
 
 wxWindow* CMainFrame::CreatePaneWindow(int id, wxWindow* parent) {
   switch (id) {
-    case ID_PANE_BIBLE: return new CBiblePane(parent);
-    case ID_PANE_STUDY: return new CStudyPane(parent);
-    case ID_PANE_POEMS: return new CPsmPane(parent);
-    case ID_PANE_REFER: return new CReferPane(parent);
+    case ID_PANE_BIBLE: return new CBiblePane(parent, this);
+    case ID_PANE_STUDY: return new CStudyPane(parent, this);
+    case ID_PANE_POEMS: return new CPsmPane(parent, this);
+    case ID_PANE_REFER: return new CReferPane(parent, this);
     case ID_PANE_SETTINGS: {
       auto* cfg = new CCfgPane(parent, m_cfgValues);
       if (m_nGridTheme != 2) cfg->SetGridTheme(m_nGridTheme);
@@ -142,14 +150,21 @@ wxWindow* CMainFrame::CreatePaneWindow(int id, wxWindow* parent) {
   }
 }
 
-CChildFrame* CMainFrame::OpenPageWindow() {
+CChildFrame* CMainFrame::OpenPageWindow() { return OpenPageWindow(TableSelection::Current()); }
+
+CChildFrame* CMainFrame::OpenPageWindow(const PageRequest& request) {
   ++m_nPageNumber;
   wxString title = U("页") + wxString::Format("%d", m_nPageNumber);
   auto* child = new CChildFrame(this, this, title);
   child->Show();
-  child->view()->OnInitialUpdate();
+  child->view()->OnInitialUpdate(request);
   UpdateFrameTitle();
   return child;
+}
+
+void CMainFrame::OpenRecord(const PageRequest& request) {
+  if (CChildFrame* child = ActivePage()) child->view()->Open(request);
+  else OpenPageWindow(request);
 }
 
 void CMainFrame::OpenDocumentFile(const std::string& path) {
@@ -193,8 +208,13 @@ void CMainFrame::UpdateFrameTitle() {
 }
 
 void CMainFrame::SetCaptionFromPage(const wxString& caption) {
-  SetTitle(caption);
-  NotifyMainCaption(caption.utf8_string());
+  // The caption names the page the active page window shows, as its tab
+  // does: a frame of a frameset or a pop-up's page does not rename it.
+  CChildFrame* child = ActivePage();
+  wxString title = child && !child->documentTitle().empty() ? child->documentTitle() : caption;
+  if (GetTitle() == title) return;
+  SetTitle(title);
+  NotifyMainCaption(title.utf8_string());
 }
 
 wxAuiToolBar* CMainFrame::toolbar(const wxString& caption) const {
@@ -206,6 +226,25 @@ wxAuiToolBar* CMainFrame::toolbar(const wxString& caption) const {
 wxRect CMainFrame::NormalRect() const {
   if (IsMaximized() || IsFullScreen() || IsIconized() || m_rcNormal.IsEmpty()) return m_rcNormal;
   return GetRect();
+}
+
+void CMainFrame::KeepPlaceWhenShown(const wxPoint& place) {
+  m_place = place;
+  m_placeChecks = 40;  // two seconds at most
+  m_placeTimer.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (!IsShownOnScreen() || --m_placeChecks <= 0) {
+      if (m_placeChecks <= 0) m_placeTimer.Stop();
+      return;
+    }
+    // The user's own moves and a maximised window are left alone.
+    if (IsMaximized() || IsFullScreen() || IsIconized() || GetPosition() == m_place) {
+      m_placeTimer.Stop();
+      return;
+    }
+    Move(m_place);
+  }, m_placeTimer.GetId());
+  m_placeTimer.Start(50);
 }
 
 void CMainFrame::OnMoveOrSize() {
@@ -232,7 +271,12 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 void CMainFrame::TrackSettingsFocus() {
   CCfgPane* cfg = cfgPane();
   if (!cfg) return;
-  bool inside = cfg->HoldsFocus(FindFocus());
+  // While no window of the reader holds the focus (a colour or font dialog
+  // the pane opened, or another program), the pane keeps its state: the
+  // dialog's choice is applied when the focus goes elsewhere afterwards.
+  wxWindow* focus = FindFocus();
+  if (!focus) return;
+  bool inside = cfg->HoldsFocus(focus);
   if (inside && !m_bSettingsActive) {
     m_bSettingsActive = true;
     cfg->RefreshSwitches();
@@ -302,10 +346,14 @@ LayoutNode CMainFrame::CaptureLayout(bool withControls) {
   layout.shortcuts = m_shortcuts;
   layout.hasShortcuts = true;
   layout.options = m_options;
+  // The bars are kept on their own rows, not on those a narrow window
+  // wrapped them onto.
+  ArrangeToolbars(std::numeric_limits<int>::max());
   for (const wxString& part : PerspectiveParts(m_mgr.SavePerspective())) {
     wxString name = part.StartsWith("name=") ? part.Mid(5).BeforeFirst(';') : wxString();
     (toolbar(name) ? layout.commandBars : layout.dockingPane) += part + "|";
   }
+  ArrangeToolbars();
   layout.groups = m_paneGroups.States();
   return layout;
 }

@@ -1,8 +1,14 @@
 // The main window: a tabbed multiple-page frame whose page tabs are the
 // centre of a docking layout, with the menu bar, toolbars, status bar and the
 // seven docking panes around them.
+//
+// Its members live in two files: main_frame.cpp builds the window and keeps
+// its page windows, panes, layout and caption; commands.cpp holds what the
+// user commands: the menu bar, toolbars and shortcuts, the binding of every
+// command id to its body, and the bodies. The docking itself is PaneGroups'.
 #pragma once
 #include <wx/aui/aui.h>
+#include <wx/timer.h>
 #include <wx/combobox.h>
 #include <wx/filehistory.h>
 #include <wx/weakref.h>
@@ -18,6 +24,7 @@
 #include "pane_groups.h"
 
 class CChildFrame;
+struct PageRecord;
 class CMainFrame;
 class CBiblePane;
 class CStudyPane;
@@ -31,12 +38,22 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   CMainFrame();
   ~CMainFrame() override;
   static CMainFrame* Get();
+  // The tree pane shown at start: the one of the table active last when the
+  // saved item is restored (`restore`), else the Bible's.
+  static int StartPane(bool restore);
+  // The table whose current record the first page window shows.
+  static PageRecord* StartTable();
 
   // Creates the window at the given rectangle, so that the first layout of
   // the panes is made for the size the window opens with.
   bool Create(const wxRect& rect);
+  // Moves the window to its saved place once it is on the screen: a window
+  // manager may place a new window by a rule of its own.
+  void KeepPlaceWhenShown(const wxPoint& place);
   // A new page window showing the current record.
   CChildFrame* OpenPageWindow() override;
+  CChildFrame* OpenPageWindow(const PageRequest& request);
+  void OpenRecord(const PageRequest& request) override;
   CChildFrame* ActivePage() const;
   std::vector<CChildFrame*> PageWindows() const;
 
@@ -100,13 +117,14 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void AppendToolbarsItems(wxMenu* menu);
   wxAuiToolBar* ToolbarOfCommand(int id) const;
   void OnCustomize();
-  // Wraps the toolbars' rows to the window's width; true when one moved.
-  bool ArrangeToolbars();
+  // Wraps the toolbars' rows to a width (0: the window's); true when one
+  // moved.
+  bool ArrangeToolbars(int width = 0);
+  // Puts the boxes of a bar that are cut off by its edge out of sight.
+  void FitToolbarControls(wxAuiToolBar* bar);
 
   // The command handlers, bound by families of ids (commands.cpp).
   void BindCommands();
-  void OnFileCommand(wxCommandEvent& event);
-  void OnWindowCommand(wxCommandEvent& event);
   void OnShowPane(wxCommandEvent& event);
   void OnShowBottomPane(wxCommandEvent& event);
   void OnNextPane(wxCommandEvent& event);
@@ -119,7 +137,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void OnSplitDropDown(wxAuiToolBarEvent& event);
   void OnSearch();
   void OnSearchWordsEnter();
-  void OnAutoHideAll();
   void OnViewFullScreen();
   void OnSwitchTheme(int command);
   void LoadLayout();
@@ -169,6 +186,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   wxString m_strSearch;
   wxString m_pageCaption;  // the caption a page set, until the title changes
   wxRect m_rcNormal;
+  // The saved place the shown window is moved to, and the checks left.
+  wxTimer m_placeTimer;
+  wxPoint m_place;
+  int m_placeChecks = 0;
   bool m_closing = false;
 };
 

@@ -98,7 +98,14 @@ void OnExportNotes(wxWindow* frame) {
     Message(frame, "导出失败：还没有笔记文件。", "导出笔记", wxOK | wxICON_ERROR);
     return;
   }
-  if (!CopyOver(paths.live, chosen)) {
+  bool copied;
+  {
+    // A save in progress (the component's, in another process) ends first.
+    // A lock nobody can take (a folder nobody writes in) stops nothing.
+    files::Lock lock(paths.live);
+    copied = !lock.Busy() && CopyOver(paths.live, chosen);
+  }
+  if (!copied) {
     Message(frame, "导出失败！", "导出笔记", wxOK | wxICON_ERROR);
     return;
   }
@@ -124,11 +131,18 @@ void OnImportNotes(wxWindow* frame) {
   }
   std::error_code ec;
   fs::create_directories(fs::path(paths.live).parent_path(), ec);
-  // The notes in use are replaced only once their copy is safe.
-  if ((hasLive && !CopyOver(paths.live, paths.backup)) || !CopyOver(chosen, paths.live)) {
+  bool replaced;
+  {
+    // The notes file and its index change together under the notes file's
+    // lock, never in the middle of a save.
+    files::Lock lock(paths.live);
+    // The notes in use are replaced only once their copy is safe.
+    replaced = lock.Held() && (!hasLive || CopyOver(paths.live, paths.backup)) && CopyOver(chosen, paths.live);
+    if (replaced) fs::remove(paths.index, ec);
+  }
+  if (!replaced) {
     Message(frame, "导入失败！", "导入笔记", wxOK | wxICON_ERROR);
     return;
   }
-  fs::remove(paths.index, ec);
   Message(frame, "导入成功！", "导入笔记", wxOK);
 }

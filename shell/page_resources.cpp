@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/text/files.h"
 #include "platform/text/gbk.h"
@@ -25,6 +26,20 @@ bool EndsWith(const std::string& name, const char* ext) {
 // for names below the installation.
 bool ReadCfgFile(const std::string& relative, std::string* bytes) {
   return ReadInstalledFile(g_pszCfgDir, relative, *bytes);
+}
+
+std::string HtmlText(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    switch (c) {
+      case '<': shown += "&lt;"; break;
+      case '>': shown += "&gt;"; break;
+      case '&': shown += "&amp;"; break;
+      case '"': shown += "&quot;"; break;
+      default: shown += c;
+    }
+  }
+  return shown;
 }
 
 }  // namespace
@@ -53,19 +68,25 @@ const char* PageMimeType(const std::string& name) {
 // A built-in page that this installation does not carry (the demo has only
 // some of the hymn pages) shows a short note instead.
 std::string MissingPageHtml(const std::string& name) {
-  std::string shown;
-  for (char c : name) {
-    switch (c) {
-      case '<': shown += "&lt;"; break;
-      case '>': shown += "&gt;"; break;
-      case '&': shown += "&amp;"; break;
-      case '"': shown += "&quot;"; break;
-      default: shown += c;
-    }
-  }
+  std::string shown = HtmlText(name);
   return "<html>\n<head>\n<title>页面未安装</title>\n"
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\n"
          "</head>\n<body>\n<p>本安装中没有页面“" + shown + "”。</p>\n</body>\n</html>\n";
+}
+
+// Every page while the installation has no settings: without them the
+// pages show nothing, so they say what is missing and where.
+std::string NoSettingsPageHtml(const std::string& cfgFolder, const std::string& iniPath) {
+  std::error_code ec;
+  bool folder = std::filesystem::is_directory(cfgFolder, ec);
+  std::string shown = HtmlText(folder ? iniPath : cfgFolder);
+  return "<html>\n<head>\n<title>找不到设置</title>\n"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\n"
+         "</head>\n<body>\n<p><big>找不到设置" + std::string(folder ? "文件" : "文件夹") + "</big></p>\n<p>" +
+         (folder ? "设置文件“" + shown + "”不存在。"
+                 : "安装文件夹中没有设置文件夹“" + shown + "”。") +
+         "经文、设置和页面脚本都在这个文件夹里，没有它，本软件的页面不能显示内容。</p>\n"
+         "<p>请重新安装本软件，或从安装文件夹启动它。</p>\n</body>\n</html>\n";
 }
 
 bool ReadInstalledFile(const std::string& cfgFolder, const std::string& relativeUtf8, std::string& bytes) {
@@ -81,6 +102,13 @@ bool ResolvePage(const std::string& programPath, const std::string& path, std::s
   if (rest.compare(0, programPath.size(), programPath) == 0) rest = rest.substr(programPath.size());
   while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
   std::string name = rest.substr(rest.rfind('/') == std::string::npos ? 0 : rest.rfind('/') + 1);
+  std::error_code ec;
+  if (std::string(PageMimeType(name)) == "text/html" && !g_pszIniPath.empty() &&
+      !std::filesystem::exists(g_pszIniPath, ec)) {
+    *bytes = Utf8ToGbk(NoSettingsPageHtml(g_pszCfgDir, g_pszIniPath));
+    *mimeType = "text/html";
+    return true;
+  }
   if (rest.find('/') == std::string::npos) {
     if (const PageResource* r = FindPageResource(name)) {
       bytes->assign(reinterpret_cast<const char*>(r->data), r->size);

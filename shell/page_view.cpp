@@ -1,5 +1,14 @@
 #include "page_view.h"
 
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "command_ids.h"
 #include "page_tables.h"
 #include "platform/web/webhost.h"
@@ -10,7 +19,7 @@
 // CPendrikView
 
 CPendrikView::CPendrikView(wxWindow* parent, CChildFrame* frame)
-    : CBrowserView(parent), m_frame(frame) {
+    : CBrowserView(parent, true), m_frame(frame) {
   if (web()) {
     webhost::SetMessageHandler(web(), [this](webhost::PageMessage& m) {
       if (m.name == webproto::kSendMessage && m.message == 8001 && !m_frameset)
@@ -26,29 +35,50 @@ CPendrikView::CPendrikView(wxWindow* parent, CChildFrame* frame)
 
 CPendrikView::~CPendrikView() = default;
 
-void CPendrikView::OnInitialUpdate() { NavigateCurrentRecord(); }
+void CPendrikView::OnInitialUpdate(const PageRequest& request) {
+  const std::string& started = FirstViewPage();
+  if (!started.empty()) {
+    // The view started before the frame was built already loads the
+    // request's page: it is not loaded again.
+    std::string page;
+    bool same = request.LoadedPage(&page) && page == started;
+    TakeFirstViewEvents(same);
+    if (same) {
+      m_request = request;
+      ++m_nNavigations;
+      return;
+    }
+  }
+  Open(request);
+}
+
+void CPendrikView::NavigateCurrentRecord() { Open(TableSelection::Current()); }
 
 namespace {
 
-// The page of the current table's selected record; with `orNext`, an empty
-// page is replaced by the next record's. False when there is no such record.
-bool CurrentRecordPage(bool orNext, std::string* page) {
-  PageRecord* table = g_pCurTable;
-  const PageTableInfo* info = table ? TableInfoOf(table) : nullptr;
-  if (!info) return false;
-  int sel = TableSelected(table);
-  if (sel < 0 || sel >= info->count) return false;
-  *page = table[sel].page;
-  if (orNext && page->empty() && sel + 1 < info->count) *page = table[sel + 1].page;
-  return true;
+// The time since the process started (the kernel's start time, in clock ticks).
+double MillisecondsSinceStart() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  // Field 22 of the line; the fields after the name start at 3.
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  timespec now;
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (now.tv_sec + now.tv_nsec / 1e9 - std::stod(field) / ticks) * 1000.0;
 }
 
 }  // namespace
 
-void CPendrikView::NavigateCurrentRecord() {
+void CPendrikView::Open(const PageRequest& request) {
+  m_request = request;
   std::string page;
-  if (!CurrentRecordPage(true, &page)) return;
-  if (page.size() == 2) page = "pendrik.htm";
+  if (!request.LoadedPage(&page)) return;
   ++m_nNavigations;
   LoadFromResource(page);
 }
@@ -79,7 +109,7 @@ void CPendrikView::OnDocumentComplete(const std::string& uri) {
     if (!name.empty()) ShowTitle(wxString::FromUTF8(name.c_str()));
   }
   std::string page;
-  if (!CurrentRecordPage(false, &page)) return;
+  if (!m_request.Page(false, &page)) return;
   bool resetBookPage = false;
   std::string bookPage;
   if (page.size() == 2 && g_bBookDefault) bookPage = ReadIniString("config", "BOOKPAGE");
@@ -98,6 +128,24 @@ void CPendrikView::OnDocumentComplete(const std::string& uri) {
 void CPendrikView::OnPageTitle(const wxString& title) {
   m_componentTitle = true;
   ShowTitle(title);
+  NoteFirstPaint(title);
+}
+
+// With PENDRIK_TIMING set, the first page the component names writes one
+// line on standard error once it is on the screen: how long after the
+// process started, and the page's title.
+void CPendrikView::NoteFirstPaint(const wxString& title) {
+  static bool noted = false;
+  if (noted || !page()) return;
+  noted = true;
+  const char* timing = getenv("PENDRIK_TIMING");
+  if (!timing || !*timing) return;
+  std::string text = title.utf8_string();
+  page()->WhenPainted([text] {
+    fprintf(stderr, "pendrik: first page painted %.0f ms after start: %s\n", MillisecondsSinceStart(),
+            text.c_str());
+    fflush(stderr);
+  });
 }
 
 void CPendrikView::OnDocumentCommitted() {

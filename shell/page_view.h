@@ -15,8 +15,17 @@ class CPendrikView : public CBrowserView {
   CPendrikView(wxWindow* parent, CChildFrame* frame);
   ~CPendrikView() override;
 
-  void OnInitialUpdate();
+  // Shows the request in the new page window's view.
+  void OnInitialUpdate(const PageRequest& request);
+  // Shows a record: the view keeps the request and, once the page has
+  // loaded, opens the record in it.
+  void Open(const PageRequest& request);
+  // Shows the current table's selected record.
   void NavigateCurrentRecord();
+  // The record this view was asked for last.
+  const PageRequest& request() const { return m_request; }
+  // A view made beside another shows that view's record.
+  void KeepRequest(const PageRequest& request) { m_request = request; }
   void OpenPageInNewWindow(const std::string& name);
   int ToggleIniFlag(const char* section, const char* key);
   int SwitchFrame(int bit);
@@ -37,11 +46,13 @@ class CPendrikView : public CBrowserView {
 
  private:
   void ShowTitle(const wxString& title);
+  void NoteFirstPaint(const wxString& title);
   // Asks the page whether the document is a frameset (answered later).
   void AskFrameset();
   void OnFrameset(unsigned document);
 
   CChildFrame* m_frame;
+  PageRequest m_request;
   wxString m_title;
   // The component has named the current document (its title then wins over
   // the document's own until the next document).

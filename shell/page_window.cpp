@@ -160,8 +160,12 @@ CPendrikView* CPageSplitter::NewView() {
   auto* view = new CPendrikView(this, m_frame);
   // A related view of the same page.
   std::string address = m_views[0][0]->Address();
-  if (address.empty()) view->NavigateCurrentRecord();
-  else view->LoadAddress(address);
+  if (address.empty()) {
+    view->NavigateCurrentRecord();
+  } else {
+    view->KeepRequest(m_views[0][0]->request());
+    view->LoadAddress(address);
+  }
   return view;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "page_request.h"
+
 class CChildFrame;
 class CPendrikView;
 
@@ -20,6 +22,9 @@ class PageWindowHost {
   virtual ~PageWindowHost() = default;
   // A new page window showing the current record.
   virtual CChildFrame* OpenPageWindow() = 0;
+  // Shows a record chosen in a tree: in the active page window's view, or in
+  // a new page window when there is none.
+  virtual void OpenRecord(const PageRequest& request) = 0;
   // The page window's document title changed.
   virtual void OnDocumentTitle(CChildFrame* child) = 0;
   // Opens a file as a document (files dropped on a page window).

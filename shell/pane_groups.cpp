@@ -1,6 +1,8 @@
 #include "pane_groups.h"
 
 #include <gtk/gtk.h>
+
+#include <algorithm>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
@@ -202,11 +204,45 @@ int PaneGroups::SelectedPane(const PaneGroup& group) const {
   return page && m_panes.count(page->GetId()) ? page->GetId() : 0;
 }
 
+void PaneGroups::RemoveTab(PaneGroup& group, DockingPane& pane) {
+  int page = group.notebook->GetPageIndex(pane.holder);
+  if (page == wxNOT_FOUND) return;
+  group.notebook->RemovePage(static_cast<size_t>(page));
+  pane.holder->Hide();
+  if (int shown = SelectedPane(group)) Info(group).Caption(m_panes[shown].title);
+  FillEdgeBar(group);
+}
+
+void PaneGroups::RestoreTab(PaneGroup& group, DockingPane& pane) {
+  if (group.notebook->GetPageIndex(pane.holder) != wxNOT_FOUND) return;
+  // Behind the panes of the group that come before it and are shown.
+  size_t index = 0;
+  for (int id : group.panes) {
+    if (id == pane.id) break;
+    if (group.notebook->GetPageIndex(m_panes[id].holder) != wxNOT_FOUND) ++index;
+  }
+  index = std::min(index, group.notebook->GetPageCount());
+  group.notebook->InsertPage(index, pane.holder, pane.title, false, CommandIcon(pane.id));
+  pane.holder->Show();
+  FillEdgeBar(group);
+}
+
+// A button on the edge bar for each pane the group shows.
+void PaneGroups::FillEdgeBar(PaneGroup& group) {
+  group.edge->ClearTools();
+  for (int id : group.panes)
+    if (group.notebook->GetPageIndex(m_panes[id].holder) != wxNOT_FOUND)
+      group.edge->AddTool(kEdgeToolBase + id, m_panes[id].title, CommandIcon(id), m_panes[id].title);
+  group.edge->Realize();
+  m_mgr.GetPane(group.edge).BestSize(group.edge->GetBestSize());
+}
+
 void PaneGroups::Show(int id, bool focus) {
   auto it = m_panes.find(id);
   if (it == m_panes.end()) return;
   DockingPane& pane = it->second;
   PaneGroup& group = m_groups[pane.group];
+  RestoreTab(group, pane);
   // A collapsed pane slides out and stays collapsed.
   if (group.autoHidden) group.flyout = true;
   int page = group.notebook->GetPageIndex(pane.holder);
@@ -305,6 +341,11 @@ void PaneGroups::RunMenuCommand(int paneId, int command) {
       SetAutoHidden(group, !group.autoHidden);
       break;
     case ID_PANE_HIDE:
+      // The pane alone leaves its group; the last pane shown hides the group.
+      if (group.notebook->GetPageCount() > 1) {
+        RemoveTab(group, it->second);
+        break;
+      }
       if (group.autoHidden) SetAutoHidden(group, false);
       info.Hide();
       break;

@@ -111,6 +111,11 @@ class PaneGroups {
 
  private:
   void EnsureContent(int id);
+  // 隐藏 on one pane of a group with others takes its tab away; showing it
+  // again puts the tab back in its place.
+  void RemoveTab(PaneGroup& group, DockingPane& pane);
+  void RestoreTab(PaneGroup& group, DockingPane& pane);
+  void FillEdgeBar(PaneGroup& group);
   void SetAutoHidden(PaneGroup& group, bool hidden);
   void Pin(PaneGroup& group);
   PaneGroup* GroupOfWindow(const wxWindow* notebook);

@@ -2,12 +2,12 @@
 
 #include "command_ids.h"
 
-#include <wx/aui/aui.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
 
 #include "images.h"
+#include "page_window.h"
 #include "shell_state.h"
 
 std::vector<PaneIndex*> g_paneIndexRecords;
@@ -66,10 +66,11 @@ void FillTreeFromTable(PageRecord* table, COfficeTreeCtrl* tree, int count, int 
   }
 }
 
-CTreePane::CTreePane(wxWindow* parent, const PageTableInfo& info)
+CTreePane::CTreePane(wxWindow* parent, const PageTableInfo& info, PageWindowHost* host)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
               wxTAB_TRAVERSAL | wxCLIP_CHILDREN),
-      m_info(info) {
+      m_info(info),
+      m_host(host) {
   m_tree = new COfficeTreeCtrl(this, info.treeId);
   if (CreatePaneImageList(m_images, info.bitmap)) {
     m_tree->SetImageList(&m_images);
@@ -100,31 +101,17 @@ void CTreePane::TakeFocus() {
   g_pCurTable = m_info.table;
 }
 
-namespace {
-
-// The main frame that receives the navigate command: the pane's top window,
-// or the owner of the floating frame that holds the pane.
-wxWindow* NavigateReceiver(wxWindow* pane) {
-  wxWindow* top = wxGetTopLevelParent(pane);
-  // IsKindOf asks the class information only; a cast of the window to the
-  // floating frame type would come first otherwise.
-  if (top && top->IsKindOf(wxCLASSINFO(wxAuiFloatingFrame))) top = top->GetParent();
-  return top;
-}
-
-}  // namespace
-
 void CTreePane::OnSelChangedTree(wxTreeEvent& event) {
   if (m_tree->quiet()) return;
   g_pCurTable = m_info.table;
-  HandleTreeSelChanged(event.GetItem(), m_tree, NavigateReceiver(this));
+  HandleTreeSelChanged(event.GetItem(), m_tree, m_host);
 }
 
-CBiblePane::CBiblePane(wxWindow* parent) : CTreePane(parent, *TableInfoById(1)) {}
-CStudyPane::CStudyPane(wxWindow* parent) : CTreePane(parent, *TableInfoById(2)) {}
-CPsmPane::CPsmPane(wxWindow* parent) : CTreePane(parent, *TableInfoById(4)) {}
+CBiblePane::CBiblePane(wxWindow* parent, PageWindowHost* host) : CTreePane(parent, *TableInfoById(1), host) {}
+CStudyPane::CStudyPane(wxWindow* parent, PageWindowHost* host) : CTreePane(parent, *TableInfoById(2), host) {}
+CPsmPane::CPsmPane(wxWindow* parent, PageWindowHost* host) : CTreePane(parent, *TableInfoById(4), host) {}
 
-CReferPane::CReferPane(wxWindow* parent) : CTreePane(parent, *TableInfoById(3)) {
+CReferPane::CReferPane(wxWindow* parent, PageWindowHost* host) : CTreePane(parent, *TableInfoById(3), host) {
   // Its one button keeps command 160 enabled and does nothing; the tree
   // covers the pane as in the other panes.
   m_toolbar = new wxToolBar(this, ID_VIEW_TOOLBAR, wxDefaultPosition, wxDefaultSize, wxTB_FLAT);
@@ -134,7 +121,7 @@ CReferPane::CReferPane(wxWindow* parent) : CTreePane(parent, *TableInfoById(3)) 
   Bind(wxEVT_MENU, [](wxCommandEvent&) {}, ID_REFER_TOOL);
 }
 
-void HandleTreeSelChanged(const wxTreeItemId& item, COfficeTreeCtrl* tree, wxWindow* frame) {
+void HandleTreeSelChanged(const wxTreeItemId& item, COfficeTreeCtrl* tree, PageWindowHost* host) {
   if (!item.IsOk() || !g_pCurTable) return;
   PageRecord* table = g_pCurTable;
   // The first change a tree reports after start restores its saved item
@@ -144,14 +131,7 @@ void HandleTreeSelChanged(const wxTreeItemId& item, COfficeTreeCtrl* tree, wxWin
     tree->SelectQuietly(tree->m_hSelItem);
     return;
   }
-  int record = RecordOfItem(tree, item);
-  TableSelected(table) = record;
-  int id = TableId(table);
-  if (id >= 0 && id < 5) g_nTableSel[id] = record;
-  char value[64];
-  snprintf(value, sizeof value, "%d,%d,%d,%d", id, g_nTableSel[1], g_nTableSel[2],
-           g_nTableSel[3]);
-  WriteIniString("config", "DEFAULTPAGE", value);
+  PageRequest request = TableSelection::Select(table, RecordOfItem(tree, item));
 
   if (!g_pPaneIndexList) {
     auto* rec = new PaneIndex;
@@ -167,11 +147,7 @@ void HandleTreeSelChanged(const wxTreeItemId& item, COfficeTreeCtrl* tree, wxWin
     g_pPaneIndexList = PaneIndex::Update(tree, item);
   }
 
-  if (frame) {
-    wxCommandEvent navigate(wxEVT_MENU, ID_FILE_NEW);
-    navigate.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(navigate);
-  }
+  if (host) host->OpenRecord(request);
 }
 
 PaneIndex* PaneIndex::Update(wxTreeCtrl* tree, const wxTreeItemId& item) {

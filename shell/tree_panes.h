@@ -9,6 +9,8 @@
 
 #include "page_tables.h"
 
+class PageWindowHost;
+
 class COfficeTreeCtrl : public wxTreeCtrl {
  public:
   COfficeTreeCtrl(wxWindow* parent, int id);
@@ -35,7 +37,8 @@ void FillTreeFromTable(PageRecord* table, COfficeTreeCtrl* tree, int count, int 
 // The window of one tree pane: a tree over its table.
 class CTreePane : public wxPanel {
  public:
-  CTreePane(wxWindow* parent, const PageTableInfo& info);
+  // `host` shows the records chosen in the tree.
+  CTreePane(wxWindow* parent, const PageTableInfo& info, PageWindowHost* host);
   COfficeTreeCtrl* tree() const { return m_tree; }
   const PageTableInfo& info() const { return m_info; }
   // The pane takes the focus: its tree gets it and its table becomes current.
@@ -47,34 +50,35 @@ class CTreePane : public wxPanel {
   void OnSelChangedTree(wxTreeEvent& event);
 
   const PageTableInfo& m_info;
+  PageWindowHost* m_host;
   COfficeTreeCtrl* m_tree = nullptr;
   wxImageList m_images;
 };
 
 class CBiblePane : public CTreePane {
  public:
-  explicit CBiblePane(wxWindow* parent);
+  CBiblePane(wxWindow* parent, PageWindowHost* host);
 };
 class CStudyPane : public CTreePane {
  public:
-  explicit CStudyPane(wxWindow* parent);
+  CStudyPane(wxWindow* parent, PageWindowHost* host);
 };
 class CPsmPane : public CTreePane {
  public:
-  explicit CPsmPane(wxWindow* parent);
+  CPsmPane(wxWindow* parent, PageWindowHost* host);
 };
 class CReferPane : public CTreePane {
  public:
-  explicit CReferPane(wxWindow* parent);
+  CReferPane(wxWindow* parent, PageWindowHost* host);
   wxToolBar* toolbar() const { return m_toolbar; }
 
  private:
   wxToolBar* m_toolbar = nullptr;
 };
 
-// The shared selection handler of the four trees; `frame` receives the
-// navigate command.
-void HandleTreeSelChanged(const wxTreeItemId& item, COfficeTreeCtrl* tree, wxWindow* frame);
+// The shared selection handler of the four trees: the item's record becomes
+// the table's selection and `host` shows it.
+void HandleTreeSelChanged(const wxTreeItemId& item, COfficeTreeCtrl* tree, PageWindowHost* host);
 
 // The highlighted path of a tree: the ancestors of its chosen item show their
 // selected image while that tree is the one chosen last.

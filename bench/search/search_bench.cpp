@@ -53,22 +53,35 @@ int Listed(const std::u16string& body) {
   return n;
 }
 
-void Search(benchmark::State& state, const char* range, const char* words, const char* exclusions) {
+// With `otherWords`, the calls take turns with the two word lists, so that
+// each call searches for new words and saves them in the settings file.
+void Search(benchmark::State& state, const char* range, const char* words, const char* exclusions,
+            const char* otherWords = nullptr) {
   Installation install;
   Forzvq& engine = install.engine();
   dom::FakeWindow results, caller;
-  BSTR r = Wide(range), w = Wide(words), x = Wide(exclusions);
+  BSTR r = Wide(range), x = Wide(exclusions);
+  BSTR w[2] = {Wide(words), Wide(otherWords ? otherWords : words)};
+  int turn = 0;
   for (auto _ : state) {
     // Searches closer together than a second are ignored: each call here
     // counts as the first.
     engine.searchedOnce = false;
-    engine.SearchWord(r, w, x, 1, &results, &caller);
+    engine.SearchWord(r, w[turn++ % 2], x, 1, &results, &caller);
     benchmark::DoNotOptimize(results.document.body->innerHtml.data());
   }
   state.counters["verses"] = Listed(results.document.body->innerHtml);
   if (results.document.body->innerHtml.empty()) state.SkipWithError("nothing was written");
+  if (otherWords) {
+    // The last call's words, as saved: blanks become "+".
+    std::string saved = std::string("SEARCH=") + ((turn - 1) % 2 ? otherWords : words);
+    for (char& c : saved) c = c == ' ' ? '+' : c;
+    if (render_files::ReadBytes(install.cfg() / "bible.ini").find(saved) == std::string::npos)
+      state.SkipWithError("the words were not saved");
+  }
   SysFreeString(r);
-  SysFreeString(w);
+  SysFreeString(w[0]);
+  SysFreeString(w[1]);
   SysFreeString(x);
 }
 
@@ -97,6 +110,11 @@ const bool kRegistered = [] {
       Search(state, c.range, c.words, c.exclusions);
     })->Unit(benchmark::kMillisecond);
   }
+  // New words with each call: the saving of the words (a rewrite of the
+  // settings file, flushed to the disk) is counted with the search.
+  benchmark::RegisterBenchmark("search/new_words", [](benchmark::State& state) {
+    Search(state, "0", "耶稣 彼得", "", "摩西 亚伦");
+  })->Unit(benchmark::kMillisecond);
   return true;
 }();
 

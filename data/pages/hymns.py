@@ -1,42 +1,48 @@
 """The hymn pages of the poem tree, the MIDI file each one plays, and the two
 fonts of the product that the pages show (notation and arrows).
 
-A hymn's record (hymn_data.txt) names its page, title, tune, key, MIDI file,
-play count and a Bible passage; the tune (hymn_tunes.txt) gives the music
-lines. The lyrics are the passage, read from the demo's Bible text and sung
-one character a note: the play count is the number of verses, so the MIDI
-file holds the tune once and the player plays it once for each verse. The
-notation shown and the notes played come from the same tune line.
+A hymn's record (hymn_data.txt) names its page, title, tune, key, MIDI file
+and a Bible passage; the tune (hymn_tunes.txt) gives the music as phrases.
+The words are the passage, whole, read from the demo's Bible text and sung
+one character a note. The passage is cut into stanzas at sentence ends and
+each stanza into lines at its punctuation; every line is sung to a phrase of
+the tune fitted to its length (melody.py), and each stanza starts the tune
+again. Where all stanzas have the same lines they share one music: the MIDI
+file holds it once and the player plays it once a stanza. Otherwise each
+stanza shows its own music and the file holds the whole hymn, played once.
+Each character stands in the cell under its note; what is shown is what
+plays, note for note.
+
+Before a page is written the generator checks it: the lyrics, without their
+punctuation, are the text of the verses the key line cites; no stanza or
+line begins with a mark, every line ends at the text's punctuation and every
+stanza at the end of a sentence; every tune keeps within melody.MAX_RANGE.
+A fault stops the build.
 """
 import html
-import os
 import re
-import xml.etree.ElementTree as ET
 
+import bible
 import fonts
+import melody
 import midifile
 import notation
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-BIBLE = os.path.join(HERE, "..", "chi-cuv-simp.usfx.xml")
-
-# The numbered characters that begin each verse's lyric line.
-VERSE_MARKS = "⒈⒉⒊⒋⒌⒍⒎⒏⒐"
-
-# Short names of the books, as references are written in the pages.
-BOOK_NAMES = dict(zip(
-    "GEN EXO LEV NUM DEU JOS JDG RUT 1SA 2SA 1KI 2KI 1CH 2CH EZR NEH EST JOB PSA PRO ECC SNG "
-    "ISA JER LAM EZK DAN HOS JOL AMO OBA JON MIC NAM HAB ZEP HAG ZEC MAL MAT MRK LUK JHN ACT "
-    "ROM 1CO 2CO GAL EPH PHP COL 1TH 2TH 1TI 2TI TIT PHM HEB JAS 1PE 2PE 1JN 2JN 3JN JUD REV".split(),
-    "创 出 利 民 申 书 士 得 撒上 撒下 王上 王下 代上 代下 拉 尼 斯 伯 诗 箴 传 歌 赛 耶 哀 结 但 何 珥 摩 俄 拿 "
-    "弥 鸿 哈 番 该 亚 玛 太 可 路 约 徒 罗 林前 林后 加 弗 腓 西 帖前 帖后 提前 提后 多 门 来 雅 彼前 彼后 "
-    "约壹 约贰 约叁 犹 启".split()))
+# The numbered characters that begin each stanza's lyric line (⒈ to ⒛).
+VERSE_MARKS = "".join(chr(0x2488 + i) for i in range(20))
 
 # Marks that close a sung phrase; they stay with the character before them.
 PHRASE_END = "，。；：！？、"
-# What fills the last verse when the passage ends before the tune.
-FILLER = "哈利路亚"
-FILLER_TAIL = {1: "颂", 2: "阿们", 3: "赞美主"}
+# Marks that close a sentence: a stanza ends after one of them.
+SENTENCE_END = "。！？"
+# Notes and asides of the translation in brackets, and the psalms' headings,
+# are not sung; neither is the mark of a verse joined to the one before it.
+NOT_SUNG = re.compile(r"（[^）]*）|\([^)]*\)|〔[^〕]*〕|［[^］]*］|^并于上节$")
+# A stanza holds about this many characters: whole sentences are added to it
+# while it stays within the bound.
+STANZA_CHARACTERS = 48
+# A clause shorter than this is sung on one line with the clause after it.
+SHORT_CLAUSE = 4
 
 
 class Tune:
@@ -44,10 +50,14 @@ class Tune:
         self.name = name
         self.time = time
         self.tempo = tempo
-        self.lines = []  # (shown text, notes)
+        self.phrases = []  # source lines
 
-    def notes(self):
-        return [n for _, notes in self.lines for n in notes]
+    def phrase_for(self, line, lines):
+        """The phrase that line `line` of a stanza of `lines` lines is sung
+        to: the phrases in turn, the last one closing the stanza."""
+        if line == lines - 1 or len(self.phrases) == 1:
+            return self.phrases[-1]
+        return self.phrases[line % (len(self.phrases) - 1)]
 
 
 def read_tunes(path):
@@ -65,19 +75,24 @@ def read_tunes(path):
                 raise SystemExit(f"{path}: notation before the first tune: {line}")
             else:
                 try:
-                    tune.lines.append(notation.parse_line(line))
+                    melody.phrase_bars(line)
                 except ValueError as e:
                     raise SystemExit(f"{path}: {tune.name}: {e}")
+                tune.phrases.append(line)
+    for tune in tunes.values():
+        tones = [t for p in tune.phrases for bar in melody.phrase_bars(p) for t in bar]
+        if melody.compass(tones) > melody.MAX_RANGE:
+            raise SystemExit(f"{path}: {tune.name} spans {melody.compass(tones)} semitones, "
+                             f"more than {melody.MAX_RANGE}")
     return tunes
 
 
 class Hymn:
-    FIELDS = ["page", "title", "tune", "key", "midi", "count", "passage"]
+    FIELDS = ["page", "title", "tune", "key", "midi", "passage"]
 
     def __init__(self, fields):
         for name, value in zip(self.FIELDS, fields):
             setattr(self, name, value)
-        self.count = int(self.count)
         self.refs = [parse_ref(r) for r in self.passage.split(";")]
 
 
@@ -98,7 +113,7 @@ def read_hymns(path):
 def parse_ref(text):
     """("PSA", 23, 1, 6) from "PSA 23:1-6"."""
     m = re.fullmatch(r"\s*(\w{3}) (\d+):(\d+)(?:-(\d+))?\s*", text)
-    if not m or m.group(1) not in BOOK_NAMES:
+    if not m or m.group(1) not in bible.BOOK_NAMES:
         raise SystemExit(f"cannot read the reference {text!r}")
     first = int(m.group(3))
     return m.group(1), int(m.group(2)), first, int(m.group(4) or first)
@@ -107,104 +122,159 @@ def parse_ref(text):
 def ref_label(ref):
     book, chapter, first, last = ref
     verses = str(first) if first == last else f"{first}-{last}"
-    return f"{BOOK_NAMES[book]}{chapter}:{verses}"
+    return f"{bible.BOOK_NAMES[book]}{chapter}:{verses}"
 
 
-def read_verses(path, wanted):
-    """{(book, chapter, verse): text} of the books in `wanted`."""
-    verses = {}
-    root = ET.parse(path).getroot()
-    for book in root.iter("book"):
-        name = book.get("id")
-        if name not in wanted:
-            continue
-        chapter = 0
-        verse = None
-        parts = []
-
-        def close():
-            if verse is not None:
-                verses[(name, chapter, verse)] = "".join(parts)
-
-        # The verse text is the text between <v/> and <ve/>, whatever
-        # elements stand around it.
-        for kind, elem in walk(book):
-            if kind == "start" and elem.tag == "c":
-                chapter = int(elem.get("id"))
-            elif kind == "start" and elem.tag == "v":
-                close()
-                verse = int(elem.get("id"))
-                parts = []
-            elif kind == "start" and elem.tag == "ve":
-                close()
-                verse = None
-            elif kind == "text" and verse is not None:
-                parts.append(elem)
-        close()
-    return verses
+def sung_text(verse):
+    """The words of a verse as they are sung."""
+    return NOT_SUNG.sub("", verse.strip())
 
 
-def walk(elem):
-    """The element tree in document order: ("start", element) and ("text", text)."""
-    yield "start", elem
-    if elem.text and elem.tag not in ("f", "x"):
-        yield "text", elem.text
-    for child in elem:
-        yield from walk(child)
-        if child.tail:
-            yield "text", child.tail
-
-
-def syllables(text):
-    """The sung characters of a text, each with the phrase marks after it.
-    A psalm's heading in brackets is not sung."""
-    text = re.sub(r"[（(〔][^）)〕]*[）)〕]", "", text)
+def passage_verses(text, hymn):
+    """The sung text of each verse the key line cites."""
     out = []
-    for ch in text:
-        if ch in PHRASE_END:
-            if out and out[-1][-1] not in PHRASE_END:
-                out[-1] += ch
-        elif "\u4e00" <= ch <= "\u9fff":
-            out.append(ch)
+    for ref in hymn.refs:
+        try:
+            part = [sung_text(v) for _, v in text.passage(ref)]
+        except ValueError as e:
+            raise SystemExit(f"{hymn.page}: {e}")
+        if "".join(part).rstrip("」』")[-1:] not in SENTENCE_END:
+            raise SystemExit(f"{hymn.page}: {ref_label(ref)} ends inside a sentence")
+        out += part
     return out
 
 
-def fit(words, per_line, verses):
-    """The lyric lines: [verse][music line] texts, `verses` verses sung to
-    lines of `per_line` notes. The passage is cut at the end of a phrase
-    where it is too long and filled with hallelujahs where it is short."""
-    total = sum(per_line) * verses
-    if len(words) > total:
-        cut = total
-        while cut > 0 and words[cut - 1][-1] not in PHRASE_END:
-            cut -= 1
-        words = words[:cut or total]
-    missing = total - len(words)
-    if missing:
-        if words and words[-1][-1] not in PHRASE_END:
-            words[-1] += "，"
-        pad = []
-        for i in range(missing // len(FILLER)):
-            pad += list(FILLER)
-            pad[-1] += "，"
-        pad += list(FILLER_TAIL.get(missing % len(FILLER), ""))
-        pad[-1] = pad[-1].rstrip("，") + "！"
-        words = words + pad
+def syllables(verses):
+    """The sung characters, each with the phrase marks after it, and whether
+    a stanza may end after it (a sentence's end, or a verse's end at a
+    semicolon)."""
+    out = []  # [text, may end a stanza]
+    for verse in verses:
+        for ch in verse:
+            if ch in PHRASE_END:
+                if out and out[-1][0][-1] not in PHRASE_END:
+                    out[-1][0] += ch
+            elif bible.is_han(ch):
+                out.append([ch, False])
+        if out and out[-1][0][-1] == "；":
+            out[-1][1] = True
+    for unit in out:
+        if unit[0][-1] in SENTENCE_END:
+            unit[1] = True
+    return out
+
+
+def runs(items, ends):
+    """The items cut into runs, each closed by an item for which ends() holds
+    (the last run may stay open)."""
+    out, current = [], []
+    for item in items:
+        current.append(item)
+        if ends(item):
+            out.append(current)
+            current = []
+    if current:
+        out.append(current)
+    return out
+
+
+def stanzas(units):
+    """The stanzas: whole sentences, about STANZA_CHARACTERS a stanza, as
+    lists of lines, a line a list of sung characters."""
+    groups = []
+    for sentence in runs(units, lambda unit: unit[1]):
+        words = [text for text, _ in sentence]
+        if groups and len(groups[-1]) + len(words) <= STANZA_CHARACTERS:
+            groups[-1] += words
+        else:
+            groups.append(words)
+    return [lines_of(group) for group in groups]
+
+
+def lines_of(stanza):
+    """A stanza's lines: its clauses, a short clause sung with the next."""
     lines = []
-    at = 0
-    for _ in range(verses):
-        verse = []
-        for n in per_line:
-            verse.append("".join(words[at:at + n]))
-            at += n
-        lines.append(verse)
+    for clause in runs(stanza, lambda text: text[-1] in PHRASE_END):
+        if lines and len(lines[-1]) < SHORT_CLAUSE:
+            lines[-1] += clause
+        else:
+            lines.append(clause)
+    if len(lines) > 1 and len(lines[-1]) < SHORT_CLAUSE:
+        short = lines.pop()
+        lines[-1] += short
     return lines
 
 
-def player_script(hymn):
+def check_lyrics(hymn, verses, song):
+    """Stops the build unless the stanzas sing the cited verses, whole, and
+    are cut where the text allows."""
+    sung = "".join(ch for stanza in song for line in stanza for ch in line)
+    wanted = "".join(verses)
+    if bible.han_only(sung) != bible.han_only(wanted):
+        raise SystemExit(f"{hymn.page}: the lyrics are not the text of {hymn.passage}")
+    for number, stanza in enumerate(song, 1):
+        for line in stanza:
+            if not line or not bible.is_han(line[0][0]):
+                raise SystemExit(f"{hymn.page}: stanza {number}: a line begins with a mark")
+            if line[-1][-1] not in PHRASE_END:
+                raise SystemExit(f"{hymn.page}: stanza {number}: the line {''.join(line)} ends inside a phrase")
+        if stanza[-1][-1][-1] not in SENTENCE_END + "；":
+            raise SystemExit(f"{hymn.page}: stanza {number} ends inside a sentence")
+
+
+# A lyric row of a music line: the stanza's numbered character, then a cell
+# under each note, dash and bar line.
+LYRIC_ROW = re.compile("<tr><td>([\u2488-\u249b])</td>(.*?)</tr>")
+
+
+def check_page_lyrics(hymn, verses, page):
+    """Stops the build unless the words the page shows, stanza after stanza,
+    are the cited verses: what the reader sees is checked, not only what the
+    page was made from."""
+    shown = {}
+    for mark, cells in LYRIC_ROW.findall(page):
+        shown[mark] = shown.get(mark, "") + html.unescape(re.sub("<[^>]*>", "", cells))
+    sung = "".join(shown[mark] for mark in sorted(shown))
+    if bible.han_only(sung) != bible.han_only("".join(verses)):
+        raise SystemExit(f"{hymn.page}: the page's words are not the text of {hymn.passage}")
+    if any(not bible.is_han(words[:1] or "?") for words in shown.values()):
+        raise SystemExit(f"{hymn.page}: a stanza begins with a mark")
+
+
+def check_start(text, hymn):
+    """Stops the build when a cited passage begins inside a sentence: the verse
+    before it ends with a comma or a pause."""
+    for book, chapter, first, _ in hymn.refs:
+        before = text.verse(book, chapter, first - 1)
+        if before and sung_text(before).rstrip("」』")[-1:] in "，、":
+            raise SystemExit(f"{hymn.page}: {ref_label((book, chapter, first, first))} begins inside a sentence")
+
+
+class Music:
+    """The music of a hymn: per stanza (or once for all), per line, the bars
+    of fitted tones."""
+
+    def __init__(self, tune, song):
+        self.shape = [len(line) for line in song[0]]
+        self.shared = all([len(line) for line in stanza] == self.shape for stanza in song)
+        sources = song[:1] if self.shared else song
+        self.stanzas = [[melody.fit_phrase(tune.phrase_for(i, len(stanza)), len(line))
+                         for i, line in enumerate(stanza)] for stanza in sources]
+        self.play_count = len(song) if self.shared else 1
+
+    def tones(self):
+        return [t for stanza in self.stanzas for line in stanza for bar in line for t in bar]
+
+    def source(self):
+        """The whole music, written as a tune line writes it."""
+        return " | ".join(" ".join(t.source() for t in bar)
+                          for stanza in self.stanzas for line in stanza for bar in line) + " ||"
+
+
+def player_script(hymn, count):
     """The player of the page: through "playstr.js", or for M01.HTM the
     page's own older copy of playstr."""
-    call = f'<script>document.write(playstr("{hymn.midi}",{hymn.count}));</script>\n'
+    call = f'<script>document.write(playstr("{hymn.midi}",{count}));</script>\n'
     if hymn.page != "M01":
         return '<script src="playstr.js"></script>\n' + call
     return ("<script>\n"
@@ -239,11 +309,59 @@ def player_script(hymn):
             "</script>\n" + call)
 
 
+
 # The page that sets the notation font with font elements.
 FONT_ELEMENT_PAGE = "S300"
 
+# The cells of a music line: a note's cell above the cell of its character.
+# A character's punctuation stands after it without widening its cell.
+CELL_STYLE = ("table.m td {text-align:center; padding:0 1px; line-height:130%}\n"
+              "table.m span {position:absolute}")
 
-def page_html(hymn, tune, lyrics):
+
+def note_cells(bars, last):
+    """The notation cells of one line: (shown text, sung) for each note, dash
+    and bar line."""
+    cells = []
+    for b, bar in enumerate(bars):
+        for tone in bar:
+            quarter = tone.length % melody.BEAT == 0
+            written = tone.copy(melody.BEAT) if quarter else tone
+            shown, _ = notation.parse_line(written.source())
+            cells.append((shown, bool(tone.degree)))
+            if quarter:
+                cells += [("-", False)] * (tone.length // melody.BEAT - 1)
+        cells.append(("]" if last and b == len(bars) - 1 else "|", False))
+    return cells
+
+
+def lyric_cell(word):
+    """A sung character, its punctuation set apart."""
+    marks = word[1:]
+    return html.escape(word[0]) + (f"<span>{html.escape(marks)}</span>" if marks else "")
+
+
+def music_table(bars, lyric_rows, font_elements, last):
+    """One line of music: the notation row, then a row for each stanza sung to
+    it, each character under its note."""
+    cells = note_cells(bars, last)
+    notes = []
+    for shown, _ in cells:
+        text = f"<i>{shown}</i>"
+        if font_elements:
+            text = f'<font face="JianPu">{text}</font>'
+        notes.append(f"<td>{text}</td>")
+    rows = ["<tr><td></td>" + "".join(notes) + "</tr>"]
+    for mark, line in lyric_rows:
+        words = iter(line)
+        row = [f"<td>{mark}</td>"]
+        for _, is_sung in cells:
+            row.append(f"<td>{lyric_cell(next(words))}</td>" if is_sung else "<td></td>")
+        rows.append("<tr>" + "".join(row) + "</tr>")
+    return '<table class=m cellspacing=0 cellpadding=0>\n' + "\n".join(rows) + "\n</table>"
+
+
+def page_html(hymn, tune, song, music):
     title = html.escape(hymn.title, quote=False)
     if re.fullmatch(r"M\d{3}", hymn.page):
         # The first group writes its charset with doubled quotes.
@@ -251,24 +369,27 @@ def page_html(hymn, tune, lyrics):
     else:
         meta = '<meta http-equiv="Content-Type" content="text/html; charset=gb2312">'
     font_elements = hymn.page == FONT_ELEMENT_PAGE
-    out = ["<html>", "<head>", meta, f"<title>{title}</title>"]
-    if not font_elements:
-        out.append("<style>i {font-style:normal; font-family:JianPu}</style>")
-    out += ["</head>", "<body>", '<table width="100%">']
+    out = ["<html>", "<head>", meta, f"<title>{title}</title>", "<style>"]
+    # The page with font elements sets only the upright style on its notation.
+    out.append("i {font-style:normal}" if font_elements else "i {font-style:normal; font-family:JianPu}")
+    out += [CELL_STYLE, "</style>", "</head>", "<body>", '<table width="100%">']
     heading = f'<font size=5 face="黑体">{title}</font>'
     if hymn.page == "M01":
         out.append(f"<tr><td>\u3000\u3000\u3000\u3000{heading}</td></tr>")
     else:
         out.append(f"<tr><td align=center>{heading}</td></tr>")
     refs = "，".join(ref_label(r) for r in hymn.refs)
-    text = [f"<tr><td><b>{hymn.key} {tune.time} {refs}</b>\n" + player_script(hymn) + "<br>"]
-    for i, (shown, _) in enumerate(tune.lines):
-        line = f"<i>{shown}</i>"
-        if font_elements:
-            line = f'<font face="JianPu">{line}</font>'
-        text.append(line + "<br>")
-        for v, verse in enumerate(lyrics):
-            text.append(f"{VERSE_MARKS[v]}{verse[i]}<br>")
+    text = [f"<tr><td><b>{hymn.key} {tune.time} {refs}</b>\n" + player_script(hymn, music.play_count) + "<br>"]
+    for s, stanza_music in enumerate(music.stanzas):
+        if s:
+            text.append("<br>")  # a stanza's own music stands apart
+        for i, bars in enumerate(stanza_music):
+            if music.shared:
+                rows = [(VERSE_MARKS[v], stanza[i]) for v, stanza in enumerate(song)]
+            else:
+                rows = [(VERSE_MARKS[s], song[s][i])]
+            last = s == len(music.stanzas) - 1 and i == len(stanza_music) - 1
+            text.append(music_table(bars, rows, font_elements, last))
     out.append("\n".join(text))
     out += ["</td></tr>", "</table>", "</body>", "</html>", ""]
     return "\n".join(out)
@@ -277,35 +398,40 @@ def page_html(hymn, tune, lyrics):
 def generate(site):
     tunes = read_tunes(site.data("hymn_tunes.txt"))
     hymns = read_hymns(site.data("hymn_data.txt"))
-    verses = read_verses(BIBLE, {r[0] for h in hymns for r in h.refs})
+    text = bible.text()
 
     site.demo_file("cfg/jianpu2.5.1.ttf", fonts.notation_font())
     site.demo_file("cfg/WINGDNG3.TTF", fonts.arrows_font())
 
-    music = {}  # MIDI file (upper case) -> (tune, key) it was made from
+    music_of = {}  # MIDI file (upper case) -> the music it holds
     for hymn in hymns:
         tune = tunes.get(hymn.tune)
         if tune is None:
             raise SystemExit(f"{hymn.page}: no tune {hymn.tune}")
-        if not 1 <= hymn.count <= len(VERSE_MARKS):
-            raise SystemExit(f"{hymn.page}: play count {hymn.count}")
-        text = ""
-        for book, chapter, first, last in hymn.refs:
-            for v in range(first, last + 1):
-                if (book, chapter, v) not in verses:
-                    raise SystemExit(f"{hymn.page}: no verse {book} {chapter}:{v}")
-                text += verses[(book, chapter, v)]
-        per_line = [notation.sung(notes) for _, notes in tune.lines]
-        lyrics = fit(syllables(text), per_line, hymn.count)
-        site.page(hymn.page + ".HTM", page_html(hymn, tune, lyrics), charset_check=False)
+        check_start(text, hymn)
+        verses = passage_verses(text, hymn)
+        song = stanzas(syllables(verses))
+        check_lyrics(hymn, verses, song)
+        if len(song) > len(VERSE_MARKS):
+            raise SystemExit(f"{hymn.page}: {len(song)} stanzas")
+        try:
+            music = Music(tune, song)
+        except ValueError as e:
+            raise SystemExit(f"{hymn.page}: {e}")
+        if melody.compass(music.tones()) > melody.MAX_RANGE:
+            raise SystemExit(f"{hymn.page}: the music spans {melody.compass(music.tones())} semitones")
+        page = page_html(hymn, tune, song, music)
+        check_page_lyrics(hymn, verses, page)
+        site.page(hymn.page + ".HTM", page, charset_check=False)
 
         # A page may play another hymn's file only when it shows that
         # hymn's music, so that what is shown is what plays.
-        made = music.get(hymn.midi.upper())
+        source = (hymn.key, music.source(), music.play_count)
+        made = music_of.get(hymn.midi.upper())
         if made is None:
-            music[hymn.midi.upper()] = (tune.name, hymn.key)
-            data = midifile.melody(hymn.midi.upper(), tune.tempo, tune.notes(),
-                                   notation.key_note(hymn.key))
+            music_of[hymn.midi.upper()] = source
+            _, notes = notation.parse_line(music.source())
+            data = midifile.melody(hymn.midi.upper(), tune.tempo, notes, notation.key_note(hymn.key))
             site.demo_file("midi/" + hymn.midi.upper(), data)
-        elif made != (tune.name, hymn.key):
+        elif made != source:
             raise SystemExit(f"{hymn.page}: {hymn.midi} holds other music")

@@ -11,7 +11,9 @@ import os
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
 
+import bible
 import layout
+import strokes
 
 STROKE_GROUPS = range(3, 14)
 STROKE_TITLES = {3: "三画", 4: "四画", 5: "五画", 6: "六画", 7: "七画", 8: "八画", 9: "九画",
@@ -34,8 +36,13 @@ def picture_list(site, number):
 def read_places(site):
     """(strokes, name, [cells]) in the order of places.tsv."""
     places = []
-    for strokes, name, cells in layout.table_rows(site.data("places.tsv")):
-        places.append((min(int(strokes), 13), name, cells.split()))
+    text = bible.text()
+    for count, name, cells in layout.table_rows(site.data("places.tsv")):
+        if int(count) != strokes.total_strokes(name[0]):
+            raise SystemExit(f"places.tsv: {name}: {name[0]} has {strokes.total_strokes(name[0])} strokes, not {count}")
+        if not text.has_name(name):
+            raise SystemExit(f"places.tsv: {name}: the Bible text has no such name")
+        places.append((min(int(count), 13), name, cells.split()))
     return places
 
 
@@ -44,7 +51,7 @@ def map_page(title, key):
             + layout.PAGE_SCRIPT + f'\n<script>fso.linkmap("{key}");</script>\n</body>\n</html>\n')
 
 
-def index_page(strokes, places):
+def index_page(group, places):
     """One stroke group of the index: pairs of name and map references, two
     pairs a row; a name on several maps spans one row per reference."""
     def column(entries):
@@ -75,7 +82,7 @@ def index_page(strokes, places):
             head = f"<td class=td1 rowspan={span}>{name}</td>" if span > 1 else f"<td class=td1>{name}</td>"
         return head + f"<td class={end}>{link}</td>"
 
-    lines = [layout.head(STROKE_TITLES[strokes]).rstrip("\n"), '<body bgcolor="#FFFFCC">',
+    lines = [layout.head(STROKE_TITLES[group]).rstrip("\n"), '<body bgcolor="#FFFFCC">',
              '<table class=tb width="96%" align=center>',
              '<tr bgcolor="#fff8dd"><td class=td5>地名</td><td class=td5>图号</td>'
              '<td class=td5>地名</td><td class=td3>图号</td></tr>']
@@ -115,6 +122,9 @@ def generate(site):
     maps = list(layout.table_rows(site.data("maps.tsv")))
     places = read_places(site)
     charts = {header: lines for header, lines in layout.records(site.data("charts.txt"))}
+    for header, lines in charts.items():
+        for line in lines:
+            bible.check_study_text(f"charts.txt: {header}", line)
     font = cjk_font()
 
     jobs = []
@@ -143,9 +153,9 @@ def generate(site):
             if cell not in listed:
                 raise SystemExit(f"places.tsv: {name}: {cell} is no tile of map {cell[:2]}")
 
-    for strokes in STROKE_GROUPS:
-        group = [(name, cells) for s, name, cells in places if s == strokes]
-        site.page(f"MAPADDR{strokes:02d}.HTM", index_page(strokes, group))
+    for group in STROKE_GROUPS:
+        names = [(name, cells) for s, name, cells in places if s == group]
+        site.page(f"MAPADDR{group:02d}.HTM", index_page(group, names))
 
     os.makedirs(os.path.join(site.demo_dir, "cfg", "pic"), exist_ok=True)
     with ThreadPoolExecutor(max_workers=4) as pool:

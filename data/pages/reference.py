@@ -1,5 +1,6 @@
 """The reference pages: the tables APPENDIX1-APPENDIX9 from appendices.txt
 and the usage pages ONLINEHELP.HTM and SPECIALTY.HTM from help_pages.txt."""
+import bible
 import layout
 
 # Text, link, visited link and active link colours of the tables that set them.
@@ -14,6 +15,9 @@ def cell(text, last):
         code, _, label = text[1:].partition(" ")
         if len(code) != 5 or not code.isdigit():
             raise SystemExit(f"appendices.txt: {text}: a chapter link needs a five-digit code")
+        book = int(code[:2])
+        if not 1 <= book <= len(bible.BOOK_IDS) or not bible.text().chapter_verses(bible.BOOK_IDS[book - 1], int(code[2:])):
+            raise SystemExit(f"appendices.txt: {text}: the Bible text has no such chapter")
         text = f'<a href="{code}">{label}</a>'
     else:
         text = layout.inline(text) or "\u3000"
@@ -84,7 +88,11 @@ def help_page(title, background, lines):
 def generate(site):
     for header, lines in layout.records(site.data("appendices.txt")):
         name, *options = header.split(" ")
+        for line in lines:
+            bible.check_study_text(f"appendices.txt: {name}", line)
         site.page(name, appendix_page(name, options, lines))
     for header, lines in layout.records(site.data("help_pages.txt")):
         name, title, background = header.split(" ")
+        for line in lines:
+            bible.check_study_text(f"help_pages.txt: {name}", line)
         site.page(name, help_page(title, background, lines))

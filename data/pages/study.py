@@ -5,6 +5,7 @@ A record opens with "== NAME.HTM" for a booklet chapter (titled 建殿木料),
 or "== NAME.HTM title boxed" for a study text that stands in a centred
 one-cell table. Its lines: "# " an h1, "### " an h3, "#### " an h4,
 "##### " an h5, anything else a paragraph."""
+import bible
 import layout
 
 BOOKLET_TITLE = "建殿木料"
@@ -58,6 +59,8 @@ def generate(site):
     for header, lines in layout.records(site.data("study_pages.txt")):
         fields = header.split(" ")  # titles keep their ideographic spaces
         name = fields[0].upper()
+        for line in lines:
+            bible.check_study_text(f"study_pages.txt: {name}", line)
         if len(fields) == 1:
             site.page(name, booklet_page(lines))
         elif fields[-1] == "boxed":

@@ -31,8 +31,11 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;    // wParam 0: the window is being hidde
 constexpr UINT WM_CLOSE = 0x0010;         // the user asks to close it
 constexpr UINT WM_NCACTIVATE = 0x0086;    // wParam 1 activated, 0 deactivated
 constexpr UINT WM_MOUSEWHEEL = 0x020A;    // wParam: the wheel delta in its high word
+constexpr UINT WM_MOUSELEAVE = 0x02A3;    // the pointer has left the window
 // The window's document can be reached now (WindowDocument gives it).
 constexpr UINT WM_DOCUMENTREADY = 0x8001;
+// The pointer has come into the window.
+constexpr UINT WM_MOUSEENTER = 0x8002;
 
 // Window styles of a pop-up window (the bits the reader acts on).
 constexpr DWORD WS_CAPTION = 0x00C00000;      // a caption and a frame: movable

@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/text/files.h"
 
 namespace reg {
 
@@ -233,36 +234,6 @@ Status WriteFileAtomically(const std::string& path, const std::string& text) {
   return Status::Ok();
 }
 
-// flock on "<registry>.lock", released when the object goes.
-class FileLock {
- public:
-  FileLock(const std::string& path, bool exclusive) {
-    std::string name = path + ".lock";
-    fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0 && !exclusive) fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd_ < 0) {
-      error_ = "cannot open lock file " + name + ": " + std::strerror(errno);
-      return;
-    }
-    while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-      if (errno == EINTR) continue;
-      error_ = "cannot lock " + name + ": " + std::strerror(errno);
-      close(fd_);
-      fd_ = -1;
-      return;
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool locked() const { return fd_ >= 0; }
-  const std::string& error() const { return error_; }
-
- private:
-  int fd_ = -1;
-  std::string error_;
-};
-
 bool FolderExists(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) return true;
@@ -473,7 +444,8 @@ Status Store::Read(Tree* out) const {
     *out = Tree();
     return Status::Ok();
   }
-  FileLock lock(path_, false);
+  // No lock: every write replaces the file whole, so a read sees the old
+  // or the new content.
   std::string text;
   bool exists;
   Status st = ReadFile(path_, &text, &exists);
@@ -486,8 +458,10 @@ Status Store::Read(Tree* out) const {
 Status Store::Update(const std::function<Status(Tree&)>& change) {
   Status st = MakeFolders(path_);
   if (!st) return st;
-  FileLock lock(path_, true);
-  if (!lock.locked()) return Status::Error(lock.error());
+  files::Lock lock(path_);
+  if (!lock.Held())
+    return Status::Error(lock.Busy() ? "registry " + path_ + " is locked by another program"
+                                     : "cannot lock registry " + path_);
   std::string text;
   bool exists;
   st = ReadFile(path_, &text, &exists);

@@ -45,8 +45,6 @@ class Element {
   virtual ElementPtr Parent() = 0;
   virtual ElementPtr OffsetParent() = 0;
   virtual int OffsetTop() = 0;
-  virtual int OffsetLeft() = 0;
-  virtual int OffsetWidth() = 0;
   virtual int OffsetHeight() = 0;
   virtual int ScrollTop() = 0;
   virtual void SetScrollTop(int top) = 0;
@@ -72,10 +70,6 @@ class Event {
   virtual bool AltKey() = 0;
   virtual bool CtrlKey() = 0;
   virtual bool ShiftKey() = 0;
-  virtual int ClientX() = 0;
-  virtual int ClientY() = 0;
-  virtual int ScreenX() = 0;
-  virtual int ScreenY() = 0;
   virtual ElementPtr SrcElement() = 0;
   // Stops the bubbling (cancelBubble) and the default action (returnValue
   // false). Only has an effect while the event is still being dispatched.

@@ -22,7 +22,7 @@ class FakeElement : public Element, public std::enable_shared_from_this<FakeElem
   std::map<std::u16string, std::u16string> attributes;
   std::map<std::u16string, std::u16string> style;
   std::weak_ptr<FakeElement> parent, offsetParent;
-  int offsetTop = 0, offsetLeft = 0, offsetWidth = 0, offsetHeight = 0;
+  int offsetTop = 0, offsetHeight = 0;
   int scrollTop = 0, scrollHeight = 0;
 
   std::u16string TagName() override { return tag; }
@@ -40,8 +40,6 @@ class FakeElement : public Element, public std::enable_shared_from_this<FakeElem
   ElementPtr Parent() override { return parent.lock(); }
   ElementPtr OffsetParent() override { return offsetParent.lock(); }
   int OffsetTop() override { return offsetTop; }
-  int OffsetLeft() override { return offsetLeft; }
-  int OffsetWidth() override { return offsetWidth; }
   int OffsetHeight() override { return offsetHeight; }
   int ScrollTop() override { return scrollTop; }
   void SetScrollTop(int top) override { scrollTop = top; }
@@ -57,7 +55,6 @@ class FakeEvent : public Event {
   std::u16string type;
   int button = 0, keyCode = 0;
   bool altKey = false, ctrlKey = false, shiftKey = false;
-  int clientX = 0, clientY = 0, screenX = 0, screenY = 0;
   ElementPtr srcElement;
   bool cancelled = false;  // set by Cancel()
 
@@ -67,10 +64,6 @@ class FakeEvent : public Event {
   bool AltKey() override { return altKey; }
   bool CtrlKey() override { return ctrlKey; }
   bool ShiftKey() override { return shiftKey; }
-  int ClientX() override { return clientX; }
-  int ClientY() override { return clientY; }
-  int ScreenX() override { return screenX; }
-  int ScreenY() override { return screenY; }
   ElementPtr SrcElement() override { return srcElement; }
   void Cancel() override { cancelled = true; }
 };

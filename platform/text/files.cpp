@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace files {
@@ -60,7 +64,93 @@ bool IsOurTemporary(const std::string& entry, const std::string& name) {
   return true;
 }
 
+// The locks this process holds, by the identity of their lock file (so two
+// spellings of one path are one lock). flock locks belong to an open file
+// description: a second open of the lock file by the same process would wait
+// for the first, so a lock taken again while held is counted instead.
+struct HeldLock {
+  dev_t device;
+  ino_t inode;
+  int fd;
+  int count;
+  std::thread::id owner;
+};
+
+std::mutex g_heldMutex;
+std::vector<HeldLock> g_held;
+
+HeldLock* FindHeld(dev_t device, ino_t inode) {
+  for (HeldLock& held : g_held)
+    if (held.device == device && held.inode == inode) return &held;
+  return nullptr;
+}
+
 }  // namespace
+
+Lock::Lock(const std::string& target, int waitMilliseconds) {
+  if (target.empty() || target.back() == '/') return;
+  const std::string name = target + ".lock";
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // An existing lock file in a folder we may not write in still locks.
+  if (fd < 0) fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  std::chrono::microseconds pause(200);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(g_heldMutex);
+      HeldLock* held = FindHeld(device_, inode_);
+      if (held && held->owner == std::this_thread::get_id()) {
+        ++held->count;
+        ::close(fd);
+        held_ = true;
+        return;
+      }
+      if (!held) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+          g_held.push_back({device_, inode_, fd, 1, std::this_thread::get_id()});
+          held_ = true;
+          return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+          ::close(fd);
+          return;
+        }
+      }
+    }
+    // Short pauses, so that a waiter gets in between another process's
+    // writes rather than only after its last one.
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      ::close(fd);
+      busy_ = true;
+      return;
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::microseconds(4000));
+  }
+}
+
+Lock::~Lock() {
+  if (!held_) return;
+  std::lock_guard<std::mutex> guard(g_heldMutex);
+  for (size_t i = 0; i < g_held.size(); ++i) {
+    if (g_held[i].device != device_ || g_held[i].inode != inode_) continue;
+    if (--g_held[i].count == 0) {
+      ::close(g_held[i].fd);
+      g_held.erase(g_held.begin() + static_cast<long>(i));
+    }
+    return;
+  }
+}
 
 void SetReadFunctionForTests(ReadFunction function) { g_read = function; }
 

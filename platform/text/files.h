@@ -6,6 +6,10 @@
 // under a name of our own (created with O_CREAT|O_EXCL|O_NOFOLLOW, so a link
 // planted there is never written through), synced, and renamed over the old
 // one, so a reader sees either the old or the whole new file.
+//
+// Every read, change and write of a file that others rewrite too is held
+// together by a Lock on that file, so that two writers never lose each
+// other's change.
 #pragma once
 #include <sys/types.h>
 
@@ -64,6 +68,39 @@ bool ChangeMode(const std::string& path, mode_t set, mode_t clear);
 // Removes temporary files of earlier writes of `target` that no writer holds
 // any more (a writer killed before its rename leaves its copy behind).
 void RemoveStaleTemporaries(const std::string& target);
+
+// How long a writer waits for another holder of a file's Lock before it
+// gives up and reports that it could not write.
+constexpr int kLockWaitMilliseconds = 3000;
+
+// An exclusive advisory lock for one read-change-write of a file: an flock
+// on "<file>.lock" beside it, which every writer of the file takes (the
+// reader, the component, the tool, in any process) and which goes away by
+// itself when its holder dies. It is taken on an empty file of its own
+// because the file itself is replaced by every write. A holder in another
+// process (or thread) is waited for up to `waitMilliseconds`; after that the
+// lock is not held and the caller must not write. Taken again by the same
+// thread while held (a read-change-write inside another), it is simply
+// held once more and released with the outermost one.
+class Lock {
+ public:
+  explicit Lock(const std::string& target, int waitMilliseconds = kLockWaitMilliseconds);
+  ~Lock();
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+
+  bool Held() const { return held_; }
+  // Not held because another holder kept it for the whole wait (rather than
+  // because the lock file could not be opened, as in a folder nobody can
+  // write in).
+  bool Busy() const { return busy_; }
+
+ private:
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool held_ = false;
+  bool busy_ = false;
+};
 
 // Test seam: every read of ReadWhole goes through this function when set
 // (nullptr restores the system's read). It gets the file's path as well.

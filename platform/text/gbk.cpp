@@ -1,14 +1,17 @@
 #include "platform/text/gbk.h"
 
+// GbkToUtf16 is gbk_utf16.cpp's, by table.
+
 #include <errno.h>
 #include <iconv.h>
 
 #include <cstring>
+#include <string>
 #include <stdexcept>
 
 namespace {
 
-enum Direction { kGbkToUtf16, kUtf16ToGbk, kGbkToUtf8, kUtf8ToGbk, kDirections };
+enum Direction { kUtf16ToGbk, kGbkToUtf8, kUtf8ToGbk, kDirections };
 
 // One converter per direction and thread, opened on first use.
 iconv_t Converter(Direction direction) {
@@ -22,8 +25,8 @@ iconv_t Converter(Direction direction) {
         if (c != reinterpret_cast<iconv_t>(-1)) iconv_close(c);
     }
   };
-  static const char* const kTo[kDirections] = {"UTF-16LE", "CP936", "UTF-8", "CP936"};
-  static const char* const kFrom[kDirections] = {"CP936", "UTF-16LE", "CP936", "UTF-8"};
+  static const char* const kTo[kDirections] = {"CP936", "UTF-8", "CP936"};
+  static const char* const kFrom[kDirections] = {"UTF-16LE", "CP936", "UTF-8"};
   thread_local Cache cache;
   iconv_t& cd = cache.cd[direction];
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -104,16 +107,34 @@ std::string Run(Direction direction, const char* input, size_t length, SkipRule 
 
 }  // namespace
 
-std::u16string GbkToUtf16(const char* gbk, size_t length) {
-  static const char kQuestion[2] = {'?', 0};
-  std::string bytes = Run(kGbkToUtf16, gbk, length, SkipGbk, kQuestion, 2);
-  std::u16string out(bytes.size() / 2, u'\0');
-  if (!out.empty()) std::memcpy(&out[0], bytes.data(), out.size() * 2);
-  return out;
-}
-
 std::string Utf16ToGbk(const char16_t* text, size_t length) {
   return Run(kUtf16ToGbk, reinterpret_cast<const char*>(text), length * 2, SkipUtf16, "?", 1);
+}
+
+std::string Utf16ToGbkWithReferences(const char16_t* text, size_t length) {
+  std::string gbk = Utf16ToGbk(text, length);
+  // Only a "?" that the text does not hold stands for a character GBK lacks.
+  size_t marks = 0;
+  for (size_t i = 0; i < length; ++i) marks += text[i] == u'?';
+  size_t made = 0;
+  for (char c : gbk) made += c == '?';
+  if (made == marks) return gbk;
+  gbk.clear();
+  for (size_t i = 0; i < length;) {
+    char32_t c = text[i];
+    size_t units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      units = 2;
+    }
+    std::string one = Utf16ToGbk(text + i, units);
+    if (one == "?" && c != u'?' && (c < 0xD800 || c > 0xDFFF))
+      gbk += "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+    else
+      gbk += one;
+    i += units;
+  }
+  return gbk;
 }
 
 std::string GbkToUtf8(const char* gbk, size_t length) {

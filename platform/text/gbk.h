@@ -9,6 +9,10 @@ std::u16string GbkToUtf16(const char* gbk, size_t length);
 std::string Utf16ToGbk(const char16_t* text, size_t length);
 std::string GbkToUtf8(const char* gbk, size_t length);
 std::string Utf8ToGbk(const char* utf8, size_t length);
+// As Utf16ToGbk, but a character that GBK lacks becomes the numeric
+// character reference of its code point ("&#17217;"), so that a page shows
+// it again; a "?" of the text stays a "?".
+std::string Utf16ToGbkWithReferences(const char16_t* text, size_t length);
 
 inline std::u16string GbkToUtf16(const std::string& gbk) { return GbkToUtf16(gbk.data(), gbk.size()); }
 inline std::string Utf16ToGbk(const std::u16string& text) { return Utf16ToGbk(text.data(), text.size()); }

@@ -1,11 +1,5 @@
 #include "platform/text/profile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -93,36 +87,6 @@ std::vector<Entry> Parse(const std::string& text) {
   }
   return entries;
 }
-
-// Holds an exclusive lock on the file at path while it lives, so that two
-// processes writing values one after the other both keep their change. The
-// lock is taken on the file itself; when the file was replaced while we
-// waited, the new one is locked instead.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd_ < 0) return;  // a new file: nothing to lock
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-      struct stat held, current;
-      if (fstat(fd_, &held) == 0 && stat(path.c_str(), &current) == 0 &&
-          held.st_ino == current.st_ino && held.st_dev == current.st_dev)
-        return;
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 DWORD CopyOut(const std::string& value, char* buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
@@ -259,7 +223,10 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     value = oneLine.c_str();
   }
   const std::string path = NativePath(fileName);
-  FileLock lock(path);
+  // Read, changed and written under the file's lock, so that a value
+  // another process writes meanwhile is neither lost nor overwritten.
+  files::Lock lock(path);
+  if (!lock.Held()) return FALSE;
   std::string text;
   // Only a file read whole may be rewritten: a part of it would lose the rest.
   if (files::ReadWhole(path, text) == files::ReadStatus::kFailed) return FALSE;

@@ -6,6 +6,7 @@
 // matching quotes around a value is stripped. A write changes only the
 // value it writes and keeps every other byte of the file; the file is
 // replaced at once through a temporary file, so a failed write keeps it.
+// A write holds the file's lock (files::Lock) from its read to its rename.
 #pragma once
 #include <memory>
 
@@ -44,8 +45,9 @@ class ProfileReader {
 
 // Sets the key's value (adding the key, or the section and the key, when
 // absent). A null value removes the key's line, a null key the section's
-// lines. Returns FALSE when the file could not be written, and for a
-// section name holding "]" or a line end or a key holding "=" or a line end;
-// a value is cut at its first line end.
+// lines. Returns FALSE when the file could not be written (also when another
+// writer held its lock too long), and for a section name holding "]" or a
+// line end or a key holding "=" or a line end; a value is cut at its first
+// line end.
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName);

@@ -79,7 +79,6 @@ TimerHost& Host() { return g_host ? *g_host : static_cast<TimerHost&>(MainLoopTi
 }  // namespace
 
 void SetTimerHost(TimerHost* host) { g_host = host; }
-TimerHost* GetTimerHost() { return g_host; }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   if (!proc) return 0;

@@ -37,4 +37,3 @@ class TimerHost {
 
 // Null puts back the main-loop timers.
 void SetTimerHost(TimerHost* host);
-TimerHost* GetTimerHost();

@@ -7,12 +7,13 @@
 
 namespace webproto {
 
-// Initialization data of the bridge, GVariant "(tssatii)": the window active
-// when the reader started (its id), that window's caption (UTF-8), the name
-// of the registry file the bridge resolves ProgIDs in ("" for the default),
-// the page ids of the pop-up views made so far and the screen's width and
-// height in pixels.
-constexpr const char* kInitFormat = "(tssatii)";
+// Initialization data of the bridge, GVariant "(tssatiias)": the window
+// active when the reader started (its id), that window's caption (UTF-8), the
+// name of the registry file the bridge resolves ProgIDs in ("" for the
+// default), the page ids of the pop-up views made so far, the screen's width
+// and height in pixels, and the ProgIDs whose libraries the bridge loads as
+// soon as the web process is idle, before a page asks for them.
+constexpr const char* kInitFormat = "(tssatiias)";
 
 // Page -> view, GVariant "(tuxsx)": SendMessage(window, message, wParam,
 // lParam); wParam carries the text that the component passed as a wide

@@ -89,8 +89,11 @@ GVariant* InitData() {
   for (uint64_t id : St().popups) g_variant_builder_add(&popups, "t", static_cast<guint64>(id));
   int width, height;
   ScreenSize(&width, &height);
+  GVariantBuilder preload;
+  g_variant_builder_init(&preload, G_VARIANT_TYPE("as"));
+  for (const std::string& progid : c.preload) g_variant_builder_add(&preload, "s", progid.c_str());
   return g_variant_new(webproto::kInitFormat, static_cast<guint64>(c.activeWindow),
-                       c.activeCaption.c_str(), c.registryPath.c_str(), &popups, width, height);
+                       c.activeCaption.c_str(), c.registryPath.c_str(), &popups, width, height, &preload);
 }
 
 void SendToPages(const char* name, GVariant* parameters) {
@@ -138,6 +141,41 @@ gboolean OnPopupKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   if (event->keyval != GDK_KEY_Escape) return FALSE;
   ReportPopup(PopupIdOf(data), WM_CLOSE, 0, 0);
   return TRUE;
+}
+
+// The pointer coming into the window or leaving it (not moving between the
+// window and its view inside).
+gboolean OnPopupCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  if (event->detail == GDK_NOTIFY_INFERIOR || event->mode != GDK_CROSSING_NORMAL) return FALSE;
+  ReportPopup(PopupIdOf(data), event->type == GDK_ENTER_NOTIFY ? WM_MOUSEENTER : WM_MOUSELEAVE, 0, 0);
+  return FALSE;
+}
+
+// The reader's window a pop-up belongs to: the top of the chain of windows
+// it stands for (a pop-up of a pop-up stands for that pop-up).
+GtkWindow* OwnerWindow(GtkWidget* toplevel) {
+  GtkWindow* window = GTK_WINDOW(toplevel);
+  for (GtkWindow* up = gtk_window_get_transient_for(window); up; up = gtk_window_get_transient_for(up))
+    window = up;
+  return window == GTK_WINDOW(toplevel) ? nullptr : window;
+}
+
+bool Minimised(GtkWindow* window) {
+  GdkWindow* gdk = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+// A reader's window minimised takes its pop-ups with it: each is closed as
+// the user would close it.
+gboolean OnOwnerState(GtkWidget* owner, GdkEventWindowState* event, gpointer) {
+  if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) ||
+      !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED))
+    return FALSE;
+  std::vector<uint64_t> shown;
+  for (auto& [id, popup] : St().popupWindows)
+    if (popup.visible && OwnerWindow(popup.toplevel) == GTK_WINDOW(owner)) shown.push_back(id);
+  for (uint64_t id : shown) ReportPopup(id, WM_CLOSE, 0, 0);
+  return FALSE;
 }
 
 Popup* FindPopupWindow(uint64_t id) {
@@ -302,6 +340,15 @@ void CreatePopup(WebKitUserMessage* raw, WebKitWebView* sender) {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(sender));
     if (top && GTK_IS_WINDOW(top)) gtk_window_set_transient_for(window, GTK_WINDOW(top));
   }
+  if (GtkWindow* owner = OwnerWindow(toplevel)) {
+    // Once a window: its pop-ups follow it into the task bar.
+    if (!g_object_get_data(G_OBJECT(owner), "pendrik-popup-owner")) {
+      g_object_set_data(G_OBJECT(owner), "pendrik-popup-owner", GINT_TO_POINTER(1));
+      gtk_widget_add_events(GTK_WIDGET(owner), GDK_STRUCTURE_MASK);
+      g_signal_connect(owner, "window-state-event", G_CALLBACK(OnOwnerState), nullptr);
+    }
+  }
+  gtk_widget_add_events(toplevel, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
   gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   Popup& popup = s.popupWindows[id];
@@ -323,6 +370,8 @@ void CreatePopup(WebKitUserMessage* raw, WebKitWebView* sender) {
   g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnPopupDelete), data);
   g_signal_connect(toplevel, "key-press-event", G_CALLBACK(OnPopupKey), data);
   g_signal_connect(view, "scroll-event", G_CALLBACK(OnPopupScroll), data);
+  g_signal_connect(toplevel, "enter-notify-event", G_CALLBACK(OnPopupCrossing), data);
+  g_signal_connect(toplevel, "leave-notify-event", G_CALLBACK(OnPopupCrossing), data);
   SendToPages(webproto::kPopupCreated,
               g_variant_new(webproto::kPopupCreatedFormat, id, static_cast<guint64>(ViewId(view))));
   webkit_web_view_load_html(view, "<html><body></body></html>", PopupAddress(sender).c_str());
@@ -436,6 +485,12 @@ bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
     g_variant_get(p, webproto::kPopupShowFormat, &id, &command);
     if (Popup* popup = popupOf(id)) {
       popup->visible = command != SW_HIDE;
+      if (popup->visible && Minimised(OwnerWindow(popup->toplevel))) {
+        // No pop-up shows alone on the desktop while the reader is
+        // minimised: it is closed instead.
+        popup->visible = false;
+        ReportPopup(id, WM_CLOSE, 0, 0);
+      }
       if (popup->visible) gtk_widget_show(popup->toplevel);
       else gtk_widget_hide(popup->toplevel);
     }
@@ -477,24 +532,22 @@ bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
     guint32 type;
     g_variant_get(p, "(t&s&su)", &owner, &text, &caption, &type);
     std::string textCopy = text, captionCopy = caption;
-    g_object_ref(raw);
+    g_autoptr(WebKitUserMessage) held = WEBKIT_USER_MESSAGE(g_object_ref(raw));
     int answer = AskMessageBox(textCopy, captionCopy, type, sender);
     webkit_user_message_send_reply(
         raw, webkit_user_message_new(webproto::kMessageBox,
                                      g_variant_new(webproto::kMessageBoxReplyFormat, answer)));
-    g_object_unref(raw);
     return true;
   }
   if (is(webproto::kColourDialog, webproto::kColourDialogFormat)) {
     guint64 owner;
     guint32 initial, chosen = 0;
     g_variant_get(p, webproto::kColourDialogFormat, &owner, &initial);
-    g_object_ref(raw);
+    g_autoptr(WebKitUserMessage) held = WEBKIT_USER_MESSAGE(g_object_ref(raw));
     bool ok = AskColour(initial, &chosen, sender);
     webkit_user_message_send_reply(
         raw, webkit_user_message_new(webproto::kColourDialog,
                                      g_variant_new(webproto::kColourDialogReplyFormat, ok, ok ? chosen : initial)));
-    g_object_unref(raw);
     return true;
   }
   if (is(webproto::kClipboardSet, webproto::kClipboardSetFormat)) {
@@ -504,11 +557,10 @@ bool HandleOwnMessage(WebKitUserMessage* raw, WebKitWebView* sender) {
     return true;
   }
   if (is(webproto::kClipboardGet, nullptr)) {
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    g_autofree gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     webkit_user_message_send_reply(
         raw, webkit_user_message_new(webproto::kClipboardGet,
                                      g_variant_new(webproto::kClipboardGetReplyFormat, text ? text : "")));
-    g_free(text);
     return true;
   }
   return false;
@@ -520,17 +572,15 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
 }
 
 void FinishNotFound(WebKitURISchemeRequest* request) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page");
+  g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page");
   webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
 }
 
 void OnResRequest(WebKitURISchemeRequest* request, gpointer) {
   const gchar* rawPath = webkit_uri_scheme_request_get_path(request);
-  gchar* path = g_uri_unescape_string(rawPath ? rawPath : "", nullptr);
+  g_autofree gchar* path = g_uri_unescape_string(rawPath ? rawPath : "", nullptr);
   Resource resource;
   bool found = path && IsServablePath(path) && St().config.resolver && St().config.resolver(path, resource);
-  g_free(path);
   if (!found) {
     FinishNotFound(request);
     return;
@@ -538,14 +588,11 @@ void OnResRequest(WebKitURISchemeRequest* request, gpointer) {
   std::string mime = resource.mimeType.empty() ? "application/octet-stream" : resource.mimeType;
   if (mime == "text/html") mime = "text/html; charset=GBK";
   gsize size = resource.bytes.size();
-  GBytes* bytes = g_bytes_new(resource.bytes.data(), size);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  g_autoptr(GBytes) bytes = g_bytes_new(resource.bytes.data(), size);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 // Decodes the messages of the protocol; others keep only their name.
@@ -553,7 +600,6 @@ PageMessage Decode(WebKitUserMessage* raw, WebKitWebView* view) {
   PageMessage m;
   m.name = webkit_user_message_get_name(raw);
   m.view = view;
-  m.raw = raw;
   GVariant* p = webkit_user_message_get_parameters(raw);
   if (m.name == webproto::kSendMessage && p &&
       g_variant_is_of_type(p, G_VARIANT_TYPE(webproto::kSendMessageFormat))) {
@@ -629,18 +675,14 @@ void OnViewDestroyed(gpointer, GObject* gone) {
     s.popupWindows.erase(id);
     if (toplevel)
       g_idle_add([](gpointer w) {
-        gtk_widget_destroy(GTK_WIDGET(w));
-        g_object_unref(w);
+        g_autoptr(GtkWidget) widget = GTK_WIDGET(w);
+        gtk_widget_destroy(widget);
         return G_SOURCE_REMOVE;
       }, g_object_ref(toplevel));
   }
 }
 
 }  // namespace
-
-void PageMessage::Reply(const char* replyName, GVariant* parameters) const {
-  if (raw) webkit_user_message_send_reply(raw, webkit_user_message_new(replyName, parameters));
-}
 
 void Init(const Config& config) {
   State& s = St();
@@ -658,8 +700,6 @@ void Init(const Config& config) {
   }
 }
 
-WebKitWebContext* Context() { return St().context; }
-
 WebKitWebView* CreateView(ViewKind kind) {
   State& s = St();
   WebKitWebView* view;
@@ -673,6 +713,10 @@ WebKitWebView* CreateView(ViewKind kind) {
   webkit_settings_set_default_charset(settings, "GBK");
   webkit_settings_set_enable_page_cache(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, TRUE);
+  // Drawn by the view itself: in compositing mode, an area that a window
+  // over the view (a pop-up, a dragged pane, a message box) uncovers stays
+  // unpainted until the page changes.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view, "user-message-received", G_CALLBACK(OnViewMessage), nullptr);
   g_object_weak_ref(G_OBJECT(view), OnViewDestroyed, nullptr);
   guint64 id = webkit_web_view_get_page_id(view);
@@ -729,7 +773,7 @@ bool QueryWebProcess(WebKitWebView* view, WebProcessInfo* info) {
       view, webkit_user_message_new(webproto::kPing, nullptr), nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* w = static_cast<Wait*>(data);
-        WebKitUserMessage* reply =
+        g_autoptr(WebKitUserMessage) reply =
             webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
         if (reply) {
           GVariant* p = webkit_user_message_get_parameters(reply);
@@ -740,7 +784,6 @@ bool QueryWebProcess(WebKitWebView* view, WebProcessInfo* info) {
             w->info.liveObjects = static_cast<int64_t>(live);
             w->answered = true;
           }
-          g_object_unref(reply);
         }
         w->done = true;
       },
@@ -766,10 +809,8 @@ std::string ResUri(const std::string& programPath, const std::string& name) {
   std::string path = programPath;
   if (path.empty() || path[0] != '/') path = "/" + path;
   if (path.back() != '/') path += '/';
-  gchar* escaped = g_uri_escape_string((path + name).c_str(), "/", FALSE);
-  std::string uri = std::string("res://") + escaped;
-  g_free(escaped);
-  return uri;
+  g_autofree gchar* escaped = g_uri_escape_string((path + name).c_str(), "/", FALSE);
+  return std::string("res://") + escaped;
 }
 
 void ResourceTable::Add(const std::string& name, std::string bytes, std::string mimeType) {

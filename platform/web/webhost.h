@@ -71,6 +71,9 @@ struct Config {
   // The registry file the bridge uses; empty: the default (the bridge also
   // honours PENDRIK_REGISTRY of its environment, which it inherits).
   std::string registryPath;
+  // ProgIDs whose libraries the web process loads while it waits for its
+  // first page, so that the first object of each is made at once.
+  std::vector<std::string> preload;
 };
 
 // A message from a page. For kSendMessage: window, message, text (wParam) and
@@ -83,16 +86,11 @@ struct PageMessage {
   std::string text;
   int64_t wParam = 0;
   int64_t lParam = 0;
-  WebKitUserMessage* raw = nullptr;  // valid during the handler
-
-  // Answers a message that waits for a reply.
-  void Reply(const char* replyName, GVariant* parameters) const;
 };
 
 using MessageHandler = std::function<void(PageMessage& message)>;
 
 void Init(const Config& config);
-WebKitWebContext* Context();
 
 // A new view; the first one is the root that the later ones are related to.
 // Views get the reader's settings (GBK default charset, no page cache).

@@ -38,11 +38,9 @@ gboolean FocusIn(GtkWidget*, GdkEvent*, gpointer self) {
 
 // The drag offers file names (a URI list).
 bool OffersFiles(GtkWidget* widget, GdkDragContext* context) {
-  GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+  g_autoptr(GtkTargetList) targets = gtk_target_list_new(nullptr, 0);
   gtk_target_list_add_uri_targets(targets, 0);
-  GdkAtom found = gtk_drag_dest_find_target(widget, context, targets);
-  gtk_target_list_unref(targets);
-  return found != GDK_NONE;
+  return gtk_drag_dest_find_target(widget, context, targets) != GDK_NONE;
 }
 
 }  // namespace
@@ -94,6 +92,34 @@ void PageView::AskBoolean(const std::string& expression, std::function<void(bool
         (*answer)(value && jsc_value_to_boolean(value));
       },
       new Answer(std::move(answer)));
+}
+
+void PageView::WhenPainted(std::function<void()> painted) {
+  m_painted = std::move(painted);
+  webkit_web_view_call_async_javascript_function(
+      m_web, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));", -1,
+      nullptr, nullptr, nullptr, m_cancel,
+      [](GObject* source, GAsyncResult* result, gpointer self) {
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        auto* page = static_cast<PageView*>(self);
+        if (page->m_drawHandler) return;
+        page->m_drawHandler = g_signal_connect_after(
+            source, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+              auto* view = static_cast<PageView*>(data);
+              g_signal_handler_disconnect(view->m_web, view->m_drawHandler);
+              view->m_drawHandler = 0;
+              std::function<void()> painted;
+              painted.swap(view->m_painted);
+              if (painted) painted();
+              return FALSE;
+            }),
+            page);
+        gtk_widget_queue_draw(GTK_WIDGET(source));
+      },
+      this);
 }
 
 void PageView::Stop() { webkit_web_view_stop_loading(m_web); }
@@ -164,10 +190,9 @@ void PageView::AcceptFileDrops(std::function<void(const std::vector<std::string>
                    G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, gint, gint,
                                   guint time, gpointer) -> gboolean {
                      if (!OffersFiles(widget, context)) return FALSE;
-                     GtkTargetList* uris = gtk_target_list_new(nullptr, 0);
+                     g_autoptr(GtkTargetList) uris = gtk_target_list_new(nullptr, 0);
                      gtk_target_list_add_uri_targets(uris, 0);
                      GdkAtom target = gtk_drag_dest_find_target(widget, context, uris);
-                     gtk_target_list_unref(uris);
                      gtk_drag_get_data(widget, context, target, time);
                      g_signal_stop_emission_by_name(widget, "drag-drop");
                      return TRUE;

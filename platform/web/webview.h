@@ -54,6 +54,10 @@ class PageView {
   // value, unless the view is gone first or the script fails.
   void AskBoolean(const std::string& expression, std::function<void(bool)> answer);
   void Stop();
+  // `painted` runs once what the page shows now is on the screen: after two
+  // animation frames of the page (its rendering has been painted) and the
+  // next draw of the view here. Not at all when the view goes first.
+  void WhenPainted(std::function<void()> painted);
   // One step back (negative) or forward in the browser's own history.
   void GoHistory(int step);
   void GrabFocus();
@@ -70,6 +74,8 @@ class PageView {
   WebKitWebView* m_web = nullptr;
   GCancellable* m_cancel = nullptr;
   std::function<void(const std::vector<std::string>&)> m_dropped;
+  std::function<void()> m_painted;
+  gulong m_drawHandler = 0;
 };
 
 // The page setup dialog over the window; its choice serves every later print.

@@ -26,9 +26,7 @@ BridgeHost::BridgeHost() {
 }
 
 void BridgeHost::Record(WebKitWebView* view, const webhost::PageMessage& m) {
-  webhost::PageMessage copy = m;
-  copy.raw = nullptr;
-  messages_[view].push_back(copy);
+  messages_[view].push_back(m);
 }
 
 void BridgeHost::AddPage(const std::string& name, const std::string& bytes,

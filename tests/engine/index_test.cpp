@@ -169,6 +169,34 @@ TEST_F(Records, OffsetsBehindTheKeyLines) {
   EXPECT_EQ(Read("sys\\missing", "01001", false, entry), "");
 }
 
+// An index older than its text (the text was replaced after the last build)
+// points into the wrong place: the record is found in the text itself.
+TEST_F(Records, AStaleIndexFallsBackToTheText) {
+  struct Case {
+    const char* name;
+    std::string index;  // built for the text before it was changed
+    std::string text;
+    const char* key;
+    const char* record;
+  } cases[] = {
+      {"behind the key lines", ChapterEntry(1001, 9) + ChapterEntry(1002, 23) + TextEntry("", 37),
+       "01001:=\r\n$1 a longer first verse\r\n01002:=\r\n$1 two\r\n", "01002", "$1 two"},
+      {"at the key lines", ChapterEntry(1001, 0) + ChapterEntry(1002, 14) + TextEntry("", 28),
+       "01001:=\r\n$1 a longer first verse\r\n01002:=\r\n$1 two\r\n01003:=\r\n$1 three\r\n", "01002",
+       "$1 two"},
+      {"a key and its text on one line", TextEntry("ABC", 0) + TextEntry("DEF", 8) + TextEntry("", 16),
+       "XYZ=new\r\nABC=first\r\nDEF=second\r\n", "DEF", "DEF=second"},
+      {"a key missing from the text", ChapterEntry(1001, 0) + TextEntry("", 10), "01002:=\r\n$1 x\r\n", "01001", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.Write("cfg/sys/t.txt", c.text);
+    tree.Write("cfg/sys/t.inx", c.index);
+    IndexEntry entry;
+    EXPECT_EQ(Read("sys\\t", c.key, false, entry), c.record);
+  }
+}
+
 TEST_F(Records, EmptyRecordBeforeAKeyLine) {
   tree.Write("cfg/sys/t.txt", "01001:=\r\n01002:=\r\nx\r\n");
   tree.Write("cfg/sys/t.inx", ChapterEntry(1001, 9) + ChapterEntry(1002, 18) + TextEntry("", 21));
@@ -275,8 +303,9 @@ TEST_F(Records, LoadTextByKey) {
   tree.Write("cfg/usr/kjv.nte", "01001:=\r\nnote\r\n");
   TextString out;
   engine.LoadTextByKey(TextString("usr\\kjv"), TextString("01001"), 1, out);
-  // User texts get neither the "&#" replacement nor the tag pass.
-  EXPECT_EQ(Text(out), "$1 a &#1; @b#");
+  // User texts get neither the "&#" replacement nor the tag pass; they are
+  // plain text, so their "&", "<" and ">" are escaped.
+  EXPECT_EQ(Text(out), "$1 a &amp;#1; @b#");
   EXPECT_EQ(engine.isUserText, 1);
   engine.LoadTextByKey(TextString("usr\\kjv"), TextString("01001"), 2, out);
   EXPECT_EQ(Text(out), "note");
@@ -306,16 +335,16 @@ TEST_F(Records, SubstitutionsFromTheMessageList) {
   size_t at = messages.find("m69,m70,m71,m72");
   messages.replace(at, 15, "A,B,C,D");
   tree.Write("cfg/bible.ini", "[config]\r\nSUBSTITUTE=1\r\nCMPSTR=" + messages + "\r\n");
-  tree.Write("cfg/usr/t.txt", "ACAC");
-  tree.Write("cfg/usr/t.inx", TextEntry("k", 0) + TextEntry("", 4));
+  tree.Write("cfg/usr/t.txt", "01001:=\r\nACAC");
+  tree.Write("cfg/usr/t.inx", ChapterEntry(1001, 9) + TextEntry("", 13));
   TextString out;
   Forzvq on(tree.root().c_str());
-  on.LoadTextByKey(TextString("usr\\t"), TextString("k"), 0, out);
+  on.LoadTextByKey(TextString("usr\\t"), TextString("01001"), 0, out);
   EXPECT_EQ(Text(out), "BDBD");
   // A list too short for the pairs changes nothing.
   tree.Write("cfg/bible.ini", "[config]\r\nSUBSTITUTE=1\r\nCMPSTR=A,B\r\n");
   Forzvq shortList(tree.root().c_str());
-  shortList.LoadTextByKey(TextString("usr\\t"), TextString("k"), 0, out);
+  shortList.LoadTextByKey(TextString("usr\\t"), TextString("01001"), 0, out);
   EXPECT_EQ(Text(out), "ACAC");
 }
 

@@ -129,6 +129,13 @@ TEST_F(SettingsWrite, ChangesOnlyTheValue) {
       {"SEARCH=two words", "SEARCH=old words", "SEARCH=\"two words\""},
       {"SEARCH=back`", "SEARCH=old words", "SEARCH=back"},
       {"SEARCH=no\r\nNEWKEY=1", "SEARCH=old words", "SEARCH=noNEWKEY=1"},
+      // A line break right after a byte at or above 0x80 goes too.
+      {"SEARCH=\x80\nWRITER=evil", "SEARCH=old words", "SEARCH=\x80WRITER=evil"},
+      {"SEARCH=\xD6\r\nWRITER=evil\xD6", "SEARCH=old words", "SEARCH=\xD6WRITER=evil\xD6"},
+      // A double quote of the value's own would open a quoted value that
+      // runs on into the next lines.
+      {"SEARCH=\"open", "SEARCH=old words", "SEARCH=open"},
+      {"SEARCH=\"a b", "SEARCH=old words", "SEARCH=\"a b\""},
       {"MAXSEARCH=9", "MAXSEARCH=500", "MAXSEARCH=9"},
       // Blanks around "=" elsewhere and here are kept.
       {"EXCLUSIVE=x", "EXCLUSIVE = kept as it was ", "EXCLUSIVE = x"},
@@ -165,6 +172,9 @@ TEST_F(SettingsWrite, NothingHappensWhileBusyOrForMissingKeys) {
   EXPECT_FALSE(GetCfg(engine, "NEWKEY=x"));
   // Found only inside another line, never at a line start: nothing written.
   EXPECT_FALSE(GetCfg(engine, "ENDELAYTIME=5"));
+  // A key that holds a line break names no entry, even where the file has
+  // its bytes across two lines.
+  EXPECT_FALSE(GetCfg(engine, "[PPTMODE]\r\nPPTFAMILY=x"));
   EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
   EXPECT_EQ(engine.busy, 0);
 }

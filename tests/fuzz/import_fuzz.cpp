@@ -9,7 +9,8 @@
 // private-profile functions and its component read them); the text's entry is in
 // the list, under the name of the text written; an unreadable settings file is not replaced and the failure is
 // reported; nothing is written through a planted link; a successful write
-// leaves no temporary copy.
+// leaves no temporary copy; a name that is not UTF-8 or that GBK cannot hold
+// is refused, with a reported failure and no text written.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,26 @@ bool ReaderValue(const std::string& text, const std::string& key, std::string& v
   return false;
 }
 
+// Whether the value of `key` as the tool finds it (the first line that
+// starts with the key, blanks allowed around its "=") is a quoted one whose
+// closing quote lies in a later line.
+bool QuotedOverLines(const std::string& text, const std::string& key) {
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    size_t p = at;
+    while (p > 0 && (text[p - 1] == ' ' || text[p - 1] == '\t')) --p;
+    if (p > 0 && text[p - 1] != '\n' && text[p - 1] != '\r') continue;
+    size_t q = at + key.size();
+    while (q < text.size() && text[q] == ' ') ++q;
+    if (q >= text.size() || text[q] != '=') continue;
+    ++q;
+    while (q < text.size() && text[q] == ' ') ++q;
+    if (q >= text.size() || text[q] != '"') return false;
+    const size_t close = text.find('"', q + 1);
+    return close != std::string::npos && text.find_first_of("\r\n", q) < close;
+  }
+  return false;
+}
+
 // Names ("NAME=") that start lines of the text.
 std::vector<std::string> LineKeys(const std::string& text) {
   std::vector<std::string> keys;
@@ -82,21 +103,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (flags & 4) fuzz::WriteFile(ini + ".new-Ab12Cd", "stale");
   // The user text's name as the tool makes it: lower case, cut at its first
-  // dot, without blanks and TABs, the file name's UTF-8 turned into GBK.
+  // dot, without blanks, TABs and double quotes, the file name's UTF-8
+  // turned into GBK.
   std::string base = FileName(parts[2]);
   for (char& c : base) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   if (base.find('.') != std::string::npos && base.find('.') > 0) base.erase(base.find('.'));
-  base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return c == ' ' || c == '\t'; }), base.end());
+  base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return c == ' ' || c == '\t' || c == '"'; }),
+             base.end());
   const std::string text = root + "/cfg/usr/" + base + ".txt";
+  const std::string utf8Base = base;
   base = Utf8ToGbk(base);
+  // The name must come back from GBK as it was: otherwise bytes would turn
+  // into "?" and two files would make one text.
+  const bool nameKept = GbkToUtf8(base) == utf8Base;
   if (flags & 2) fuzz::PlantLink(root, text + ".new");
 
   const bool hadSettings = !(flags & 1) && !parts[1].empty();
   const auto before = hadSettings ? fuzz::ProfileValues(ini) : decltype(fuzz::ProfileValues(ini))();
+  const std::string iniBefore = hadSettings ? fuzz::ReadFile(ini) : std::string();
   ImportBible(input);
   const bool failed = !gFailures.empty();
 
   fuzz::CheckOutsideKept(root);
+  if (!nameKept && !utf8Base.empty()) {
+    fuzz::Check(failed, "a name that GBK cannot hold is refused", utf8Base);
+    // (A link planted at the temporary name may lie there: it ends otherwise.)
+    for (const std::string& entry : fuzz::EntriesContaining(root + "/cfg/usr", ".txt"))
+      fuzz::Check(entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".txt") != 0,
+                  "no text is written for a refused name", entry);
+  }
   if (flags & 1) {
     struct stat st;
     fuzz::Check(::lstat(ini.c_str(), &st) == 0 && S_ISLNK(st.st_mode), "an unreadable settings file is not replaced");
@@ -110,7 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bareCr = bareCr || (parts[1][i] == '\r' && (i + 1 == parts[1].size() || parts[1][i + 1] != '\n'));
   // The tool's texts end at a zero byte.
   const bool zero = parts[1].find('\0') != std::string::npos;
-  if (!failed && hadSettings && !bareCr && !zero) {
+  // A quoted list that runs on into later lines is one value: its lines go
+  // with it, though the profile functions read them as settings of their own.
+  const bool quotedLines = QuotedOverLines(parts[1], "EQUATEFILE");
+  if (!failed && hadSettings && !bareCr && !zero && !quotedLines) {
     const auto after = fuzz::ProfileValues(ini);
     for (const auto& [name, value] : before) {
       if (Mentions(name.second, "EQUATEFILE")) continue;
@@ -138,7 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(items.find("," + name + ",") != std::string::npos ||
                     items.find("," + name + ".txt,") != std::string::npos,
                 "the imported text is listed as the reader reads the list", items);
-    if (flags & 4) fuzz::Check(fuzz::EntriesContaining(root + "/cfg", "bible.ini.").empty(), "no stale copy is left");
+    // A list that holds the text already is not written again.
+    if ((flags & 4) && fuzz::ReadFile(ini) != iniBefore)
+      fuzz::Check(fuzz::EntriesContaining(root + "/cfg", "bible.ini.new-").empty(), "no stale copy is left");
   }
   return 0;
 }

@@ -199,6 +199,11 @@ def import_fuzz():
                                                                      b"EQUATEFILE=usr\\a\r\n", "kjv.txt", b"\x00"))
     # A temporary copy of the settings a killed write left behind.
     write("repro", "import_fuzz", "stale_copy", join(verses, ini, "kjv.txt", b"\x04"))
+    # A name that is not UTF-8: refused, never turned into "?".
+    write("repro", "import_fuzz", "name_not_utf8", join(verses, ini, b"a\xe9.txt", b"\x00"))
+    # A quote right after a lead byte closes a quoted list; a name with quotes.
+    write("repro", "import_fuzz", "quote_after_lead_byte",
+          join(verses, b"[config]\r\nEQUATEFILE=\"usr\\a\xc8\"\r\nX=1\r\nY=\"z\"\r\n", b"a\"b\".txt", b"\x00"))
 
 
 def index_builder_fuzz():
@@ -249,7 +254,50 @@ def res_fuzz():
     write("repro", "res_fuzz", "link_to_file", b"pic/link.txt")
 
 
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def settings_value_fuzz():
+    ini = "[config]\r\nREADMODEL=0\r\nSEARCH=old\r\nEXCLUSIVE=\r\nMAXSEARCH=500\r\nWRITER=demo\r\nSCROLLSPEED=60\r\n"
+    write("corpus", "settings_value_fuzz", "words", join(ini, utf16("神 爱"), utf16("世人"), "SCROLLSPEED=70"))
+    write("corpus", "settings_value_fuzz", "rare_characters", join(ini, utf16("\U0002B21F\u4341"), b"", "WRITER=me"))
+    # A line feed right after a byte at or above 0x80 in a value.
+    write("repro", "settings_value_fuzz", "line_feed_after_lead_byte",
+          join(ini, utf16("\u20ac\nWRITER=evil"), utf16("\u20ac\r\nX=1"), b"SEARCH=\x80\nWRITER=evil"))
+    # A getcfg key that holds a line break, found across two lines.
+    write("repro", "settings_value_fuzz", "key_across_two_lines",
+          join(gbk(ini) + b"SEAC\r\nRH\x80RW=x\r\n", b"", b"", b"SEAC\nRH\x80RW=ITER=evil"))
+    # Words that begin with a double quote: saved, they would open a quoted
+    # value that the next write runs on into the next line.
+    write("repro", "settings_value_fuzz", "open_quote",
+          join(ini, utf16("\"S"), utf16("\"S"), b"SEARCH=\"S&#2659;\r=evil"))
+
+
+def reference_linker_fuzz():
+    write("corpus", "reference_linker_fuzz", "tokens", join(bytes(range(0, 80)), "01001", b"\x00"))
+    write("corpus", "reference_linker_fuzz", "parenthesised", join(bytes([49, 0, 13, 35, 14, 37, 15, 50]), "19023",
+                                                                    b"\x01"))
+    write("corpus", "reference_linker_fuzz", "bracketed", join(bytes([53, 1, 15, 35, 16, 54]), "01001", b"\x00"))
+
+
+def user_text_fuzz():
+    text = b"01001:=\r\n$1<img src=x onerror=alert(1)>\r\n$2 a &amp; b\r\n$3\xd6<b>c</b>\r\n"
+    write("corpus", "user_text_fuzz", "markup", join(text, "a", b"\x00"))
+    write("corpus", "user_text_fuzz", "caption", join(b"01001:=\r\n$1 one\r\n$2 two\r\n", "a <i>=x", b"\x00"))
+    write("corpus", "user_text_fuzz", "excerpt", join(text + b"$4 more\r\n", "kjv", b"\x01"))
+
+
+def notes_save_fuzz():
+    write("corpus", "notes_save_fuzz", "rare_characters",
+          join(utf16("\U0002B21F\U0001F600\u4341\u20ac note"), utf16("plain"), b"\x02", b"\x04", b"\x00"))
+    # A note that would start a key line of another chapter and mark another verse.
+    write("repro", "notes_save_fuzz", "forged_key_line",
+          join(utf16("a\rb\r\n01003:=FAKE\x1a7\x1bx"), utf16("seven"), b"\x08", b"\x06", b"\x00"))
+
+
 if __name__ == "__main__":
     for make in (index_fuzz, settings_fuzz, notes_fuzz, midi_fuzz, chapter_page_fuzz, registry_fuzz, layout_fuzz,
-                 import_fuzz, index_builder_fuzz, errata_fuzz, res_fuzz):
+                 import_fuzz, index_builder_fuzz, errata_fuzz, res_fuzz, settings_value_fuzz, reference_linker_fuzz,
+                 user_text_fuzz, notes_save_fuzz):
         make()

@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (written) {
     fuzz::Check(fuzz::ChangedWithinOneLine(before, after), "a write changes one line or adds lines");
-    fuzz::Check(fuzz::EntriesContaining(root + "/cfg", "bible.ini.").empty(), "no temporary copy is left");
+    fuzz::Check(fuzz::EntriesContaining(root + "/cfg", "bible.ini.new-").empty(), "no temporary copy is left");
     const auto valuesAfter = fuzz::ProfileValues(ini);
     for (const auto& [name, value] : valuesBefore) {
       if (SameName(name.first, s) && SameName(name.second, k)) continue;

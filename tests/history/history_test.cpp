@@ -75,7 +75,7 @@ TEST_F(History, MovesThroughOneWindow) {
       std::string now = Opened(window);
       if (*s.reopened) {
         EXPECT_EQ(now, s.reopened);
-        EXPECT_EQ(window.document.bodyWrites, 0);  // shown in the pop-up
+        EXPECT_GT(window.document.bodyWrites, 0);  // shown in the page, as a browser does
       } else {
         EXPECT_EQ(window.scrollY, 0);  // back to the top
       }

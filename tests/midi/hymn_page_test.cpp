@@ -119,6 +119,42 @@ TEST_F(HymnPage, NotationIsDrawnInTheNotationFont) {
   host.CloseView(view);
 }
 
+TEST_F(HymnPage, EachCharacterStandsUnderItsNote) {
+  // A page with the notation style rule and the page with font elements.
+  for (const char* page : {"M073.HTM", "S300.HTM"}) {
+    SCOPED_TRACE(page);
+    ServeHymn(host, page);
+    WebKitWebView* view = host.NewView();
+    ASSERT_TRUE(host.LoadPage(view, page));
+    // For every sung character: the distance between its centre and the
+    // centre of the digit of the note above it, and whether that note is
+    // upright; then the number of characters.
+    std::string report = Run(view,
+        "(function() { var worst = 0, slanted = 0, sung = 0;"
+        "function centre(node) { var r = document.createRange(); r.setStart(node, 0); r.setEnd(node, 1);"
+        "  var b = r.getBoundingClientRect(); return b.left + b.width / 2; }"
+        "var tables = document.querySelectorAll('table.m');"
+        "for (var t = 0; t < tables.length; ++t) {"
+        "  var notes = tables[t].rows[0].cells;"
+        "  for (var r = 1; r < tables[t].rows.length; ++r) {"
+        "    var cells = tables[t].rows[r].cells;"
+        "    for (var k = 1; k < cells.length; ++k) {"
+        "      if (!cells[k].firstChild) continue;"
+        "      var digit = notes[k].getElementsByTagName('i')[0];"
+        "      if (!/[1-7]/.test(digit.textContent.charAt(0))) return 'a character under ' + digit.textContent;"
+        "      ++sung;"
+        "      if (getComputedStyle(digit).fontStyle != 'normal') ++slanted;"
+        "      worst = Math.max(worst, Math.abs(centre(cells[k].firstChild) - centre(digit.firstChild)));"
+        "    }"
+        "  }"
+        "}"
+        "return (worst <= 2 ? 'aligned' : 'off by ' + worst) + ' ' + slanted + ' ' + (sung > 20); })()");
+    EXPECT_EQ("aligned 0 true", report);
+    EXPECT_TRUE(host.WritePng(view, std::string(SCREENSHOT_DIR) + "/hymn_page_" + page + ".png"));
+    host.CloseView(view);
+  }
+}
+
 TEST_F(HymnPage, BackAndForwardGlyphsShowAsArrows) {
   host.AddPage("ONLINEHELP.HTM", ReadFile(fs::path(PAGE_SET_DIR) / "ONLINEHELP.HTM"));
   WebKitWebView* view = OpenView("ONLINEHELP.HTM");
@@ -188,14 +224,16 @@ fs::path FindInFolder(const fs::path& folder, const std::string& name) {
 }
 
 // The notes the player sends to the synthesizer for one round of the file:
-// (MIDI note, start in sixteenths).
+// (MIDI note, start in sixteenths). A file holding every stanza of a hymn
+// plays for minutes: rendering keeps up to ten of them and takes up to a
+// minute and a half.
 std::vector<std::pair<int, double>> PlayedNotes(const std::string& bytes) {
-  midi::SetOutput(midi::Output::Memory);
+  midi::SetOutput(midi::Output::Memory, std::string(), 600);
   CMIDI player;
   player.SetRoundLimit(1);
   std::vector<std::pair<int, double>> out;
   if (!player.Create(bytes.data(), static_cast<DWORD>(bytes.size())) || !player.Play()) return out;
-  for (int i = 0; i < 4000 && player.Sounding(); ++i) g_usleep(5000);
+  for (int i = 0; i < 18000 && player.Sounding(); ++i) g_usleep(5000);
   player.Stop(false);
   double tempo = 500000;
   for (const midi::RenderedEvent& e : midi::TakeCapture().events) {
@@ -212,7 +250,7 @@ TEST_F(HymnPage, TheMidiFilePlaysTheNotesTheNotationShows) {
   // The first group, the page that plays another hymn's file, the page with
   // its own player, the page with font elements, and tunes with every kind
   // of mark.
-  const char* const pages[] = {"M001.HTM", "M017.HTM", "M073.HTM", "M01.HTM", "S300.HTM"};
+  const char* const pages[] = {"M001.HTM", "M17.HTM", "M073.HTM", "M01.HTM", "S300.HTM"};
   for (const char* page : pages) {
     SCOPED_TRACE(page);
     ServeHymn(host, page);

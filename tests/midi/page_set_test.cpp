@@ -62,7 +62,7 @@ TEST(PageSet, EachKindOfPageHasItsHead) {
 TEST(PageSet, HymnPagesWriteThePlayerAndMapPagesCallLinkmap) {
   std::string hymn = Page("M002.HTM");
   EXPECT_TRUE(Has(hymn, "<script src=\"playstr.js\"></script>"));
-  EXPECT_TRUE(Has(hymn, "document.write(playstr(\"M002.MID\",3));"));
+  EXPECT_TRUE(Has(hymn, "document.write(playstr(\"M002.MID\",1));"));
   EXPECT_TRUE(Has(hymn, "i {font-style:normal; font-family:JianPu}"));
   EXPECT_TRUE(Has(hymn, "\u2488"));  // the first verse's numbered character
   EXPECT_TRUE(Has(Page("TU09.HTM"), "<title>图9:耶稣时代的耶路撒冷</title>"));

@@ -202,6 +202,20 @@ TEST_F(Notes, AChapterKeyWithoutAVerseSavesTheWholeChapterRecord) {
   EXPECT_TRUE(NoTemporaries(folder));
 }
 
+// Nothing a note holds starts a key line or marks another verse's note: the
+// other notes stay, and the text reads back as it was given.
+TEST_F(Notes, ANoteForgesNoKeyLine) {
+  Show("01001:7");
+  Edit("sevenSave:=WRITOR;01001:7");
+  Edit("a\rb\r\n01003:=FAKE\x1A" "7\x1B" "forgedSave:=WRITOR;01001:9");
+  EXPECT_EQ(std::string(kMark) + "<Q>7</Q>seven", Show("01001:7"));
+  EXPECT_EQ(std::string(kMark) + "<Q>9</Q>a\rb\r\n01003&#58;=FAKE&#26;7&#27;forged", Show("01001:9"));
+  EXPECT_EQ(DefaultMessage("创3:0"), Show("01003"));
+  const std::string file = NotesFile();
+  EXPECT_EQ(file.find("01003:="), file.rfind("01003:="));
+  EXPECT_EQ(FreshIndex(), NotesIndex());
+}
+
 TEST_F(Notes, SavesThatCannotBeMadeChangeNothing) {
   // A save does not create the notes file.
   EXPECT_EQ(-1, Save("x", "WRITOR", "01001:3"));

@@ -37,14 +37,21 @@ NotesInstallation* const g_install =
 
 const char kPage[] = "<html><body><script>var fso = new ActiveXObject('zendorix.zvq');</script></body></html>";
 
-TEST(NotesInView, ANoteSavedFromAPageIsShownAgainInTheNotesView) {
-  BridgeHost& host = BridgeHost::Get();
+// The notes view ("Note.htm") and a page of the reader, both creating the
+// component.
+void OpenViews(BridgeHost& host, WebKitWebView** notesView, WebKitWebView** reader) {
   host.AddPage("Note.htm", kPage);
   host.AddPage("reader.htm", kPage);
-  WebKitWebView* notesView = host.NewView();
-  ASSERT_TRUE(host.LoadPage(notesView, "Note.htm"));
-  WebKitWebView* reader = host.NewView();
-  ASSERT_TRUE(host.LoadPage(reader, "reader.htm"));
+  *notesView = host.NewView();
+  ASSERT_TRUE(host.LoadPage(*notesView, "Note.htm"));
+  *reader = host.NewView();
+  ASSERT_TRUE(host.LoadPage(*reader, "reader.htm"));
+}
+
+TEST(NotesInView, ANoteSavedFromAPageIsShownAgainInTheNotesView) {
+  BridgeHost& host = BridgeHost::Get();
+  WebKitWebView *notesView = nullptr, *reader = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenViews(host, &notesView, &reader));
 
   // Scripts and their results are UTF-8; the literals here are GBK.
   ScriptResult shown = host.RunScript(reader, GbkToUtf8("fso.FixResult('SetNote()01001:3')"));
@@ -62,6 +69,26 @@ TEST(NotesInView, ANoteSavedFromAPageIsShownAgainInTheNotesView) {
   ScriptResult body = host.RunScript(notesView, "document.body.innerText + '|' + document.querySelectorAll('b').length");
   ASSERT_TRUE(body.ok) << body.error;
   EXPECT_EQ(GbkToUtf8("note3要记住|1"), body.value);
+  host.CloseView(reader);
+  host.CloseView(notesView);
+}
+
+// A note keeps characters that GBK lacks: stored as character references,
+// shown as themselves.
+TEST(NotesInView, ANoteKeepsEveryCharacter) {
+  BridgeHost& host = BridgeHost::Get();
+  WebKitWebView *notesView = nullptr, *reader = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenViews(host, &notesView, &reader));
+  // The first look makes the notes file.
+  ASSERT_TRUE(host.RunScript(reader, "fso.FixResult('SetNote()01001:5')").ok);
+  ScriptResult saved =
+      host.RunScript(reader, "fso.FixResult('\\u{2B21F}\\u{1F600}\\u4341\\u20AC noteSave:=WRITOR;01001:5')");
+  ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_NE(std::string::npos, ReadFile(g_install->notes()).find("\x1A" "5\x1B&#176671;&#128512;&#17217;&#8364; note"));
+  ScriptResult shown = host.RunScript(
+      reader, "var d = document.createElement('div'); d.innerHTML = fso.FixResult('SetNote()01001:5'); d.innerText");
+  ASSERT_TRUE(shown.ok) << shown.error;
+  EXPECT_EQ("note5\xF0\xAB\x88\x9F\xF0\x9F\x98\x80\xE4\x8D\x81\xE2\x82\xAC note", shown.value);
   host.CloseView(reader);
   host.CloseView(notesView);
 }

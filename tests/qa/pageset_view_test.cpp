@@ -32,7 +32,7 @@ class DemoCopy : public viewtest::InstallationEnvironment {
     install().CopyWholeDemo();
     fs::path ini = install().cfg() / "bible.ini";
     std::string text = ReadFile(ini);
-    size_t p = text.find("EXTENDNOTE=1");
+    size_t p = text.find("EXTENDNOTE=");
     ASSERT_NE(std::string::npos, p);
     text.replace(p, 12, "EXTENDNOTE=2");
     std::ofstream(ini, std::ios::binary) << text;

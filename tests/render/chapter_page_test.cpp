@@ -170,6 +170,22 @@ TEST_F(ChapterPage, ParallelTextsFollowEachVerseInListOrder) {
   EXPECT_EQ(page.find("[missing]"), std::string::npos);
 }
 
+// A user text and its caption are shown as text: no tag of theirs reaches
+// the page, also not behind a broken character.
+TEST_F(ChapterPage, UserTextsAndTheirCaptionsAreText) {
+  TextRecords a;
+  a.records = {{"01001", "$1<img src=x onerror=\"alert(1)\">&amp;\xD6<b>\r\n"}};
+  install.WriteText("usr/a <i>", a);
+  engine->readModel = 2;
+  engine->equateFiles.Assign("usr\\a <i>");
+  std::string page = Page("01001");
+  EXPECT_NE(page.find("<p class=a&#32;&lt;i&gt;>[a &lt;i&gt;]"
+                      "&lt;img src=x onerror=\"alert(1)\"&gt;&amp;amp;\xD6&lt;b&gt;</p>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<img src=x"), std::string::npos);
+}
+
 TEST_F(ChapterPage, CompactLayoutCutsTheKey) {
   std::string page = Page("0100100", 1);
   EXPECT_EQ(page.find("<a name="), std::string::npos);

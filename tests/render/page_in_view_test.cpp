@@ -145,4 +145,32 @@ TEST_F(PageInView, ReconfigureRedrawsTheBodyAfterAPopupChapter) {
   host.CloseView(view);
 }
 
+// An imported translation whose verse holds markup, shown beside Genesis 1:
+// the page shows the markup as text, and its script never runs.
+TEST_F(PageInView, AnImportedTextWithMarkupIsShownAsText) {
+  const std::string verse =
+      "<img src=x onerror=\"new ActiveXObject('zendorix.zvq').getcfg('SCROLLSPEED=77')\">";
+  const std::string text = "01001:=\n$1" + verse + "\r\n";
+  std::string index("\x01\x00:=\x08\x00\x00\x00=", 9);
+  for (int k = 0; k < 4; ++k) index += static_cast<char>((text.size() >> (8 * k)) & 0xFF);
+  Write(g_demo->install().cfg() / "usr/evil.txt", text);
+  Write(g_demo->install().cfg() / "usr/evil.inx", index);
+
+  WebKitWebView* view = OpenView();
+  Run(view, "fso.getcfg('READMODEL=2'); fso.getcfg('EQUATEFILE=usr\\\\evil'); 0");
+  EXPECT_EQ("0,true", Run(view,
+                          "fso.openchahtm('01001', -2, 'Veltari圣经');"
+                          "[document.querySelectorAll('img[src=x]').length,"
+                          " document.body.innerText.indexOf(" + std::string("'<img src=x onerror=\"'") + ") >= 0].join()"));
+  // An image of our own that fails to load: by its error event the page's
+  // failed images have had their turn.
+  Run(view, "var probed = false; var probe = new Image(); probe.onerror = () => probed = true; probe.src = 'y'; 0");
+  EXPECT_TRUE(host.RunUntil([&] { return Run(view, "probed") == "true"; }));
+  Run(view, "fso.getcfg('READMODEL=0'); fso.getcfg('EQUATEFILE= '); 0");
+  const std::string ini = Read(g_demo->ini_path());
+  EXPECT_NE(ini.find("SCROLLSPEED=60"), std::string::npos);
+  EXPECT_NE(ini.find("READMODEL=0"), std::string::npos);
+  host.CloseView(view);
+}
+
 }  // namespace

@@ -99,7 +99,8 @@ TEST_F(PageOpen, ChapterIntoTheBody) {
 TEST_F(PageOpen, LinkOpensInThePopupUnlessNoPad) {
   Open("01001", 0);
   EXPECT_EQ(window.document.bodyWrites, 0);
-  EXPECT_EQ(host.titles.size(), 1u);
+  // The page still shows what it showed: its title and the caption stay.
+  EXPECT_EQ(host.titles.size(), 0u);
   Prepare("ISNOPAD=1\r\n");
   Open("01001", 0);
   EXPECT_EQ(window.document.bodyWrites, 1);

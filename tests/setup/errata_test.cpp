@@ -79,7 +79,11 @@ TEST_F(Errata, Cases) {
     EXPECT_EQ(!gFailures.empty(), c.fails);
     EXPECT_FALSE(fx::Exists(dir / "sys/biblefix.tex"));
     EXPECT_FALSE(fx::Exists(dir / "sys/outline.tex"));
-    EXPECT_EQ(fx::Names(dir / "sys"), (std::vector<std::string>{"biblefix.txt", "outline.txt"}));
+    // No copy is left beside the texts; only the writers' lock file stays.
+    std::vector<std::string> names;
+    for (const std::string& name : fx::Names(dir / "sys"))
+      if (name.size() < 5 || name.compare(name.size() - 5, 5, ".lock") != 0) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"biblefix.txt", "outline.txt"}));
   }
 }
 

@@ -52,6 +52,9 @@ TEST_F(Import, UserTextLayout) {
        "$\r\n01001:=\n$1a\r\n00000:=\n$\r\n"},
       {"numbers that are no numbers count as 0", "x\tGen\t1\t1\ta\n", "00001:=\n$1a\r\n"},
       {"large numbers keep their last five digits", "x\t123\t456\t1\ta\n", "23456:=\n$1a\r\n"},
+      // A TAB right after a lead byte is part of that character, for the
+      // cutting as for the counting.
+      {"a TAB inside a character cuts no column", "x\t1\t1\t2\t\xD6\tdef\n", "01001:=\n$2\xD6\tdef\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,6 +81,22 @@ TEST_F(Import, NameIndexAndList) {
 
 // A listed value loses its blanks when read, so the name of the text is
 // made without them: written and listed under the same name.
+// A name that is not UTF-8, or that GBK cannot hold, would lose bytes to
+// "?" and two files would become one text: it is refused with a message.
+TEST_F(Import, NamesThatLoseBytesAreRefused) {
+  fx::WriteFile(dir / "cfg/bible.ini", "[config]\r\nEQUATEFILE=\r\n");
+  for (const char* file : {"a\xE9.txt", "a\xE8.txt", "b\xF0\x9F\x98\x80.txt"}) {
+    SCOPED_TRACE(file);
+    ResetRunState();
+    fx::WriteFile(dir / file, "x\t1\t1\t1\ta\n");
+    ImportBible(dir / file);
+    EXPECT_FALSE(gFailures.empty());
+    EXPECT_NE(std::string(gMessage.GetBuffer()).find("导入文件名无效"), std::string::npos);
+  }
+  EXPECT_EQ(fx::Names(dir / "cfg"), std::vector<std::string>{"bible.ini"});
+  EXPECT_EQ(Cfg("bible.ini"), "[config]\r\nEQUATEFILE=\r\n");
+}
+
 TEST_F(Import, BlanksLeaveTheName) {
   struct Case {
     const char* file;
@@ -86,6 +105,7 @@ TEST_F(Import, BlanksLeaveTheName) {
   const Case cases[] = {
       {"My Bible.txt", "usr/mybible.txt"},
       {"a\tb c.v2.txt", "usr/abc.txt"},
+      {"a\"b\".txt", "usr/ab.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

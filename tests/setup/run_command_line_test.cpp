@@ -1,5 +1,6 @@
 // Every command-line form of cfg/kalvex.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "run_kalvex.h"
 
@@ -109,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
              {{"sys/outline.inx", kOutlineNumbered}}},
         Form{"help followed by a name is a list", {"-help", "sys\\outline"}, u8"已建立索引", 0,
              kNone, true, {{"sys/outline.inx", kOnlyEnd}}},
+        // Nothing the tool knows: the usage, and the run fails.
+        Form{"unknown option alone", {"-zzzzz"}, u8"用法:", 1, kNone, true, {}},
+        Form{"short unknown option", {"-zz"}, u8"用法:", 1, kNone, true, {}},
+        Form{"single index without a name", {"-buildinx"}, u8"用法:", 1, kNone, true, {}},
         Form{"name outside cfg refused", {"-buildinx", "..\\sys\\outline"}, u8"文件名无效", 1,
              kNone, true, {}},
         Form{"rooted name refused", {"/etc/passwd", "usr\\kjv"}, u8"文件名无效", 1, kNone, true,
@@ -157,6 +162,27 @@ TEST(CommandLineImport, ABrokenCharacterKeepsTheNextLine) {
   fx::RunResult r = inst.Run({"-q", "-import", "niv.txt"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(inst.Read("bible.ini"), "[config]\r\nEQUATEFILE=usr\\kjv\xB0,usr\\niv\r\nWRITER=me\r\n");
+}
+
+// Under a file-size limit the tool is not killed by the signal: the write
+// fails and is reported like a full disk.
+TEST(CommandLineImport, AFileSizeLimitIsReportedLikeAFullDisk) {
+  fx::Installation inst;
+  MakeInstallation(inst);
+  std::string lines;
+  for (int verse = 1; verse <= 200; ++verse)
+    lines += "x\t1\t1\t" + std::to_string(verse) + "\tsome words of this verse\n";
+  fx::WriteFile(inst.root() + "/big.txt", lines);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 2048;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  fx::RunResult r = inst.Run({"-import", "big.txt"});
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(u8"无法写入文件"), std::string::npos) << r.err;
+  EXPECT_FALSE(kx::IsRegularFile(inst.cfg() + "/usr/big.txt"));
 }
 
 // A section that runs past its text's end fails the run, and the errata

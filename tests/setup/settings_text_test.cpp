@@ -57,6 +57,8 @@ TEST(SettingsText, SetIniValue) {
       {"[PPTMODE]\r\nA=1", "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=new\r\n", false},
       {"", "[config]\r\nEQUATEFILE=new\r\n", false},
       {"EQUATEFILE=old\xB0\r\nWRITER=me\r\n", "EQUATEFILE=new\r\nWRITER=me\r\n", true},
+      // A quote right after a lead byte still closes the value.
+      {"EQUATEFILE=\"a\xB0\"\r\nX=1\r\nY=\"z\"\r\n", "EQUATEFILE=new\r\nX=1\r\nY=\"z\"\r\n", true},
       // A file ending in a lone CR gets no doubled CR.
       {"[PPTMODE]\r\nA=1\r", "[PPTMODE]\r\nA=1\r\n[config]\r\nEQUATEFILE=new\r\n", false},
       {"[config]\r", "[config]\r\nEQUATEFILE=new\r\n", false},
@@ -72,6 +74,23 @@ TEST(SettingsText, SetIniValue) {
     SCOPED_TRACE(c.text);
     TextString text(c.text);
     EXPECT_EQ(SetIniValue(text, "EQUATEFILE=", TextString("new")), c.found);
+    EXPECT_STREQ(text.GetBuffer(), c.after);
+  }
+}
+
+TEST(SettingsText, AValueNeverStartsALine) {
+  const TextString value("\"a\xB0\nWRITER=evil\r");
+  struct Case {
+    const char* text;
+    const char* after;
+  } cases[] = {
+      {"[config]\r\nEQUATEFILE=old\r\n", "[config]\r\nEQUATEFILE=a\xB0WRITER=evil\r\n"},
+      {"[config]\r\n", "[config]\r\nEQUATEFILE=a\xB0WRITER=evil\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextString text(c.text);
+    SetIniValue(text, "EQUATEFILE=", value);
     EXPECT_STREQ(text.GetBuffer(), c.after);
   }
 }

@@ -14,6 +14,7 @@
 #include "layout_file.h"
 #include "main_frame.h"
 #include "notes_transfer.h"
+#include "page_request.h"
 #include "page_resources.h"
 #include "page_tables.h"
 #include "page_view.h"
@@ -215,6 +216,39 @@ TEST(PageTables, HeadersAndCounts) {
   EXPECT_EQ(TableInfoById(4)->count, 183);
 }
 
+// What a request for a record shows: its page, the next record's when it
+// names none (for the page loaded only), the reader page for a book; nothing
+// for a record its table does not have.
+TEST(PageRequest, PageOfTheRecord) {
+  PageRequest empty;
+  for (const PageTableInfo& info : kPageTables)
+    for (int r = 1; r + 1 < info.count && !empty.table; ++r)
+      if (info.table[r].page[0] == '\0' && info.table[r + 1].page[0] != '\0') empty = {info.table, r};
+  ASSERT_NE(empty.table, nullptr) << "a record without a page of its own";
+  struct Case {
+    PageRequest request;
+    bool found;
+    std::string page, loaded;
+  } cases[] = {
+      {{BibleTable, 23}, true, "19", "pendrik.htm"},
+      {{BibleTable, 0}, true, "chaord.htm", "chaord.htm"},
+      {{StudyTable, 79}, true, "revorvi.htm", "revorvi.htm"},
+      {empty, true, "", empty.table[empty.record + 1].page},
+      {{BibleTable, 78}, false, "", ""},
+      {{BibleTable, -1}, false, "", ""},
+      {{nullptr, 0}, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("record " + std::to_string(c.request.record));
+    std::string page, loaded;
+    EXPECT_EQ(c.request.Page(false, &page), c.found);
+    EXPECT_EQ(c.request.LoadedPage(&loaded), c.found);
+    EXPECT_EQ(page, c.page);
+    if (c.loaded.size() == 2) EXPECT_EQ(loaded, "pendrik.htm");
+    else EXPECT_EQ(loaded, c.loaded);
+  }
+}
+
 // "bible.ini" through the shell's helpers, in a tree made by the test.
 class IniTest : public ::testing::Test {
  protected:
@@ -249,6 +283,20 @@ TEST_F(IniTest, MissingFileReadsOneAndEmpty) {
   EXPECT_EQ(r.bottom, 400);
   ReadDefaultPage();
   EXPECT_EQ(g_nActiveTable, 0);
+}
+
+// A record chosen in a table becomes its selection and is saved with the
+// table and the records of the other tables.
+TEST_F(IniTest, SelectionIsSavedAndRequested) {
+  WriteIni("[config]\r\nDEFAULTPAGE=1,10,5,3\r\n");
+  ReadDefaultPage();
+  const int kept = TableSelected(StudyTable);
+  PageRequest request = TableSelection::Select(StudyTable, 7);
+  EXPECT_EQ(request.table, StudyTable);
+  EXPECT_EQ(request.record, 7);
+  EXPECT_EQ(ReadIniString("config", "DEFAULTPAGE"), "2,10,7,3");
+  EXPECT_EQ(TableSelection::SelectedIn(StudyTable).record, 7);
+  TableSelected(StudyTable) = kept;
 }
 
 TEST_F(IniTest, DefaultPageFromTheFile) {
@@ -440,8 +488,10 @@ TEST(LayoutFile, PathAndAtomicWrite) {
   std::string text;
   ASSERT_TRUE(ReadLayoutFile(path, &text));
   EXPECT_EQ(text, "two");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+  // Beside the file stays only the writers' (empty) lock file.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
       << "no temporary file stays";
+  EXPECT_TRUE(fs::exists(path + ".lock"));
   EXPECT_FALSE(ReadLayoutFile(dir.string(), &text)) << "a folder is no layout file";
   fs::remove_all(dir);
 }

@@ -3,7 +3,9 @@
 // which sets scenes up and dumps the state; the actions under test are real
 // X input sent by the test at the script's pauses. Needs a display.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 
 #include "command_ids.h"
 #include "layout_file.h"
+#include "own_display.h"
 
 namespace fs = std::filesystem;
 
@@ -129,22 +132,7 @@ class ReaderTree : public ::testing::Test {
   // A display of the test's own for real input: no window of a test running
   // beside it can cover the reader or take the pointer.
   void UseOwnDisplay() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      // No reset when the last client leaves: the reader is started again at once.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
+    std::string number = StartOwnDisplay(&xvfb_);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     if (!ownDisplay_) {
       const char* old = getenv("DISPLAY");
@@ -823,6 +811,71 @@ TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemAndTheChapter) {
   }
 }
 
+// The first page view starts loading before the frame is built. Whichever
+// table's record is restored, its page is asked for once and loads once,
+// in the web process that the notes view shares.
+TEST_F(ReaderTree, FirstPageLoadsTheRestoredRecordOnceInTheSharedWebProcess) {
+  struct Case {
+    const char* defaultPage;
+    const char* page;
+  } cases[] = {
+      {"2,0,5,0", "/keepwatchsuffrage.htm"},  // the study table, record 5
+      {"3,0,0,4", "/tu01.htm"},               // the reference table, record 4
+      {"1,51,0,0", "/pendrik.htm"},           // the Bible table, John
+      {"1,0,0,0", "/chaord.htm"},             // the Bible table's header
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultPage);
+    WriteIni(BaseIni(std::string("DEFAULTPAGE=") + c.defaultPage + "\r\n", true));
+    ASSERT_EQ(Run({"wait-loads 1", "settle 20", DumpStep("d.txt"), "processes " + (root_ / "p.txt").string(),
+                   "close"}),
+              0);
+    auto d = Dump("d.txt");
+    EXPECT_EQ(d["pages"], "1");
+    EXPECT_NE(d["page0.address"].find(c.page), std::string::npos) << d["page0.address"];
+    EXPECT_EQ(d["page0.navigations"], "1");
+    EXPECT_EQ(d["page0.loads"], "1");
+    auto p = Dump("p.txt");
+    EXPECT_NE(p["page.process"], "0");
+    EXPECT_EQ(p["page.process"], p["pane207.process"]);
+  }
+}
+
+// With PENDRIK_TIMING set, the reader writes one line on standard error once
+// the chapter the component built is on the screen, naming it.
+TEST_F(ReaderTree, TimingNoteTellsWhenTheRestoredChapterIsPainted) {
+  if (!WithComponent()) GTEST_SKIP() << "the component is not built";
+  ASSERT_TRUE(WriteDemoIni({"DEFAULT=1", "DEFAULTPAGE=1,51,0,0", "BOOKDEFAULT=1", "BOOKPAGE=" + std::string(43, '!') +
+                                                                                  "#" + std::string(24, '!')}));
+  // The reader inherits standard error and the variable.
+  fs::path err = root_ / "stderr.txt";
+  int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  int saved = dup(STDERR_FILENO);
+  dup2(file, STDERR_FILENO);
+  close(file);
+  setenv("PENDRIK_TIMING", "1", 1);
+  pid_t pid = Start({"wait-title 3", "wait-file " + (root_ / "go").string(), "close"});
+  // The note comes after the title, once the page has painted.
+  std::string text;
+  for (int i = 0; i < 300 && text.find("\n", text.find("pendrik: first page painted")) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    text = ReadFile(err);
+  }
+  std::ofstream(root_ / "go") << "";
+  int status = Finish(pid);
+  unsetenv("PENDRIK_TIMING");
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  ASSERT_EQ(status, 0);
+  size_t at = text.find("pendrik: first page painted ");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string line = text.substr(at, text.find('\n', at) - at);
+  EXPECT_NE(line.find(" ms after start: "), std::string::npos) << line;
+  EXPECT_NE(line.find(u8"3章"), std::string::npos) << line;
+  EXPECT_EQ(text.find("pendrik: first page painted", at + 1), std::string::npos) << "one note only";
+}
+
 // Files under cfg that pages name are served with the pages; names outside
 // cfg are refused.
 TEST_F(ReaderTree, PagesReachPicturesUnderCfgWithoutRegardToCase) {
@@ -993,6 +1046,26 @@ TEST_F(ReaderTree, NotesExportAndImport) {
   EXPECT_FALSE(fs::exists(notes / "demo.inx")) << "the index is built again by the component";
 }
 
+// Another program (another reader's component, say) holds the notes file's
+// lock for longer than a writer waits: the import fails and changes nothing.
+TEST_F(ReaderTree, NotesImportWhileTheNotesAreLockedFailsAndKeepsThem) {
+  WriteIni(BaseIni("WRITER=demo\r\n"));
+  fs::path notes = Documents() / "pendrik";
+  WriteFile(notes / "demo.nte", "LIVE");
+  WriteFile(notes / "demo.inx", "INDEX");
+  WriteFile(root_ / "in.nte", "NEW");
+  int lock = open((notes / "demo.nte.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_TRUE(lock >= 0 && flock(lock, LOCK_EX) == 0);
+  int status = Run({"wait-loads 1", "choose " + (root_ / "in.nte").string(), "cmd 144", DumpStep("i.txt"), "close"});
+  close(lock);
+  ASSERT_EQ(status, 0);
+  std::string messages = Dump("i.txt")["messages"];
+  EXPECT_NE(messages.find("导入笔记:导入失败！|"), std::string::npos) << messages;
+  EXPECT_EQ(ReadFile(notes / "demo.nte"), "LIVE");
+  EXPECT_EQ(ReadFile(notes / "demo.inx"), "INDEX");
+  EXPECT_FALSE(fs::exists(notes / "demo.bak"));
+}
+
 TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {
   for (const char* writer : {"../x", "a/b", ""}) {
     SCOPED_TRACE(writer);
@@ -1043,7 +1116,7 @@ TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
   EXPECT_EQ(d1["cfg.cat:查经笔记"], ";category;笔记");
   EXPECT_EQ(d1["cfg.最大字体"], "30;hidden;最大字体") << "the widths are stored last first";
   EXPECT_EQ(d1["cfg.标准栏宽"], "20;;标准栏宽");
-  EXPECT_EQ(d1["cfg.展开内容"], "仅展经文;;展开内容");
+  EXPECT_EQ(d1["cfg.展开内容"], "经文人地名;;展开内容") << "the demo previews names and places";
   EXPECT_EQ(d1["cfg.阅读经文模式"], "书版自然段式;;阅读经文模式");
   EXPECT_EQ(d1["cfg.经文插件"], "False;hidden;经文插件") << "hidden outside the parallel mode";
   EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;hidden;King James");

@@ -18,7 +18,7 @@ class KeyedTexts : public StudyTest {
     WriteRecordsAtStart(install.cfg() / "sys/biblefix",
                         {{"%MAMRE^", "%MAMRE^=幔利：肥美(创13:18)"},
                          {"@伯特利#", "@伯特利#=伯特利：神的家[创28:19]_灵意:天梯"},
-                         {"@名字#", "名字灵意:更多"},
+                         {"名字", "名字灵意:更多"},
                          {"@空#", "没有找到注解。"}});
     WriteRecordsAtStart(install.cfg() / "sys/livewheel",
                         {{"001", "a_b,1,2,3,4,5,6,7,8,9,10,11,12,13,14"}, {"005", "x,y"}});
@@ -53,7 +53,7 @@ TEST_F(KeyedTexts, BiblefixThroughLocDoc) {
       {"", "<b>伯特利</b>", "<b>伯特利</b>=伯特利：神的家 <a href=01028>创28:19</a><br>灵意:天梯"},
       {"NOSPIRT=1\r\n", "<B>伯特利</B>", "<b>伯特利</b>=伯特利：神的家 <a href=01028>创28:19</a><br>"},
       // The meaning is cut only after the start.
-      {"NOSPIRT=1\r\n", "@名字#", "名字"},
+      {"NOSPIRT=1\r\n", "名字", "名字"},
       // A record that says it is missing counts as missing.
       {"", "@空#", "没有找到注解。"},
       {"", "@nothing#", "没有找到注解。"},

@@ -174,11 +174,14 @@ TEST_F(StudyPages, KeyedTextsByNameAndRecord) {
       {"revoree#r11", "", "<h1><key:r11>见证人</h1>\r\n<br>(<a href=66011>启11:3</a>)"},
       // Without "#" the link text names the record.
       {"revoree", "r01", "<h1><key:r01>启示一</h1>"},
-      {"revoree#r99", "", ""},
-      {"nothing#001", "", ""},
+      // What names nothing says so.
+      {"revoree#r99", "", "<big>找不到“revoree#r99”</big><br><br>文本“revoree”中没有这一项。"},
+      {"nothing#001", "", "<big>找不到“nothing#001”</big><br><br>没有找到文本文件“nothing.txt”。"},
       // Only plain text names of the installation.
-      {"sys\\revoree#r11", "", ""},
-      {"..\\cfg\\sys\\revoree#r11", "", ""},
+      {"sys\\revoree#r11", "",
+       "<big>找不到“sys\\revoree#r11”</big><br><br>没有找到文本文件“sys\\revoree.txt”。"},
+      {"..\\cfg\\sys\\revoree#r11", "",
+       "<big>找不到“..\\cfg\\sys\\revoree#r11”</big><br><br>没有找到文本文件“..\\cfg\\sys\\revoree.txt”。"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.key);

@@ -91,7 +91,8 @@ TEST_F(Files, AProfileWriteOnAFileItCannotReadWholeWritesNothing) {
     g_reads = 0;
     EXPECT_FALSE(WritePrivateProfileStringA("config", "USEGBK", "1", ini.c_str()));
     EXPECT_EQ(Read(ini), kSettings);
-    EXPECT_EQ(Names(folder), std::set<std::string>{"bible.ini"});
+    // No copy is left; only the (empty) lock file of writers stays.
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"bible.ini", "bible.ini.lock"}));
   }
   // Read whole, the same write is made and keeps the other lines.
   g_fault = Fault::kNone;
@@ -156,11 +157,41 @@ TEST_F(Files, ACopyLeftByAKilledWriterGoesWithTheNextWrite) {
   ASSERT_TRUE(living.IsOpen());
   EXPECT_TRUE(WritePrivateProfileStringA("config", "USEGBK", "1", ini.c_str()));
   std::set<std::string> left = Names(folder);
-  std::set<std::string> expected = {"bible.ini", "bible.ini.backup", "bible.ini.new-mine",
+  std::set<std::string> expected = {"bible.ini", "bible.ini.backup", "bible.ini.new-mine", "bible.ini.lock",
                                     living.TemporaryPath().substr(folder.size() + 1)};
   EXPECT_EQ(left, expected);
   living.Discard();
-  EXPECT_EQ(Names(folder).size(), 3u);
+  EXPECT_EQ(Names(folder).size(), 4u);
+}
+
+// Whether another process could take the lock of path now.
+bool AnotherProcessCanLock(const std::string& path) {
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(Files, ALockTakenAgainByItsHolderIsHeldUntilTheOuterOneGoes) {
+  Write(ini, kSettings);
+  {
+    files::Lock outer(ini);
+    ASSERT_TRUE(outer.Held());
+    {
+      // The same file under another spelling, without any wait: a nested
+      // writer never waits for its own process.
+      files::Lock inner(folder + "/./bible.ini", 0);
+      EXPECT_TRUE(inner.Held());
+      EXPECT_TRUE(WritePrivateProfileStringA("config", "USEGBK", "1", ini.c_str()));
+    }
+    EXPECT_FALSE(AnotherProcessCanLock(ini));
+  }
+  EXPECT_TRUE(AnotherProcessCanLock(ini));
+  EXPECT_EQ(Read(ini), "[config]\r\nWRITER=demo\r\nEQUATEFILE=usr\\kjv\r\nREADMODEL=1\r\nUSEGBK=1\r\n");
 }
 
 TEST_F(Files, LinksAreNeverWrittenThrough) {

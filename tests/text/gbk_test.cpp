@@ -1,6 +1,9 @@
 #include "platform/text/gbk.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <random>
 
 namespace {
 
@@ -35,6 +38,56 @@ TEST(Gbk, UnmappableCharactersBecomeQuestionMarks) {
   EXPECT_EQ(Utf16ToGbk(u"\x0E01" "x"), "?x");         // Thai
   EXPECT_EQ(Utf8ToGbk(std::string("a\xC3(b")), "a?(b");  // broken UTF-8
   EXPECT_EQ(Utf8ToGbk(std::string("\xE0\xB8\x81z")), "?z");  // Thai in UTF-8
+}
+
+// GbkToUtf16 goes by a table; the C library's converter (behind GbkToUtf8,
+// with the same rules for bad bytes) is the reference it must equal.
+std::u16string ByConverter(const std::string& gbk) {
+  std::string utf8 = GbkToUtf8(gbk);
+  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+  std::string bytes(utf8.size() * 2 + 2, '\0');
+  char* in = utf8.data();
+  size_t inLeft = utf8.size();
+  char* to = bytes.data();
+  size_t toLeft = bytes.size();
+  iconv(cd, &in, &inLeft, &to, &toLeft);
+  iconv_close(cd);
+  std::u16string out((bytes.size() - toLeft) / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return out;
+}
+
+TEST(Gbk, TableEqualsTheConverterForEveryByteAndTwoByteCode) {
+  int compared = 0, characters = 0;
+  for (int b = 0; b < 256; ++b) {
+    std::string one(1, static_cast<char>(b));
+    ASSERT_EQ(GbkToUtf16(one), ByConverter(one)) << "byte " << b;
+    for (int second = 0; second < 256; ++second) {
+      // Alone, and followed by a letter (a second byte that is no
+      // character's must leave the letter alone).
+      std::string two = one + static_cast<char>(second);
+      std::string three = two + "A";
+      std::u16string wide = GbkToUtf16(two);
+      ASSERT_EQ(wide, ByConverter(two)) << "bytes " << b << " " << second;
+      ASSERT_EQ(GbkToUtf16(three), ByConverter(three)) << "bytes " << b << " " << second << " A";
+      if (b >= 0x81 && wide.size() == 1 && wide[0] != u'?') ++characters;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 65536);
+  // Code page 936 has over 21,000 two-byte characters.
+  EXPECT_GT(characters, 21000);
+}
+
+TEST(Gbk, TableEqualsTheConverterOverRandomBytes) {
+  std::mt19937 random(936);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(1 + random() % 400, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 3 ? 0x80 + random() % 128 : random() % 256);
+    ASSERT_EQ(GbkToUtf16(bytes), ByConverter(bytes)) << "round " << round;
+  }
 }
 
 }  // namespace

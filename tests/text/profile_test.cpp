@@ -205,8 +205,8 @@ TEST_F(Profile, FailedWriteKeepsTheFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
   EXPECT_EQ(Read(), "[a]\r\nk=1\r\n");
-  // No temporary file is left behind.
-  EXPECT_EQ(std::system(("test $(ls " + folder + " | wc -l) -eq 1").c_str()), 0);
+  // No temporary file is left behind (the writers' lock file stays).
+  EXPECT_EQ(std::system(("test $(ls " + folder + " | grep -v '^bible.ini.lock$' | wc -l) -eq 1").c_str()), 0);
 }
 
 TEST_F(Profile, WritersInTwoProcessesKeepBothChanges) {

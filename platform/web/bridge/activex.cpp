@@ -158,9 +158,8 @@ void ToVariant(const Sited& caller, JSCValue* value, VARIANT* out) {
     else
       VariantSetDouble(out, d);
   } else if (jsc_value_is_object(value) && jsc_value_object_is_instance_of(value, "ActiveXObject")) {
-    JSCValue* idValue = jsc_value_object_get_property(value, kIdProperty);
+    g_autoptr(JSCValue) idValue = jsc_value_object_get_property(value, kIdProperty);
     auto it = g_sitedById.find(static_cast<uint64_t>(jsc_value_to_double(idValue)));
-    g_object_unref(idValue);
     SitedPtr sited = it == g_sitedById.end() ? nullptr : it->second.lock();
     if (sited && sited->dispatch) VariantSetDispatch(out, sited->dispatch.Get());
     else out->vt = VT_NULL;
@@ -173,9 +172,8 @@ void ToVariant(const Sited& caller, JSCValue* value, VARIANT* out) {
     VariantSetDispatch(out, object);
     object->Release();
   } else {
-    gchar* s = jsc_value_to_string(value);
+    g_autofree gchar* s = jsc_value_to_string(value);
     std::u16string text = Utf16(s);
-    g_free(s);
     VariantSetBstr(out, SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
   }
 }
@@ -317,11 +315,9 @@ gboolean SetProperty(JSCClass*, JSCContext* context, gpointer instance, const ch
     else jsc_context_throw(context, "The object's page has gone");
     return TRUE;
   }
-  GPtrArray* args = g_ptr_array_new();
+  g_autoptr(GPtrArray) args = g_ptr_array_new();
   g_ptr_array_add(args, value);
-  JSCValue* result = Call(context, sited, id, name, DISPATCH_PROPERTYPUT, args);
-  g_ptr_array_unref(args);
-  if (result) g_object_unref(result);
+  g_autoptr(JSCValue) result = Call(context, sited, id, name, DISPATCH_PROPERTYPUT, args);
   return TRUE;
 }
 
@@ -430,17 +426,13 @@ void EnsureSite(JSCContext* context, FrameDoc& doc, const CtorData& ctor) {
   dom::Browser* view = g_popupPages.count(doc.pageId) ? nullptr : browser.get();
   doc.site = ComPtr<PageSite>::Adopt(new PageSite(doc.window, view));
   // Leaving the document releases its objects at once.
-  JSCValue* hide = jsc_value_new_function_variadic(
+  g_autoptr(JSCValue) hide = jsc_value_new_function_variadic(
       context, "pendrikPageHide", G_CALLBACK(OnPageHide), new CtorData(ctor),
       [](gpointer d) { delete static_cast<CtorData*>(d); }, G_TYPE_NONE);
-  JSCValue* global = jsc_context_get_global_object(context);
-  JSCValue* name = jsc_value_new_string(context, "pagehide");
-  JSCValue* r = jsc_value_object_invoke_method(global, "addEventListener", JSC_TYPE_VALUE, name,
-                                               JSC_TYPE_VALUE, hide, G_TYPE_NONE);
-  if (r) g_object_unref(r);
-  g_object_unref(name);
-  g_object_unref(global);
-  g_object_unref(hide);
+  g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
+  g_autoptr(JSCValue) name = jsc_value_new_string(context, "pagehide");
+  g_autoptr(JSCValue) r = jsc_value_object_invoke_method(global, "addEventListener", JSC_TYPE_VALUE, name,
+                                                         JSC_TYPE_VALUE, hide, G_TYPE_NONE);
 }
 
 // The objects of the frame document that `ctor` belongs to, made on the first
@@ -456,10 +448,8 @@ FrameDoc* DocFor(JSCContext* context, const CtorData& ctor) {
 int g_cursorX = 0;
 int g_cursorY = 0;
 int NumberProperty(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  int n = value && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
-  if (value) g_object_unref(value);
-  return n;
+  g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
+  return value && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
 }
 
 void OnPointer(GPtrArray* args, gpointer) {
@@ -473,21 +463,16 @@ void OnPointer(GPtrArray* args, gpointer) {
 // Follows the mouse in a document of ours (capturing, so that no page
 // handler can hide it).
 void TrackPointer(JSCContext* context) {
-  JSCValue* global = jsc_context_get_global_object(context);
+  g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
   for (const char* type : {"mousemove", "mouseover"}) {
-    JSCValue* handler = jsc_value_new_function_variadic(context, "pendrikPointer", G_CALLBACK(OnPointer),
-                                                        nullptr, nullptr, G_TYPE_NONE);
-    JSCValue* name = jsc_value_new_string(context, type);
-    JSCValue* capture = jsc_value_new_boolean(context, TRUE);
-    JSCValue* r = jsc_value_object_invoke_method(global, "addEventListener", JSC_TYPE_VALUE, name,
-                                                 JSC_TYPE_VALUE, handler, JSC_TYPE_VALUE, capture,
-                                                 G_TYPE_NONE);
-    if (r) g_object_unref(r);
-    g_object_unref(capture);
-    g_object_unref(name);
-    g_object_unref(handler);
+    g_autoptr(JSCValue) handler = jsc_value_new_function_variadic(
+        context, "pendrikPointer", G_CALLBACK(OnPointer), nullptr, nullptr, G_TYPE_NONE);
+    g_autoptr(JSCValue) name = jsc_value_new_string(context, type);
+    g_autoptr(JSCValue) capture = jsc_value_new_boolean(context, TRUE);
+    g_autoptr(JSCValue) r = jsc_value_object_invoke_method(global, "addEventListener", JSC_TYPE_VALUE, name,
+                                                           JSC_TYPE_VALUE, handler, JSC_TYPE_VALUE, capture,
+                                                           G_TYPE_NONE);
   }
-  g_object_unref(global);
 }
 
 gpointer Construct(GPtrArray* args, gpointer data) {
@@ -497,9 +482,8 @@ gpointer Construct(GPtrArray* args, gpointer data) {
     jsc_context_throw(context, "ActiveXObject needs a ProgID");
     return nullptr;
   }
-  gchar* s = jsc_value_to_string(static_cast<JSCValue*>(g_ptr_array_index(args, 0)));
+  g_autofree gchar* s = jsc_value_to_string(static_cast<JSCValue*>(g_ptr_array_index(args, 0)));
   std::string progid = s ? s : "";
-  g_free(s);
   FrameDoc* doc = DocFor(context, *ctor);
   if (!doc) {
     jsc_context_throw(context, "ActiveXObject: the page has gone");
@@ -544,20 +528,18 @@ void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame) {
   if (!browser) browser = std::make_unique<PageBrowser>(pageId);
   if (webkit_frame_is_main_frame(frame)) browser->SetUri(uri);
 
-  JSCContext* context = webkit_frame_get_js_context(frame);
+  g_autoptr(JSCContext) context = webkit_frame_get_js_context(frame);
   FrameDoc& doc = g_frames[frameId];
   doc.pageId = pageId;
   doc.generation = ++g_generation;
   doc.js = std::make_shared<JsFrame>(context, doc.generation);
 
   JSCClass* cls = ObjectClass(context);
-  JSCValue* constructor = jsc_class_add_constructor_variadic(
+  g_autoptr(JSCValue) constructor = jsc_class_add_constructor_variadic(
       cls, "ActiveXObject", G_CALLBACK(Construct), new CtorData{frameId, doc.generation},
       [](gpointer d) { delete static_cast<CtorData*>(d); }, G_TYPE_POINTER);
   jsc_context_set_value(context, "ActiveXObject", constructor);
-  g_object_unref(constructor);
   TrackPointer(context);
-  g_object_unref(context);
 }
 
 void MarkPopupPage(uint64_t pageId) { g_popupPages.insert(pageId); }
@@ -596,6 +578,13 @@ int LiveObjectCount() {
   for (auto& [id, doc] : g_frames)
     for (auto& object : doc.objects) count += object->dispatch ? 1 : 0;
   return count;
+}
+
+void PreloadServer(const std::string& progid) {
+  InprocServer server;
+  if (!ResolveInprocServer(progid, &server)) return;
+  std::string ignored;
+  LoadServer(server, &ignored);
 }
 
 }  // namespace bridge

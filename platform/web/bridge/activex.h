@@ -4,6 +4,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dom/dom.h"
 
@@ -37,5 +38,10 @@ void ReleasePage(uint64_t pageId);
 
 // Count of live objects, for the tests' look at the release rules.
 int LiveObjectCount();
+
+// Loads the library registered for the ProgID ahead of its first object. A
+// library that is not registered or does not load is left alone: the first
+// object asked for reports why.
+void PreloadServer(const std::string& progid);
 
 }  // namespace bridge

@@ -6,8 +6,11 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/web/bridge/activex.h"
 #include "platform/web/bridge/winhost.h"
@@ -108,14 +111,19 @@ void OnWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame*
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, GVariant* data) {
   ShareSymbols();
+  // The component writes settings, notes and texts from this process: a
+  // write beyond the file-size limit fails with EFBIG and is reported like a
+  // full disk, instead of the signal ending the web process.
+  std::signal(SIGXFSZ, SIG_IGN);
   guint64 active = 0;
   const gchar* caption = "";
   const gchar* registry = "";
   GVariantIter* popups = nullptr;
+  GVariantIter* preload = nullptr;
   gint32 screenWidth = 0, screenHeight = 0;
   if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(webproto::kInitFormat)))
-    g_variant_get(data, "(t&s&satii)", &active, &caption, &registry, &popups, &screenWidth,
-                  &screenHeight);
+    g_variant_get(data, "(t&s&satiias)", &active, &caption, &registry, &popups, &screenWidth,
+                  &screenHeight, &preload);
   if (popups) {
     guint64 page;
     while (g_variant_iter_next(popups, "t", &page)) bridge::MarkPopupPage(page);
@@ -130,4 +138,18 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   g_signal_connect(extension, "user-message-received", G_CALLBACK(OnExtensionMessage), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(OnWindowObjectCleared), nullptr);
+  if (preload) {
+    auto* progids = new std::vector<std::string>;
+    const gchar* progid;
+    while (g_variant_iter_next(preload, "&s", &progid)) progids->push_back(progid);
+    g_variant_iter_free(preload);
+    // While the page's first request waits on the reader, the libraries load.
+    g_idle_add(
+        [](gpointer data) {
+          std::unique_ptr<std::vector<std::string>> list(static_cast<std::vector<std::string>*>(data));
+          for (const std::string& id : *list) bridge::PreloadServer(id);
+          return G_SOURCE_REMOVE;
+        },
+        progids);
+  }
 }

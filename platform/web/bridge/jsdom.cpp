@@ -7,21 +7,17 @@ namespace bridge {
 std::u16string Utf16(const char* utf8) {
   if (!utf8) return {};
   glong n = 0;
-  gunichar2* w = g_utf8_to_utf16(utf8, -1, nullptr, &n, nullptr);
+  g_autofree gunichar2* w = g_utf8_to_utf16(utf8, -1, nullptr, &n, nullptr);
   if (!w) return {};
-  std::u16string text(reinterpret_cast<const char16_t*>(w), n);
-  g_free(w);
-  return text;
+  return std::u16string(reinterpret_cast<const char16_t*>(w), n);
 }
 
 std::string Utf8(const std::u16string& text) {
   glong n = 0;
-  gchar* s = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()),
-                             static_cast<glong>(text.size()), nullptr, &n, nullptr);
+  g_autofree gchar* s = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()),
+                                        static_cast<glong>(text.size()), nullptr, &n, nullptr);
   if (!s) return {};
-  std::string out(s, n);
-  g_free(s);
-  return out;
+  return std::string(s, n);
 }
 
 JsFrame::JsFrame(JSCContext* c, uint64_t id) : context(JSC_CONTEXT(g_object_ref(c))), frameId(id) {}
@@ -61,10 +57,8 @@ class Val {
   }
   std::u16string Str() const {
     if (!*this) return {};
-    gchar* s = jsc_value_to_string(v_);
-    std::u16string text = Utf16(s);
-    g_free(s);
-    return text;
+    g_autofree gchar* s = jsc_value_to_string(v_);
+    return Utf16(s);
   }
   int Int() const { return *this ? jsc_value_to_int32(v_) : 0; }
   bool Bool() const { return *this && jsc_value_to_boolean(v_); }
@@ -171,12 +165,10 @@ Val Helper(const JsFramePtr& frame, const char* name, std::initializer_list<JSCV
   // holds.
   auto* cached = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(c), "pendrik-dom-helpers"));
   if (!cached) {
-    cached = jsc_context_evaluate(c, kHelpers, -1);
-    if (!cached || !jsc_value_is_object(cached)) {
-      if (cached) g_object_unref(cached);
-      return Val();
-    }
-    g_object_set_data_full(G_OBJECT(c), "pendrik-dom-helpers", cached, g_object_unref);
+    g_autoptr(JSCValue) evaluated = jsc_context_evaluate(c, kHelpers, -1);
+    if (!evaluated || !jsc_value_is_object(evaluated)) return Val();
+    cached = evaluated;
+    g_object_set_data_full(G_OBJECT(c), "pendrik-dom-helpers", g_steal_pointer(&evaluated), g_object_unref);
   }
   Val fn(jsc_value_object_get_property(cached, name));
   if (!fn.get() || !jsc_value_is_function(fn.get())) return Val();
@@ -214,8 +206,6 @@ class JsElement : public dom::Element {
   dom::ElementPtr Parent() override { return Wrap(Get("parentElement")); }
   dom::ElementPtr OffsetParent() override { return Wrap(Get("offsetParent")); }
   int OffsetTop() override { return Get("offsetTop").Int(); }
-  int OffsetLeft() override { return Get("offsetLeft").Int(); }
-  int OffsetWidth() override { return Get("offsetWidth").Int(); }
   int OffsetHeight() override { return Get("offsetHeight").Int(); }
   int ScrollTop() override { return Get("scrollTop").Int(); }
   void SetScrollTop(int top) override {
@@ -268,10 +258,6 @@ class JsEvent : public dom::Event {
     alt_ = event["altKey"].Bool();
     ctrl_ = event["ctrlKey"].Bool();
     shift_ = event["shiftKey"].Bool();
-    clientX_ = event["clientX"].Int();
-    clientY_ = event["clientY"].Int();
-    screenX_ = event["screenX"].Int();
-    screenY_ = event["screenY"].Int();
     src_ = WrapElement(frame, event["srcElement"].get());
   }
   ~JsEvent() override { g_object_unref(value_); }
@@ -282,10 +268,6 @@ class JsEvent : public dom::Event {
   bool AltKey() override { return alt_; }
   bool CtrlKey() override { return ctrl_; }
   bool ShiftKey() override { return shift_; }
-  int ClientX() override { return clientX_; }
-  int ClientY() override { return clientY_; }
-  int ScreenX() override { return screenX_; }
-  int ScreenY() override { return screenY_; }
   dom::ElementPtr SrcElement() override { return src_; }
   void Cancel() override {
     if (!frame_->alive()) return;
@@ -302,7 +284,6 @@ class JsEvent : public dom::Event {
   std::u16string type_;
   int button_, keyCode_;
   bool alt_, ctrl_, shift_;
-  int clientX_, clientY_, screenX_, screenY_;
   dom::ElementPtr src_;
 };
 

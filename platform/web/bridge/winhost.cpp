@@ -21,10 +21,10 @@ struct Answer {
 using AnswerPtr = std::shared_ptr<Answer>;
 
 void TakeReply(WebKitUserMessage* message, Answer* answer) {
-  if (message) {
-    GVariant* p = webkit_user_message_get_parameters(message);
+  g_autoptr(WebKitUserMessage) owned = message;
+  if (owned) {
+    GVariant* p = webkit_user_message_get_parameters(owned);
     if (p) answer->reply = g_variant_ref(p);
-    g_object_unref(message);
   }
   answer->done = true;
 }
@@ -75,10 +75,9 @@ LRESULT BridgeWindowHost::SendMessage(HWND window, UINT message, WPARAM wParam, 
     const auto* wide = reinterpret_cast<const char16_t*>(wParam);
     std::u16string title(wide);
     glong n = 0;
-    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(title.data()),
-                                  static_cast<glong>(title.size()), nullptr, &n, nullptr);
+    g_autofree gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(title.data()),
+                                             static_cast<glong>(title.size()), nullptr, &n, nullptr);
     if (utf8) text.assign(utf8, n);
-    g_free(utf8);
     number = 0;
   }
   Send(id, webproto::kSendMessage,
@@ -108,31 +107,29 @@ POINT BridgeWindowHost::CursorPos() {
 // message box waits as long as the user takes; the clipboard answers at once.
 int BridgeWindowHost::MessageBox(HWND owner, const std::string& text, const std::string& caption,
                                  UINT type) {
-  GVariant* reply = Ask(webproto::kMessageBox,
-                        g_variant_new(webproto::kMessageBoxFormat,
-                                      static_cast<guint64>(webproto::IdFromHandle(owner)),
-                                      GbkToUtf8(text).c_str(), GbkToUtf8(caption).c_str(), type),
-                        0);
+  g_autoptr(GVariant) reply =
+      Ask(webproto::kMessageBox,
+          g_variant_new(webproto::kMessageBoxFormat, static_cast<guint64>(webproto::IdFromHandle(owner)),
+                        GbkToUtf8(text).c_str(), GbkToUtf8(caption).c_str(), type),
+          0);
   if (!reply) return WindowHost::MessageBox(owner, text, caption, type);
   gint32 answer = IDCANCEL;
   if (g_variant_is_of_type(reply, G_VARIANT_TYPE(webproto::kMessageBoxReplyFormat)))
     g_variant_get(reply, webproto::kMessageBoxReplyFormat, &answer);
-  g_variant_unref(reply);
   return answer;
 }
 
 // The dialog waits as long as the user takes, as a message box does.
 bool BridgeWindowHost::ChooseColour(HWND owner, uint32_t initial, uint32_t* chosen) {
-  GVariant* reply = Ask(webproto::kColourDialog,
-                        g_variant_new(webproto::kColourDialogFormat,
-                                      static_cast<guint64>(webproto::IdFromHandle(owner)), initial),
-                        0);
+  g_autoptr(GVariant) reply = Ask(
+      webproto::kColourDialog,
+      g_variant_new(webproto::kColourDialogFormat, static_cast<guint64>(webproto::IdFromHandle(owner)), initial),
+      0);
   if (!reply) return false;
   gboolean ok = FALSE;
   guint32 colour = 0;
   if (g_variant_is_of_type(reply, G_VARIANT_TYPE(webproto::kColourDialogReplyFormat)))
     g_variant_get(reply, webproto::kColourDialogReplyFormat, &ok, &colour);
-  g_variant_unref(reply);
   if (ok) *chosen = colour;
   return ok;
 }
@@ -143,14 +140,13 @@ void BridgeWindowHost::SetClipboardText(const std::string& text) {
 }
 
 std::string BridgeWindowHost::ClipboardText() {
-  GVariant* reply = Ask(webproto::kClipboardGet, nullptr, 5000);
+  g_autoptr(GVariant) reply = Ask(webproto::kClipboardGet, nullptr, 5000);
   std::string text;
   if (reply && g_variant_is_of_type(reply, G_VARIANT_TYPE(webproto::kClipboardGetReplyFormat))) {
     const gchar* utf8 = nullptr;
     g_variant_get(reply, "(&s)", &utf8);
     text = Utf8ToGbk(utf8 ? utf8 : "");
   }
-  if (reply) g_variant_unref(reply);
   return text;
 }
 

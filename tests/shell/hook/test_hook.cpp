@@ -166,6 +166,24 @@ bool MenuItemShown(wxMenuBar* bar, int id) {
   return item && item->GetMenuItem() && gtk_widget_get_mapped(item->GetMenuItem());
 }
 
+// Where the toolkit draws a widget within its parent, on the screen ("" when
+// it does not: hidden, or placed outside the parent).
+std::string DrawnRect(GtkWidget* widget) {
+  GtkWidget* parent = widget ? gtk_widget_get_parent(widget) : nullptr;
+  if (!parent || !gtk_widget_is_drawable(widget)) return std::string();
+  gint x = 0, y = 0;
+  if (!gtk_widget_translate_coordinates(widget, parent, 0, 0, &x, &y)) return std::string();
+  wxRect drawn = wxRect(x, y, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget))
+                     .Intersect(wxRect(0, 0, gtk_widget_get_allocated_width(parent),
+                                       gtk_widget_get_allocated_height(parent)));
+  if (drawn.IsEmpty()) return std::string();
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  gint tx = 0, ty = 0, ox = 0, oy = 0;
+  if (!gtk_widget_translate_coordinates(parent, top, drawn.x, drawn.y, &tx, &ty)) return std::string();
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  return RectText(wxRect(ox + tx, oy + ty, drawn.width, drawn.height));
+}
+
 // Where things lie on the screen and their state, one named key a value:
 // the pane groups (captions, pins, tabs, edge buttons, floating frames),
 // the toolbars (their chevron and the buttons cut off), the open pane menu.
@@ -235,7 +253,13 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
     out << "\n";
     for (size_t i = 0; i < tb->GetToolCount(); ++i) {
       wxAuiToolBarItem* item = tb->FindToolByIndex(i);
-      if (item->GetKind() == wxITEM_SEPARATOR || item->GetWindow()) continue;
+      if (item->GetKind() == wxITEM_SEPARATOR) continue;
+      if (wxWindow* control = item->GetWindow()) {
+        // A box on the bar: where the toolkit draws it (nothing when hidden),
+        // which is not always where the bar placed it.
+        out << "control" << control->GetId() << ".rect=" << DrawnRect(control->GetHandle()) << "\n";
+        continue;
+      }
       wxRect r = tb->GetToolRect(item->GetId());
       r.SetPosition(tb->ClientToScreen(r.GetPosition()));
       out << "tool" << item->GetId() << ".rect=" << RectText(r) << "\n";
@@ -251,6 +275,7 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
       out << "customize.bar" << i << "=" << Utf8(box->GetLabel()) << "," << box->GetValue() << "\n";
       out << "customize.bar" << i << ".rect=" << RectText(box->GetScreenRect()) << "\n";
     }
+    out << "customize.labels=" << RectText(dialog->labelsBox()->GetScreenRect()) << "\n";
     if (wxWindow* ok = dialog->FindWindow(wxID_OK))
       out << "customize.ok=" << RectText(ok->GetScreenRect()) << "\n";
     out << "customize.page=" << dialog->book()->GetSelection() << "\n";

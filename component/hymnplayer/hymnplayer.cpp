@@ -7,6 +7,8 @@
 //   p.Stop();
 //   p.Playing              // true while music is left to play
 //   p.URL                  // the file it plays, found in the midi folder
+//   p.NoOutput             // true when the last Play found no MIDI output
+//                          // (no sound device, no synthesizer)
 //
 // The path's last name is the file; it is looked up in the midi folder
 // without regard to case, so a page can name no file outside that folder.
@@ -39,8 +41,9 @@ constexpr int kMaxTimes = 20;
 
 std::atomic<long> g_live{0};
 
-enum : DISPID { kPlay = 1, kStop, kPlaying, kUrl };
-const DispMember kMembers[] = {{"Play", kPlay}, {"Stop", kStop}, {"Playing", kPlaying}, {"URL", kUrl}};
+enum : DISPID { kPlay = 1, kStop, kPlaying, kUrl, kNoOutput };
+const DispMember kMembers[] = {
+    {"Play", kPlay}, {"Stop", kStop}, {"Playing", kPlaying}, {"URL", kUrl}, {"NoOutput", kNoOutput}};
 
 // Absolute path of this library, or empty.
 std::string ModulePath() { return LibraryPathOf(reinterpret_cast<void*>(&ModulePath)); }
@@ -84,6 +87,15 @@ std::u16string Text(const VARIANT& v) {
   return text;
 }
 
+// The player, remembering why its stream would not open.
+class HymnMidi : public CMIDI {
+ public:
+  MMRESULT lastError = MMSYSERR_NOERROR;
+
+ protected:
+  void OnError(MMRESULT result) override { lastError = result; }
+};
+
 class HymnPlayer
     : public ComObject<Implements<IDispatch, IID_IDispatch>, Implements<ScriptSafety, IID_IObjectSafety>> {
  public:
@@ -114,6 +126,9 @@ class HymnPlayer
       case kUrl:
         if (result) VariantSetBstr(result, SysAllocStringLen(url_.data(), static_cast<UINT>(url_.size())));
         return S_OK;
+      case kNoOutput:
+        if (result) VariantSetBool(result, noOutput_);
+        return S_OK;
     }
     return DISP_E_MEMBERNOTFOUND;
   }
@@ -128,6 +143,7 @@ class HymnPlayer
     player_.Stop(false);
     url_.clear();
     bytes_.clear();
+    noOutput_ = false;
     std::u16string name = FileName(path);
     if (name.empty()) return false;
     std::string file = FindInFolder(MidiFolder(), Utf16ToUtf8(name));
@@ -138,7 +154,11 @@ class HymnPlayer
     if (times < 1) times = 1;
     if (times > kMaxTimes) times = kMaxTimes;
     player_.SetRoundLimit(static_cast<DWORD>(times));
-    if (!player_.Create(bytes_.data(), static_cast<DWORD>(bytes_.size())) || !player_.Play()) return false;
+    player_.lastError = MMSYSERR_NOERROR;
+    if (!player_.Create(bytes_.data(), static_cast<DWORD>(bytes_.size())) || !player_.Play()) {
+      noOutput_ = player_.lastError == MMSYSERR_NODRIVER;
+      return false;
+    }
     url_ = name;
     return true;
   }
@@ -148,8 +168,9 @@ class HymnPlayer
   }
 
   std::string bytes_;  // the player borrows them
-  CMIDI player_;
+  HymnMidi player_;
   std::u16string url_;
+  bool noOutput_ = false;
 };
 
 LibraryClassFactory<HymnPlayer> g_factory;

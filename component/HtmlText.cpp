@@ -1,0 +1,47 @@
+// Escaping text from data where it enters a page.
+#include "component/HtmlText.h"
+
+#include <string>
+
+#include "common/ChineseForms.h"
+#include "platform/text/gbk.h"
+
+namespace {
+
+void Escape(TextString& text, bool attribute) {
+  const char* bytes = text.GetBuffer();
+  const int length = text.GetLength();
+  std::string escaped;
+  escaped.reserve(static_cast<size_t>(length) + 16);
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '&') escaped += "&amp;";
+    else if (c == '<') escaped += "&lt;";
+    else if (c == '>') escaped += "&gt;";
+    else if (attribute && (c <= ' ' || c == '"' || c == '\'' || c == '=' || c == '`' || c == 0x7F))
+      escaped += "&#" + std::to_string(c) + ";";
+    else escaped += static_cast<char>(c);
+  }
+  if (static_cast<int>(escaped.size()) == length) return;
+  text.SetLength(0);
+  text.Append(escaped.data(), static_cast<int>(escaped.size()));
+}
+
+}  // namespace
+
+void EscapeHtmlText(TextString& text) { Escape(text, false); }
+
+void EscapeHtmlAttribute(TextString& text) { Escape(text, true); }
+
+void NoteTextFromPage(BSTR text, TextString& out) {
+  std::u16string units;
+  if (text) {
+    const UINT stored = SysStringLen(text);
+    for (UINT i = 0; i < stored && text[i] != 0; ++i) {
+      if (text[i] == u'\u20AC') units += u"&#8364;";
+      else units += text[i];
+    }
+  }
+  out.Assign(Utf16ToGbkWithReferences(units.data(), units.size()).c_str());
+  if (USEGBK) out.ToSimplified();
+}

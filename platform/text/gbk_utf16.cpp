@@ -1,0 +1,38 @@
+// GBK to UTF-16 by table: the result pages of a search are converted
+// whole, and a table lookup per character is several times faster than the
+// C library's converter. The table is the converter's own (make_gbk_table),
+// and unconvertible input becomes "?" by the same rules as gbk.cpp's.
+#include "platform/text/gbk.h"
+#include "platform/text/gbk_table.h"
+
+#include <memory>
+
+std::u16string GbkToUtf16(const char* gbk, size_t length) {
+  if (!gbk || length == 0) return std::u16string();
+  // Never more units than bytes; the buffer is not cleared first.
+  std::unique_ptr<char16_t[]> buffer(new char16_t[length]);
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(gbk);
+  const unsigned char* end = in + length;
+  char16_t* to = buffer.get();
+  while (in < end) {
+    unsigned b = *in;
+    if (b < 0x80) {
+      // Runs of ASCII (the page's markup) go without a lookup.
+      do {
+        *to++ = static_cast<char16_t>(*in++);
+      } while (in < end && *in < 0x80);
+    } else if (b >= 0x81 && b <= 0xFE && in + 1 < end && in[1] >= 0x40 && in[1] <= 0xFE) {
+      unsigned second = in[1];
+      char16_t c = kGbkDoubleByte[(b - 0x81) * kGbkTrailCount + (second - 0x40)];
+      *to++ = c ? c : u'?';
+      // An unmapped code with a valid second byte is one character; a
+      // second byte of 0x7F is not, and is read again on its own.
+      in += c || second != 0x7F ? 2 : 1;
+    } else {
+      char16_t c = b >= 0x81 && b <= 0xFE ? 0 : kGbkHighByte[b - 0x80];
+      *to++ = c ? c : u'?';
+      ++in;
+    }
+  }
+  return std::u16string(buffer.get(), static_cast<size_t>(to - buffer.get()));
+}

@@ -1,0 +1,118 @@
+// Study pages, the daily-study frameset and a missing installation in the
+// running reader under a window manager, driven by the real pointer: names
+// preview their notes as references do, the caption names the page shown,
+// and a reader without its settings says so.
+#include "reader_session.h"
+
+namespace reader {
+namespace {
+
+constexpr int kWorker = 7;      // 查经: 合 神心意的工人 (worker1.htm)
+constexpr int kDailyStudy = 0;  // 查经: 每日读经, the daily-study frameset
+constexpr int kPrevDay = 151;
+constexpr int kNextDay = 152;
+
+// A scene step: where the first element of the tag with the text lies in
+// the page view ("at-TAG-X-Y", its middle), passed back in the address's hash.
+std::string LocateStep(const std::string& tag, const std::string& text) {
+  return "js (function(){var a=document.getElementsByTagName('" + tag +
+         "');for(var i=0;i<a.length;i++){if(a[i].innerText=='" + text +
+         "'){var r=a[i].getBoundingClientRect();location.hash='at-" + tag + "-'+Math.round(r.left+r.width/2)+'-'+"
+         "Math.round(r.top+r.height/2);return;}}location.hash='missing';})();";
+}
+
+using ReaderPages = Session;
+
+TEST_F(ReaderPages, NamesOfPersonsAndPlacesPreviewTheirNotes) {
+  ASSERT_TRUE(WithComponent());
+  WriteDemoIni({});
+  struct Case {
+    const char* tag;  // U: a person, B: a place
+    const char* name;
+  } cases[] = {{"U", "大卫"}, {"B", "伯利恒"}};
+  std::vector<std::string> steps = {"wait-loads 1", "tree 2 " + std::to_string(kWorker), "wait-loads 2",
+                                    "settle 10"};
+  for (const Case& c : cases) {
+    std::string pinned = std::string("pinned-") + c.tag;
+    steps.push_back(LocateStep(c.tag, c.name));
+    steps.push_back(std::string("wait-address #at-") + c.tag);
+    for (const std::string& step : Pause(pinned + ".txt")) steps.push_back(step);
+  }
+  steps.push_back("close");
+  Start(steps);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pinned = std::string("pinned-") + c.tag;
+    auto d = Await(pinned + ".txt");
+    Box view = BoxOf(d["page0.view00.rect"]);
+    ASSERT_FALSE(view.empty());
+    int x = 0, y = 0;
+    ASSERT_EQ(sscanf(HashText(d["page0.address"]).substr(5).c_str(), "%d-%d", &x, &y), 2) << d["page0.address"];
+    MoveTo(view.x + x - 8, view.y + y);
+    MoveTo(view.x + x, view.y + y);
+    EXPECT_TRUE(WaitFor([] { return ShownPopups().size() == 1; }, 4000)) << "no preview of the name";
+    Shot(ShotPath(std::string("name_preview_") + c.tag), Box{0, 0, 1280, 1024});
+    if (!ShownPopups().empty())
+      EXPECT_NE(ShownPopups()[0].name.find(c.name), std::string::npos) << ShownPopups()[0].name;
+    // Off the name and off the page: the preview goes.
+    MoveTo(5, 1000);
+    EXPECT_TRUE(WaitFor([] { return ShownPopups().empty(); }, 3000));
+    Go(pinned + ".txt");
+  }
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(ReaderPages, CaptionNamesTheFramesetAfterTheNextAndThePreviousDay) {
+  ASSERT_TRUE(WithComponent());
+  WriteDemoIni({});
+  std::vector<std::string> steps = {"wait-loads 1", "tree 2 " + std::to_string(kDailyStudy), "wait-loads 2",
+                                    "settle 20"};
+  auto add = [&](std::vector<std::string> more) { steps.insert(steps.end(), more.begin(), more.end()); };
+  add(Pause("frameset.txt"));
+  add({"settle 20"});
+  add(Pause("next.txt"));
+  add({"settle 20"});
+  add(Pause("prev.txt"));
+  steps.push_back("close");
+  Start(steps);
+  auto d = Await("frameset.txt");
+  std::string tab = d["page0.title"];
+  ASSERT_FALSE(tab.empty()) << d["page0.address"] << " loads " << d["page0.loads"];
+  for (auto [tool, pause, next] : {std::make_tuple(kNextDay, "frameset.txt", "next.txt"),
+                                   std::make_tuple(kPrevDay, "next.txt", "prev.txt")}) {
+    SCOPED_TRACE(tool);
+    Box button = BoxOf(d["tool" + std::to_string(tool) + ".rect"]);
+    ASSERT_FALSE(button.empty());
+    ClickAt(button.cx(), button.cy());
+    Go(pause);
+    d = Await(next);
+    EXPECT_EQ(d["page0.title"], tab) << "the tab names the frameset";
+    EXPECT_NE(MainCaption().find(tab), std::string::npos) << MainCaption() << " / " << tab;
+    EXPECT_EQ(MainCaption().find("页1"), std::string::npos) << MainCaption();
+  }
+  Shot(ShotPath("frameset_caption"), Box{0, 0, 1280, 1024});
+  Go("prev.txt");
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(ReaderPages, WithoutItsSettingsFolderTheReaderSaysWhatIsMissing) {
+  ASSERT_TRUE(WithComponent());
+  fs::remove_all(root_ / "cfg");
+  std::vector<std::string> steps = {"wait-loads 1", "settle 10",
+                                    "js location.hash=encodeURIComponent(document.body.innerText);",
+                                    "settle 3"};
+  for (const std::string& step : Pause("start.txt")) steps.push_back(step);
+  steps.push_back("close");
+  Start(steps);
+  auto d = Await("start.txt");
+  Shot(ShotPath("no_settings"), Box{0, 0, 1280, 1024});
+  std::string text = HashText(d["page0.address"]);
+  EXPECT_NE(text.find("找不到设置文件夹"), std::string::npos) << text;
+  EXPECT_NE(text.find((root_ / "cfg").string()), std::string::npos) << text;
+  EXPECT_NE(MainCaption().find("找不到设置"), std::string::npos) << MainCaption();
+  Go("start.txt");
+  EXPECT_EQ(Finish(), 0);
+}
+
+}  // namespace
+}  // namespace reader

@@ -1,0 +1,140 @@
+// Preview pop-ups in the running reader under a window manager, driven by
+// the real pointer and keys: a pop-up goes when the pointer has left it,
+// with the pop-up it was opened from, and never shows while the reader is
+// minimised; the page under a pop-up is painted again when it goes.
+#include "reader_session.h"
+
+namespace reader {
+namespace {
+
+// Tree records of the Bible table.
+constexpr int kPentateuch = 2;  // 摩西五经, the page 五经总论
+constexpr int kGenesis = 3;
+
+// A scene step: the link (tag A) or name element whose text is `text` is
+// pinned at a known place of the page view (40,60; 160 x 40), so that the
+// test knows where to point. The address's hash tells whether it was found.
+std::string PinStep(const std::string& tag, const std::string& text) {
+  return "js (function(){var a=document.getElementsByTagName('" + tag +
+         "');for(var i=0;i<a.length;i++){if(a[i].innerText=='" + text +
+         "'){var s=a[i].style;s.position='fixed';s.left='40px';s.top='60px';s.display='block';"
+         "s.width='160px';s.height='40px';s.zIndex=99;location.hash='pinned';return;}}"
+         "location.hash='missing';})();";
+}
+
+// Where the pinned element lies on the screen.
+int PinX(const Box& view) { return view.x + 120; }
+int PinY(const Box& view) { return view.y + 80; }
+
+class ReaderPopups : public Session {
+ protected:
+  // Starts the reader on a page of the Bible tree with an element pinned;
+  // the page view's place on the screen.
+  Box StartOn(int record, const std::string& tag, const std::string& text) {
+    std::vector<std::string> steps = {"wait-loads 1", "tree 1 " + std::to_string(record), "wait-loads 2",
+                                      "settle 10", PinStep(tag, text), "wait-address #pinned", "settle 5"};
+    for (const std::string& step : Pause("scene.txt")) steps.push_back(step);
+    steps.push_back("close");
+    Start(steps);
+    auto d = Await("scene.txt");
+    EXPECT_NE(d["page0.address"].find("#pinned"), std::string::npos) << d["page0.address"];
+    frame_ = std::stoul(d["frame.xid"].empty() ? "0" : d["frame.xid"], nullptr, 16);
+    return BoxOf(d["page0.view00.rect"]);
+  }
+  void End() {
+    Go("scene.txt");
+    EXPECT_EQ(Finish(), 0);
+  }
+  unsigned long frame_ = 0;
+};
+
+TEST_F(ReaderPopups, PopupGoesWhenThePointerLeavesItForThePage) {
+  ASSERT_TRUE(WithComponent());
+  WriteDemoIni({});
+  Box view = StartOn(kPentateuch, "A", "创1:1");
+  ASSERT_FALSE(view.empty());
+  MoveTo(PinX(view) - 10, PinY(view));
+  MoveTo(PinX(view), PinY(view));
+  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "the preview of 创1:1 shows";
+  ShownWindow popup = ShownPopups()[0];
+  EXPECT_NE(popup.name.find("创1:1"), std::string::npos) << popup.name;
+  // Into the pop-up, where the user reads on: it stays.
+  MoveTo(popup.box.cx(), popup.box.y + 8);
+  MoveTo(popup.box.cx() + 20, popup.box.cy());
+  Sleep(1200);
+  EXPECT_EQ(ShownPopups().size(), 1u) << "the pop-up under the pointer stays";
+  // Out again, onto a plain part of the page, with one move.
+  MoveTo(view.x + view.w - 40, view.y + view.h - 40);
+  EXPECT_TRUE(WaitFor([] { return ShownPopups().empty(); }, 3000)) << "the pop-up the pointer left goes";
+  Shot(ShotPath("popup_left"), Box{0, 0, 1280, 1024});
+  End();
+}
+
+TEST_F(ReaderPopups, NestedPopupGoesWithThePopupItWasOpenedFrom) {
+  ASSERT_TRUE(WithComponent());
+  WriteDemoIni({});
+  Box view = StartOn(kGenesis, "A", "4");
+  ASSERT_FALSE(view.empty());
+  ClickAt(PinX(view), PinY(view));
+  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "chapter 4 opens in a pop-up";
+  ShownWindow first = ShownPopups()[0];
+  // The user takes the pop-up and opens a link in it with the keys.
+  ClickAt(first.box.x + first.box.w - 30, first.box.y + first.box.h - 30);
+  Xdo("key Tab");
+  Xdo("key Tab");
+  Xdo("key Return");
+  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 2; })) << "a pop-up opens from the pop-up";
+  Shot(ShotPath("popup_nested"), Box{0, 0, 1280, 1024});
+  Xdo("key Escape");
+  EXPECT_TRUE(WaitFor([] { return ShownPopups().empty(); }, 3000))
+      << "Escape closes the pop-up and the one opened from it; still shown: " << ShownPopups().size();
+  End();
+}
+
+TEST_F(ReaderPopups, NoPopupShowsWhileTheReaderIsMinimised) {
+  ASSERT_TRUE(WithComponent());
+  WriteDemoIni({"OPENDELAYTIME=1500"});
+  Box view = StartOn(kPentateuch, "A", "创1:1");
+  ASSERT_FALSE(view.empty());
+  ASSERT_NE(frame_, 0u);
+  MoveTo(PinX(view) - 10, PinY(view));
+  MoveTo(PinX(view), PinY(view));
+  // The open delay runs on while the user minimises the reader.
+  Xdo("windowminimize " + std::to_string(frame_));
+  Sleep(2500);
+  EXPECT_TRUE(ShownPopups().empty()) << "a pop-up shows alone on the desktop";
+  Shot(ShotPath("popup_minimised"), Box{0, 0, 1280, 1024});
+  // Back from the task bar: no preview left over either.
+  Xdo("windowactivate --sync " + std::to_string(frame_));
+  Xdo("mousemove 1200 1000");
+  Sleep(1000);
+  EXPECT_TRUE(ShownPopups().empty());
+  End();
+}
+
+TEST_F(ReaderPopups, AreaThePopupCoveredIsPaintedAgain) {
+  ASSERT_TRUE(WithComponent());
+  WriteDemoIni({});
+  Box view = StartOn(kPentateuch, "A", "创1:1");
+  ASSERT_FALSE(view.empty());
+  // The page as it is, with the pointer off it.
+  MoveTo(5, 1000);
+  Sleep(500);
+  Box page{view.x, view.y + 100, view.w, view.h - 100};
+  Shot(ShotPath("repaint_before"), page);
+  MoveTo(PinX(view) - 10, PinY(view));
+  MoveTo(PinX(view), PinY(view));
+  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "the preview of 创1:1 shows";
+  Shot(ShotPath("repaint_popup"), Box{0, 0, 1280, 1024});
+  MoveTo(5, 1000);
+  ASSERT_TRUE(WaitFor([] { return ShownPopups().empty(); }, 3000));
+  Sleep(800);
+  Shot(ShotPath("repaint_after"), page);
+  long changed = DifferentPixels(ShotPath("repaint_before"), ShotPath("repaint_after"));
+  EXPECT_GE(changed, 0);
+  EXPECT_LT(changed, 50) << "the page where the pop-up was is not painted again";
+  End();
+}
+
+}  // namespace
+}  // namespace reader
