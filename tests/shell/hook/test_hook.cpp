@@ -606,6 +606,24 @@ class TestDriver : public wxTimer {
     std::string verb = line.substr(0, line.find(' '));
     std::string arg = line.size() > verb.size() ? line.substr(verb.size() + 1) : std::string();
     CChildFrame* active = m_frame->ActivePage();
+    if (verb == "tree") {
+      // A scene: the record chosen in its tree (a test of what a page does
+      // once open; a test of choosing clicks the item after "reveal").
+      int table = atoi(arg.c_str());
+      int record = atoi(arg.substr(arg.find(' ') + 1).c_str());
+      const PageTableInfo* info = TableInfoById(table);
+      if (!info) return true;
+      m_frame->ShowPane(info->paneId, false);
+      auto* pane = dynamic_cast<CTreePane*>(m_frame->PaneContent(info->paneId));
+      if (!pane) return false;
+      wxTreeCtrl* tree = pane->tree();
+      wxTreeItemId item = FindRecord(tree, tree->GetRootItem(), record);
+      if (item.IsOk()) {
+        if (tree->GetSelection() == item) tree->Unselect();
+        tree->SelectItem(item);
+      }
+      return true;
+    }
     if (verb == "reveal") {
       // The record's tree shown, its item in view (its folders open), not
       // chosen: the test clicks it.
