@@ -233,16 +233,16 @@ void CMainFrame::KeepPlaceWhenShown(const wxPoint& place) {
   m_placeChecks = 40;  // two seconds at most
   m_placeTimer.SetOwner(this);
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    if (!IsShownOnScreen() || --m_placeChecks <= 0) {
-      if (m_placeChecks <= 0) m_placeTimer.Stop();
-      return;
-    }
-    // The user's own moves and a maximised window are left alone.
-    if (IsMaximized() || IsFullScreen() || IsIconized() || GetPosition() == m_place) {
+    if (!IsShownOnScreen()) return;
+    // A maximised window is left alone.
+    if (IsMaximized() || IsFullScreen() || IsIconized() || --m_placeChecks <= 0) {
       m_placeTimer.Stop();
       return;
     }
-    Move(m_place);
+    // The window manager may place the window only some time after it was
+    // mapped, after our first look found it where it belongs: it is watched
+    // for the whole two seconds.
+    if (GetPosition() != m_place) Move(m_place);
   }, m_placeTimer.GetId());
   m_placeTimer.Start(50);
 }
