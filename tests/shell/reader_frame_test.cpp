@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "own_display.h"
+#include "reader_process.h"
 
 namespace fs = std::filesystem;
 
@@ -157,41 +158,8 @@ class ReaderFrame : public ::testing::Test {
 
   // Starts the reader with the script and returns at once: the test sends
   // its input while the script waits for the files the test makes.
-  pid_t Start(const std::vector<std::string>& steps) {
-    std::ofstream script(root_ / "script.txt");
-    for (const std::string& step : steps) script << step << "\n";
-    script.close();
-    // The program runs from the tree, so that its layout file (named after
-    // the program) belongs to the test.
-    std::error_code ec;
-    if (!fs::exists(Program())) fs::copy_file(PENDRIK_BIN, Program(), ec);
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(root_.c_str()) != 0) _exit(126);
-      setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-      setenv("HOME", (root_ / "home").c_str(), 1);
-      setenv("PENDRIK_WEBEXT_DIR", (fs::path(DEMO_CFG_DIR) / "webext").c_str(), 1);
-      setenv("PENDRIK_TEST_SCRIPT", (root_ / "script.txt").c_str(), 1);
-      setenv("PENDRIK_TEST_TIMEOUT", "60", 1);
-      execl(Program().c_str(), Program().c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
-  }
-  int Finish(pid_t pid) {
-    auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(150)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-  }
+  pid_t Start(const std::vector<std::string>& steps) { return readerprocess::Start(root_, steps, "60"); }
+  int Finish(pid_t pid) { return readerprocess::Finish(pid, std::chrono::seconds(150)); }
 
   // A state dump written by the "dump" step, one named value a line.
   std::map<std::string, std::string> Dump(const std::string& name) {

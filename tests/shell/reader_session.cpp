@@ -1,4 +1,5 @@
 #include "reader_session.h"
+#include "reader_process.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -204,44 +205,12 @@ bool Session::WithComponent() {
   return system(command.c_str()) == 0;
 }
 
-void Session::Start(const std::vector<std::string>& steps) {
-  std::ofstream script(root_ / "script.txt");
-  for (const std::string& step : steps) script << step << "\n";
-  script.close();
-  // The program runs from the tree, so that its layout file (named after
-  // the program) belongs to the test.
-  fs::path program = root_ / "pendrik";
-  std::error_code ec;
-  if (!fs::exists(program)) fs::copy_file(PENDRIK_BIN, program, ec);
-  fs::create_directories(root_ / "home", ec);
-  pid_ = fork();
-  if (pid_ == 0) {
-    if (chdir(root_.c_str()) != 0) _exit(126);
-    setenv("PENDRIK_REGISTRY", (root_ / "registry").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("PENDRIK_WEBEXT_DIR", (fs::path(DEMO_CFG_DIR) / "webext").c_str(), 1);
-    setenv("PENDRIK_TEST_SCRIPT", (root_ / "script.txt").c_str(), 1);
-    setenv("PENDRIK_TEST_TIMEOUT", "30", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-}
+void Session::Start(const std::vector<std::string>& steps) { pid_ = readerprocess::Start(root_, steps, "30"); }
 
 int Session::Finish() {
-  auto start = std::chrono::steady_clock::now();
-  int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      pid_ = 0;
-      return -1;
-    }
-    Sleep(50);
-  }
+  const int status = readerprocess::Finish(pid_, std::chrono::seconds(120));
   pid_ = 0;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  return status;
 }
 
 std::string Session::DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }

@@ -601,6 +601,19 @@ class TestDriver : public wxTimer {
   }
 
  private:
+  // The tree of "TABLE RECORD" shown and the record's item in it; false
+  // while the tree's pane is not there yet, `tree` null for an unknown table.
+  bool ShowRecordTree(const std::string& arg, wxTreeCtrl*& tree, wxTreeItemId& item) {
+    const PageTableInfo* info = TableInfoById(atoi(arg.c_str()));
+    if (!info) return true;
+    m_frame->ShowPane(info->paneId, false);
+    auto* pane = dynamic_cast<CTreePane*>(m_frame->PaneContent(info->paneId));
+    if (!pane) return false;
+    tree = pane->tree();
+    item = FindRecord(tree, tree->GetRootItem(), atoi(arg.substr(arg.find(' ') + 1).c_str()));
+    return true;
+  }
+
   // Runs one step; false while it waits.
   bool RunStep(const std::string& line) {
     std::string verb = line.substr(0, line.find(' '));
@@ -609,15 +622,10 @@ class TestDriver : public wxTimer {
     if (verb == "tree") {
       // A scene: the record chosen in its tree (a test of what a page does
       // once open; a test of choosing clicks the item after "reveal").
-      int table = atoi(arg.c_str());
-      int record = atoi(arg.substr(arg.find(' ') + 1).c_str());
-      const PageTableInfo* info = TableInfoById(table);
-      if (!info) return true;
-      m_frame->ShowPane(info->paneId, false);
-      auto* pane = dynamic_cast<CTreePane*>(m_frame->PaneContent(info->paneId));
-      if (!pane) return false;
-      wxTreeCtrl* tree = pane->tree();
-      wxTreeItemId item = FindRecord(tree, tree->GetRootItem(), record);
+      wxTreeCtrl* tree = nullptr;
+      wxTreeItemId item;
+      if (!ShowRecordTree(arg, tree, item)) return false;
+      if (!tree) return true;
       if (item.IsOk()) {
         if (tree->GetSelection() == item) tree->Unselect();
         tree->SelectItem(item);
@@ -627,15 +635,10 @@ class TestDriver : public wxTimer {
     if (verb == "reveal") {
       // The record's tree shown, its item in view (its folders open), not
       // chosen: the test clicks it.
-      int table = atoi(arg.c_str());
-      int record = atoi(arg.substr(arg.find(' ') + 1).c_str());
-      const PageTableInfo* info = TableInfoById(table);
-      if (!info) return true;
-      m_frame->ShowPane(info->paneId, false);
-      auto* pane = dynamic_cast<CTreePane*>(m_frame->PaneContent(info->paneId));
-      if (!pane) return false;
-      wxTreeCtrl* tree = pane->tree();
-      wxTreeItemId item = FindRecord(tree, tree->GetRootItem(), record);
+      wxTreeCtrl* tree = nullptr;
+      wxTreeItemId item;
+      if (!ShowRecordTree(arg, tree, item)) return false;
+      if (!tree) return true;
       if (!item.IsOk()) return true;
       tree->EnsureVisible(item);
       // Until the tree is laid out with the item in view, where it stays
