@@ -2,17 +2,30 @@
 # Runs a test program on an X display of its own (Xvfb) with a window
 # manager (openbox), so that its windows get real frames and real focus.
 #   with_window_manager.sh WIDTHxHEIGHT PROGRAM [ARGUMENTS...]
+# The server picks a free display number itself (-displayfd), so tests
+# started side by side never share a display.
 set -eu
 size=$1
 shift
-exec xvfb-run -a -s "-screen 0 ${size}x24" sh -c '
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  trap "kill $wm 2>/dev/null; wait $wm 2>/dev/null" EXIT
-  # The window manager has started when it announces itself on the root.
-  for i in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
-  "$@"
-' sh "$@"
+number=$(mktemp)
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+server=$!
+wm=""
+trap 'kill $wm $server 2>/dev/null; wait $wm $server 2>/dev/null; rm -f "$number"' EXIT
+for i in $(seq 1 600); do
+  [ -s "$number" ] && break
+  sleep 0.05
+done
+[ -s "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+DISPLAY=:$(tr -d '\n' <"$number")
+export DISPLAY
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+# The window manager has started when it announces itself on the root.
+for i in $(seq 1 300); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+status=0
+"$@" || status=$?
+exit $status
