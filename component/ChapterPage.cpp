@@ -15,6 +15,7 @@
 #include "component/Forzvq.h"
 #include "component/HtmlText.h"
 #include "component/IndexEntry.h"
+#include "platform/base/window.h"
 
 namespace {
 
@@ -683,4 +684,10 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
 
   if (excerpt == 0) AppendMenu(out);
   return true;
+}
+
+// A cross-reference label too long for its book name: the key is shown in a
+// message box without an owner; the rendering goes on with the key as label.
+void Forzvq::ReportVerseLabelError(const TextString& key) {
+  MessageBoxA(nullptr, key.GetBuffer(), "经节出错了", MB_OK);
 }
