@@ -2,8 +2,9 @@
 // of the component's state; each page's scripting object works on it.
 //
 // Strings are GBK TextStrings (capacity 256, growth step 256 unless said),
-// lists are StringLists. Fields marked "setting" are filled by ReadConfig on
-// every configuration read and are 0, empty or an empty list until then.
+// lists are StringLists. The values of bible.ini that ReadConfig sets on
+// every configuration read are kept apart, in `settings` and `slide`
+// (Settings.h).
 //
 // How to read this class: the state that many files share comes first; then
 // one section per source file, named after it, with the members that file
@@ -37,6 +38,7 @@
 #include "component/Ces.h"
 #include "component/PageState.h"
 #include "component/PopupView.h"
+#include "component/Settings.h"
 #include "component/TrackLnk.h"
 #include "component/otime.h"
 #include "platform/base/wintypes.h"
@@ -65,6 +67,10 @@ class Forzvq {
   // ============================================================================
   // State that many files share
   // ============================================================================
+  // --- Settings ----------------------------------------------------------
+  EngineSettings settings;
+  SlideSettings slide;
+
   // --- State words -------------------------------------------------------
   // Set by MouseOut when the element's title holds "BoSk"; cleared by MouseOver.
   int bosk = 0;
@@ -75,33 +81,12 @@ class Forzvq {
   int opening = 0;
   // Set while a page is being opened or a click handled.
   int busy = 0;
-  int substitute = 0;      // setting SUBSTITUTE
-  int classic = 0;         // setting CLASSIC
-  int outlineLinks = 0;    // setting LNKOR
   // Every opened page is recorded in the page-state list while non-zero.
   int recordPageState = 1;
-  int messageMode = 0;     // setting MSGMODE
-  int noSpirit = 0;        // setting NOSPIRT
   // 1 while the record being loaded comes from a user text ("usr\").
   int isUserText = 0;
-  // Slide settings of [PPTMODE], in this order.
-  int pptBgc = 0;          // PPTBGC, a colour 0x00BBGGRR
-  int pptFwc = 0;          // PPTFWC, a colour 0x00BBGGRR
-  int pptAdd = 0;          // PPTADD
-  int pptSub = 0;          // PPTSUB
-  int pptMin = 0;          // PPTMIN
-  int pptMax = 0;          // PPTMAX
-  int pptLnHgt = 0;        // PPTLNHGT
-  int pptFtSize = 0;       // PPTFTSIZE
-  int pptLeft = 0;         // PPTLEFT
-  int pptTop = 0;          // PPTTOP
-  int pptWidth = 0;        // PPTWIDTH
-  int pptHeight = 0;       // PPTHEIGHT
-  int slideMode = 0;       // MODE
   // Index of the current day in the reading cycle.
   int dayIndex = 0;
-  int openDelay = 0;       // setting OPENDELAYTIME, ms
-  int closeDelay = 0;      // setting CLOSEDELAYTIME, ms
   // Kind of content the pop-up shows: 0 verses, 1 dated table, 2 places
   // and notes, 3 persons, 4 keyed texts and day readings.
   int previewKind = 0;
@@ -114,17 +99,10 @@ class Forzvq {
   int cursorY = 0;
   // Book of the last reference resolved.
   int currentBook = 0;
-  int readModel = 0;       // setting READMODEL
   // 1 a reading every day, 0 six readings a week.
   int coworkerMode = 0;
-  int extendNote = 0;      // setting EXTENDNOTE
-  int maxSearch = 0;       // setting MAXSEARCH
   // Pop-up width in pixels: screen width times MAXWINDOWWIDTH.
   int maxPopupWidth = 0;
-  int fixHeight = 0;       // setting FIXHIGHT
-  int songWidth = 0;       // setting SONGWIDTH
-  int scrollSpeed = 0;     // setting SCROLLSPEED
-  int noPad = 0;           // setting ISNOPAD
   // Auto-scroll timer, 0 when off.
   int scrollTimer = 0;
   // Pop-up open-delay timer: > 0 pending, -1 fired, 0 none.
@@ -133,9 +111,6 @@ class Forzvq {
   const char* iniPathChars = nullptr;
 
   // --- Texts ---------------------------------------------------------------
-  TextString slideFont;        // setting PPTFAMILY
-  TextString searchWords;      // setting SEARCH; also written by the search
-  TextString exclusionWords;   // setting EXCLUSIVE; likewise
   // "<html><body><STYLE>" + bible.css + "</STYLE>".
   TextString styleText;
   // The whole of zvqpage.js.
@@ -144,9 +119,6 @@ class Forzvq {
   TextString noteKey;
   // Scratch texts: each operation sets the one it uses first.
   TextString work[8];
-  TextString writer;           // setting WRITER
-  TextString bookNames;        // setting CNAME, five bytes per book
-  TextString sysTextPath;      // setting TXTSYSPTH, lower-cased
   // The whole of bible.ini as last loaded (growth step 32768). Every reader
   // loads it again before a lookup, so it also serves as scratch.
   TextString iniText;
@@ -164,13 +136,10 @@ class Forzvq {
   TextString titlePrefix;
   // The version text returned by Ver.
   TextString versionText;
-  TextString sysKeys;          // setting SYSKEY
-  TextString equateFiles;      // setting EQUATEFILE
   // Key of the last chapter or hidden-manna page opened.
   TextString lastKey;
   // Text MouseOver compares to see whether the element is new.
   TextString lastHoverText;
-  BSTR language = nullptr;     // setting LANGUAGE
   // Scratch BSTR for texts passed to the browser, and the pop-up's title.
   BSTR popupTitle = nullptr;
   // Page title sent with message 8001.
@@ -186,11 +155,8 @@ class Forzvq {
   view* popupView = nullptr;
   // The window active when the engine started.
   HWND startWindow = nullptr;
-  StringList bgColors;         // setting CSSBGCOLOR, items "#RRGGBB"
-  StringList textColors;       // setting CSSCOLOR
   StringList longBookNames;    // CCNAME, read at start-up only
   StringList messages;         // CMPSTR, read at start-up only
-  StringList columnWidths;     // setting TABLETDWIDTH
   // Tick of the last search.
   int lastSearchTick = 0;
   // The last page event and its element.

@@ -35,7 +35,7 @@ void Forzvq::HoverOver(view*& popup) {
     openTimer = 0;
   }
   bosk = 0;
-  openTimer = static_cast<int>(SetTimer(nullptr, 0, static_cast<UINT>(openDelay), &Forzvq::OnOpenDelayTimer));
+  openTimer = static_cast<int>(SetTimer(nullptr, 0, static_cast<UINT>(settings.openDelay), &Forzvq::OnOpenDelayTimer));
 }
 
 void Forzvq::LeaveElement() {
