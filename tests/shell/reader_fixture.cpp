@@ -88,7 +88,7 @@ void Drag(int fromX, int fromY, int toX, int toY) {
 
 void OpenCustomizeDialog(const DumpValues& d) {
   Click(BoxOf(d.count(ToolRect(ID_BACK)) ? d.at(ToolRect(ID_BACK)) : ""), 3);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  std::this_thread::sleep_for(std::chrono::milliseconds(kMenuOpeningMs));
   Xdo("key c");
 }
 
@@ -219,7 +219,7 @@ DumpValues ReaderFixture::Dump(const std::string& name) { return ParseDump(ReadF
 std::string ReaderFixture::DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }
 
 std::vector<std::string> ReaderFixture::Pause(const std::string& name) {
-  return {DumpStep(name), "wait-file " + (root_ / ("go-" + name)).string()};
+  return {"wait-still", DumpStep(name), "wait-file " + (root_ / ("go-" + name)).string()};
 }
 
 bool ReaderFixture::ReaderEnded() const {

@@ -73,6 +73,22 @@ void Shot(const fs::path& file, const Box& box = Box{});
 // picture `name` (menus and floating frames are windows of their own).
 std::string ShotStep(const std::string& name);
 
+// The script's fixed pauses, where no state tells that the wait is over,
+// named by what they wait for. Everything else waits on a condition:
+// "wait-still" (what a dump shows is the same at two ticks running),
+// "wait-dump KEY=VALUE" (also "KEY!=VALUE", "KEY~TEXT", "KEY"), and the
+// steps that wait for loads, titles, scripts, panes, menus and dialogs.
+//
+// A menu just opened takes no click in its first half second: GTK tells a
+// press on its title dragged onto an item from a click so.
+inline const std::string kMenuOpening = "settle 6";
+// What must not happen (a second load, a title sent late, a pop-up) is given
+// the time it would take to come.
+inline const std::string kWhatMustNotCome = "settle 20";
+// The same in the test, in milliseconds: a pop-up menu opened by a right
+// click takes keys once it shows, which no dump tells.
+constexpr int kMenuOpeningMs = 700;
+
 // Script steps in parts, joined.
 std::vector<std::string> Steps(std::initializer_list<std::vector<std::string>> parts);
 
@@ -113,8 +129,8 @@ class ReaderFixture : public ::testing::Test {
   // The state dump `name` written by the "dump" step.
   DumpValues Dump(const std::string& name);
   std::string DumpStep(const std::string& name);
-  // The steps that dump the state to `name` and then wait until the test
-  // has sent its input (Go).
+  // The steps that dump the state to `name` once it is still and then wait
+  // until the test has sent its input (Go).
   std::vector<std::string> Pause(const std::string& name);
   // Waits for the dump `name` of the running reader; empty when it never
   // came (or the reader ended first).

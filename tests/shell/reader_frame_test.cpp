@@ -54,7 +54,7 @@ class ReaderFrame : public ReaderFixture {
 // it writes that place again.
 TEST_F(ReaderFrame, WindowComesBackWhereItWasLeft) {
   Place(300, 200, 1100, 800);
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 10"}, Pause("w1"), {"settle 5"}}));
+  pid_t reader = Start(Steps({{"wait-loads 1", "wait-dump frame.rect~300,200,"}, Pause("w1")}));
   auto w1 = Await("w1");
   Box frame = BoxOf(w1["frame.rect"]);
   EXPECT_EQ(300, frame.x) << w1["frame.rect"];
@@ -74,15 +74,15 @@ TEST_F(ReaderFrame, WindowComesBackWhereItWasLeft) {
 // to "bible.ini" once the page takes the focus, as a colour typed into the
 // grid is.
 TEST_F(ReaderFrame, ColourChosenInTheDialogIsWrittenWhenThePageTakesTheFocus) {
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("s1"),
-                              {"settle 5"},
+                              {"wait-dump group.right.flyout=1"},
                               Pause("s2"),
-                              {"settle 3"},
+                              {"wait-dump cfg.editor.rect"},
                               Pause("s3"),
-                              {"settle 5", ShotStep("settings_colour_chosen.png")},
+                              {"wait-dump cfg.unsaved~bg.0,", "wait-still", ShotStep("settings_colour_chosen.png")},
                               Pause("s4"),
-                              {"settle 5"},
+                              {"wait-dump cfg.unsaved=", "wait-still"},
                               {DumpStep("s5"), "close"}}));
   auto s1 = Await("s1");
   ASSERT_FALSE(s1[Pane(ID_PANE_SETTINGS, ".edgetool")].empty()) << "the settings pane sits at the right edge";
@@ -122,13 +122,13 @@ TEST_F(ReaderFrame, ColourChosenInTheDialogIsWrittenWhenThePageTakesTheFocus) {
 // its other pane, and the pane, shown again from the 面版 menu, comes back as
 // a tab of its group.
 TEST_F(ReaderFrame, HideOnATabClosesThatPaneAlone) {
-  pid_t reader = Start(Steps({{"wait-loads 1", WaitPane(ID_PANE_NOTES), "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1", WaitPane(ID_PANE_NOTES)},
                               Pause("h1"),
-                              {"wait-menu open", "settle 2"},
+                              {"wait-menu open"},
                               Pause("h2"),
-                              {"wait-menu closed", "settle 5", ShotStep("hide_one_pane.png")},
+                              {"wait-menu closed", "wait-still", ShotStep("hide_one_pane.png")},
                               Pause("h3"),
-                              {"settle 5"},
+                              {"wait-dump " + Pane(ID_PANE_NOTES, ".shown=1"), "wait-still"},
                               {DumpStep("h4"), "close"}}));
   auto h1 = Await("h1");
   EXPECT_EQ(h1[Pane(ID_PANE_NOTES, ".shown")], "1");
@@ -199,13 +199,13 @@ void ExpectToolbarsApart(const std::map<std::string, std::string>& dump) {
 // Labels turned on in the customize dialog make the buttons wider at once:
 // the boxes of the toolbars move with them and cover no button.
 TEST_F(ReaderFrame, ButtonLabelsLeaveNoBoxOverAButton) {
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("l1"),
-                              {"wait-customize open", "settle 3"},
+                              {"wait-customize open"},
                               Pause("l2"),
-                              {"settle 3"},
+                              {"wait-dump customize.page=3"},
                               Pause("l3"),
-                              {"wait-customize closed", "settle 10", ShotStep("toolbar_labels.png")},
+                              {"wait-customize closed", "wait-still", ShotStep("toolbar_labels.png")},
                               {DumpStep("l4"), "close"}}));
   auto l1 = Await("l1");
   ExpectToolbarsApart(l1);
@@ -231,14 +231,14 @@ TEST_F(ReaderFrame, ButtonLabelsLeaveNoBoxOverAButton) {
 // A layout saved in a narrow window keeps the bars' own rows: when the
 // window grows, bars wrapped onto a second row go back onto one.
 TEST_F(ReaderFrame, ToolbarsWrappedInANarrowWindowGoBackOntoOneRowWhenItGrows) {
-  ASSERT_EQ(Finish(Start({"wait-loads 1", "settle 5", DumpStep("n1"), "close"})), 0);
+  ASSERT_EQ(Finish(Start({"wait-loads 1", "wait-still", DumpStep("n1"), "close"})), 0);
   auto n1 = Dump("n1");
   EXPECT_EQ(n1["bar.标准栏.row"], "0");
   EXPECT_EQ(n1["bar.网页栏.row"], "1") << "wrapped at 1024 pixels";
   ExpectToolbarsApart(n1);
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("n2"),
-                              {"settle 10", ShotStep("toolbars_widened.png")},
+                              {"wait-dump frame.rect~,1280,", "wait-still", ShotStep("toolbars_widened.png")},
                               {DumpStep("n3"), "close"}}));
   auto n2 = Await("n2");
   EXPECT_EQ(n2["bar.网页栏.row"], "1");

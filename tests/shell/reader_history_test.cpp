@@ -35,9 +35,9 @@ TEST_F(ReaderHistory, BackAndForwardAfterTreeChoicesShowTheirPagesInThePage) {
   add(Pause("genesis.txt"));
   add({"wait-title 出1"});
   add(Pause("exodus.txt"));
-  add({"settle 15"});
+  add({"wait-title 创1"});
   add(Pause("back.txt"));
-  add({"settle 15"});
+  add({"wait-title 出1"});
   add(Pause("forward.txt"));
   steps.push_back("close");
   Start(steps);
@@ -57,7 +57,7 @@ TEST_F(ReaderHistory, BackAndForwardAfterTreeChoicesShowTheirPagesInThePage) {
   Box view = BoxOf(d["page0.view00.rect"]);
   MoveTo(view.cx(), view.cy());
   MoveTo(view.cx() + 50, view.cy() + 30);
-  Sleep(800);
+  Sleep(kWhatMustNotComeMs);
   EXPECT_NE(MainCaption().find("创1"), std::string::npos) << MainCaption();
 
   d = ClickAndAwait(d, ToolRect(ID_FORWARD), "back.txt", "forward.txt");
@@ -89,7 +89,7 @@ TEST_F(ReaderHistory, KeysThatNameNothingShowAPageSayingWhatIsMissing) {
   std::vector<std::string> steps = {"wait-loads 1", "reveal 1 " + std::to_string(kGenesis)};
   auto add = [&](std::vector<std::string> more) { steps.insert(steps.end(), more.begin(), more.end()); };
   add(Pause("tree.txt"));
-  add({"wait-title 01051", "settle 5"});
+  add({"wait-title 01051"});
   add(Pause("chapter.txt"));
   for (const Case& c : cases) {
     // A link to the key, where the test can click it.
@@ -97,11 +97,12 @@ TEST_F(ReaderHistory, KeysThatNameNothingShowAPageSayingWhatIsMissing) {
     add({std::string("js var a=document.createElement('a');a.href='") + c.key +
              "';a.innerText='link';var s=a.style;s.position='fixed';s.left='40px';s.top='60px';"
              "s.display='block';s.width='160px';s.height='40px';s.zIndex=99;document.body.appendChild(a);"
-             "location.hash='';",
-         "settle 5"});
+             "location.hash='linked';",
+         "wait-address #linked"});
     add(Pause(name));
-    add({"settle 15", "js location.hash=encodeURIComponent(document.body.innerText.substr(0,200));",
-         "settle 3"});
+    // The page of the key, once loaded whole, passes back its text.
+    add({"wait-title " + std::string(c.key).substr(0, std::string(c.key).find('#')), TextStep(),
+         "wait-address #text-"});
     add(Pause(name + "-shown"));
   }
   steps.push_back("close");

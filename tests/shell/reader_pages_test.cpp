@@ -13,10 +13,9 @@ constexpr int kDailyStudy = 0;  // 查经: 每日读经, the daily-study framese
 // A scene step: where the first element of the tag with the text lies in
 // the page view ("at-TAG-X-Y", its middle), passed back in the address's hash.
 std::string LocateStep(const std::string& tag, const std::string& text) {
-  return "js (function(){var a=document.getElementsByTagName('" + tag +
-         "');for(var i=0;i<a.length;i++){if(a[i].innerText=='" + text +
-         "'){var r=a[i].getBoundingClientRect();location.hash='at-" + tag + "-'+Math.round(r.left+r.width/2)+'-'+"
-         "Math.round(r.top+r.height/2);return;}}location.hash='missing';})();";
+  return ElementStep(tag, text,
+                     "var r=e.getBoundingClientRect();location.hash='at-" + tag +
+                         "-'+Math.round(r.left+r.width/2)+'-'+Math.round(r.top+r.height/2);");
 }
 
 using ReaderPages = Session;
@@ -28,8 +27,7 @@ TEST_F(ReaderPages, NamesOfPersonsAndPlacesPreviewTheirNotes) {
     const char* tag;  // U: a person, B: a place
     const char* name;
   } cases[] = {{"U", "大卫"}, {"B", "伯利恒"}};
-  std::vector<std::string> steps = {"wait-loads 1", "tree 2 " + std::to_string(kWorker), "wait-loads 2",
-                                    "settle 10"};
+  std::vector<std::string> steps = {"wait-loads 1", "tree 2 " + std::to_string(kWorker), "wait-loads 2"};
   for (const Case& c : cases) {
     std::string pinned = std::string("pinned-") + c.tag;
     steps.push_back(LocateStep(c.tag, c.name));
@@ -63,13 +61,14 @@ TEST_F(ReaderPages, NamesOfPersonsAndPlacesPreviewTheirNotes) {
 TEST_F(ReaderPages, CaptionNamesTheFramesetAfterTheNextAndThePreviousDay) {
   ASSERT_TRUE(WithComponent());
   WriteDemoIni({});
+  // A caption the frames would send late is given its time.
   std::vector<std::string> steps = {"wait-loads 1", "tree 2 " + std::to_string(kDailyStudy), "wait-loads 2",
-                                    "settle 20"};
+                                    "wait-dump page0.title", kWhatMustNotCome};
   auto add = [&](std::vector<std::string> more) { steps.insert(steps.end(), more.begin(), more.end()); };
   add(Pause("frameset.txt"));
-  add({"settle 20"});
+  add({kWhatMustNotCome});
   add(Pause("next.txt"));
-  add({"settle 20"});
+  add({kWhatMustNotCome});
   add(Pause("prev.txt"));
   steps.push_back("close");
   Start(steps);
@@ -96,9 +95,8 @@ TEST_F(ReaderPages, CaptionNamesTheFramesetAfterTheNextAndThePreviousDay) {
 TEST_F(ReaderPages, WithoutItsSettingsFolderTheReaderSaysWhatIsMissing) {
   ASSERT_TRUE(WithComponent());
   fs::remove_all(root_ / "cfg");
-  std::vector<std::string> steps = {"wait-loads 1", "settle 10",
-                                    "js location.hash=encodeURIComponent(document.body.innerText);",
-                                    "settle 3"};
+  std::vector<std::string> steps = {"wait-loads 1", TextStep(), "wait-address #text-",
+                                    "wait-dump title~找不到设置"};
   for (const std::string& step : Pause("start.txt")) steps.push_back(step);
   steps.push_back("close");
   Start(steps);

@@ -15,12 +15,13 @@ constexpr int kGenesis = 3;
 // pinned at a known place of the page view (40,60; 160 x 40), so that the
 // test knows where to point. The address's hash tells whether it was found.
 std::string PinStep(const std::string& tag, const std::string& text) {
-  return "js (function(){var a=document.getElementsByTagName('" + tag +
-         "');for(var i=0;i<a.length;i++){if(a[i].innerText=='" + text +
-         "'){var s=a[i].style;s.position='fixed';s.left='40px';s.top='60px';s.display='block';"
-         "s.width='160px';s.height='40px';s.zIndex=99;location.hash='pinned';return;}}"
-         "location.hash='missing';})();";
+  return ElementStep(tag, text,
+                     "var s=e.style;s.position='fixed';s.left='40px';s.top='60px';s.display='block';"
+                     "s.width='160px';s.height='40px';s.zIndex=99;location.hash='pinned';");
 }
+
+// A pop-up the pointer is in stays past its close delay; this is longer.
+constexpr int kPastTheCloseDelayMs = 1200;
 
 // Where the pinned element lies on the screen.
 int PinX(const Box& view) { return view.x + 120; }
@@ -32,7 +33,7 @@ class ReaderPopups : public Session {
   // the page view's place on the screen.
   Box StartOn(int record, const std::string& tag, const std::string& text) {
     std::vector<std::string> steps = {"wait-loads 1", "tree 1 " + std::to_string(record), "wait-loads 2",
-                                      "settle 10", PinStep(tag, text), "wait-address #pinned", "settle 5"};
+                                      PinStep(tag, text), "wait-address #pinned"};
     for (const std::string& step : Pause("scene.txt")) steps.push_back(step);
     steps.push_back("close");
     Start(steps);
@@ -61,7 +62,7 @@ TEST_F(ReaderPopups, PopupGoesWhenThePointerLeavesItForThePage) {
   // Into the pop-up, where the user reads on: it stays.
   MoveTo(popup.box.cx(), popup.box.y + 8);
   MoveTo(popup.box.cx() + 20, popup.box.cy());
-  Sleep(1200);
+  Sleep(kPastTheCloseDelayMs);
   EXPECT_EQ(ShownPopups().size(), 1u) << "the pop-up under the pointer stays";
   // Out again, onto a plain part of the page, with one move.
   MoveTo(view.x + view.w - 40, view.y + view.h - 40);
@@ -99,15 +100,15 @@ TEST_F(ReaderPopups, NoPopupShowsWhileTheReaderIsMinimised) {
   ASSERT_NE(frame_, 0u);
   MoveTo(PinX(view) - 10, PinY(view));
   MoveTo(PinX(view), PinY(view));
-  // The open delay runs on while the user minimises the reader.
+  // The open delay runs on while the user minimises the reader, and ends.
   Xdo("windowminimize " + std::to_string(frame_));
-  Sleep(2500);
+  Sleep(1500 + kWhatMustNotComeMs);
   EXPECT_TRUE(ShownPopups().empty()) << "a pop-up shows alone on the desktop";
   Shot(ShotPath("popup_minimised"), Box{0, 0, 1280, 1024});
   // Back from the task bar: no preview left over either.
   Xdo("windowactivate --sync " + std::to_string(frame_));
   Xdo("mousemove 1200 1000");
-  Sleep(1000);
+  Sleep(kWhatMustNotComeMs);
   EXPECT_TRUE(ShownPopups().empty());
   End();
 }
@@ -119,17 +120,15 @@ TEST_F(ReaderPopups, AreaThePopupCoveredIsPaintedAgain) {
   ASSERT_FALSE(view.empty());
   // The page as it is, with the pointer off it.
   MoveTo(5, 1000);
-  Sleep(500);
   Box page{view.x, view.y + 100, view.w, view.h - 100};
-  Shot(ShotPath("repaint_before"), page);
+  ASSERT_TRUE(StillShot(ShotPath("repaint_before"), page));
   MoveTo(PinX(view) - 10, PinY(view));
   MoveTo(PinX(view), PinY(view));
   ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "the preview of 创1:1 shows";
   Shot(ShotPath("repaint_popup"), Box{0, 0, 1280, 1024});
   MoveTo(5, 1000);
   ASSERT_TRUE(WaitFor([] { return ShownPopups().empty(); }, 3000));
-  Sleep(800);
-  Shot(ShotPath("repaint_after"), page);
+  StillShot(ShotPath("repaint_after"), page);
   long changed = DifferentPixels(ShotPath("repaint_before"), ShotPath("repaint_after"));
   EXPECT_GE(changed, 0);
   EXPECT_LT(changed, 50) << "the page where the pop-up was is not painted again";

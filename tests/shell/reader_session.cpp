@@ -1,5 +1,6 @@
 #include "reader_session.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,6 +103,17 @@ std::string HashText(const std::string& address) {
   return decoded;
 }
 
+std::string TextStep() {
+  return "js (function f(){if(document.readyState!='complete'){setTimeout(f,50);return;}"
+         "location.hash='text-'+encodeURIComponent(document.body.innerText.substr(0,2000));})();";
+}
+
+std::string ElementStep(const std::string& tag, const std::string& text, const std::string& action) {
+  return "js (function f(n){var a=document.getElementsByTagName('" + tag +
+         "');for(var i=0;i<a.length;i++){if(a[i].innerText=='" + text + "'){var e=a[i];" + action +
+         "return;}}if(n>0)setTimeout(function(){f(n-1);},100);else location.hash='missing';})(50);";
+}
+
 std::string MainCaption() {
   for (const ShownWindow& w : ShownWindows())
     if (!w.utility && w.box.w > 600) return w.name;
@@ -120,6 +132,19 @@ long DifferentPixels(const fs::path& a, const fs::path& b) {
   char* end = nullptr;
   double count = strtod(text, &end);
   return end == text ? -1 : static_cast<long>(count);
+}
+
+bool StillShot(const fs::path& file, const Box& box, int ms) {
+  fs::path next = file.string() + ".next.png";
+  Shot(file, box);
+  for (auto start = std::chrono::steady_clock::now();
+       std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms);) {
+    Shot(next, box);
+    bool still = DifferentPixels(file, next) == 0;
+    fs::rename(next, file);
+    if (still) return true;
+  }
+  return false;
 }
 
 void Session::SetUp() {

@@ -29,11 +29,23 @@ std::vector<ShownWindow> ShownPopups();
 // The text after "#" of an address, percent escapes decoded (the scenes
 // pass what a page holds back this way).
 std::string HashText(const std::string& address);
+// A scene step: the page's text, once the page has loaded whole, passed back
+// in the address's hash ("#text-" and the text, escaped).
+std::string TextStep();
+// A scene step: once the page holds an element of the tag (A, U, B) whose
+// text is `text`, the script `action` runs on it (as `e`); "#missing" when
+// none came within five seconds.
+std::string ElementStep(const std::string& tag, const std::string& text, const std::string& action);
+// Checks that something does not happen give it this long to come.
+constexpr int kWhatMustNotComeMs = 1000;
 // The caption of the reader's main window as the window manager shows it.
 std::string MainCaption();
 // Pixels that differ between two pictures of the same size (-1 when they
 // cannot be compared).
 long DifferentPixels(const fs::path& a, const fs::path& b);
+// A screenshot of the box to `file` once the picture has stopped changing
+// (two shots running alike); false when it still changed after `ms`.
+bool StillShot(const fs::path& file, const Box& box, int ms = 5000);
 
 class Session : public ReaderFixture {
  protected:

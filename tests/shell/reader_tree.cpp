@@ -36,9 +36,7 @@ void ReaderTree::Menu(int id) {
   Script({"wait-menuitem " + Id(id) + " open 40"});
   Act(openMenu);
   Script({"wait-menuitem " + Id(id) + " open"});
-  // A menu takes no click in its first half second (a press on the title
-  // dragged onto an item is told from a click so).
-  Script({"settle 6"});
+  Script({kMenuOpening});
   Act([item](DumpValues& d) {
     ASSERT_FALSE(d[item].empty()) << item;
     Click(BoxOf(d[item]));
@@ -81,7 +79,7 @@ void ReaderTree::PaneMenu(int pane, const std::string& key) {
   });
   Script({"wait-menu open"});
   Act([key](DumpValues&) { Xdo("key " + key); });
-  Script({"wait-menu closed", "settle 5"});
+  Script({"wait-menu closed", "wait-still"});
 }
 
 void ReaderTree::EditSetting(const std::string& item, const std::string& text) {
@@ -101,7 +99,6 @@ void ReaderTree::EditSetting(const std::string& item, const std::string& text) {
         Xdo("mousemove " + At(grid.cx(), grid.cy()) + " click 5");
       }
     });
-    Script({"settle 2"});
   }
   Act([item, done](DumpValues&) { EXPECT_TRUE(*done) << item << " never came into view"; });
 }
@@ -114,7 +111,7 @@ void ReaderTree::ClickPage() {
 }
 
 void ReaderTree::AnswerFileDialog(const std::string& path, bool open) {
-  Script({"wait-filedialog open", "settle 5"});
+  Script({"wait-filedialog active"});
   Act([path, open](DumpValues&) {
     if (path.empty()) {
       Xdo("key Escape");
@@ -146,10 +143,8 @@ int ReaderTree::Play() {
 
 std::vector<std::string> SettingsGrid::Pauses(const std::string& name, int n) {
   std::vector<std::string> steps;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i)
     for (const std::string& step : Pause(name + std::to_string(i))) steps.push_back(step);
-    steps.push_back("settle 2");
-  }
   return steps;
 }
 

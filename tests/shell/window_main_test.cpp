@@ -124,7 +124,9 @@ TEST_F(ReaderTree, FirstStartNamesThePrefaceByItsHeading) {
   fs::copy(fs::path(DEMO_CFG_DIR) / "sys", root_ / "cfg" / "sys", fs::copy_options::recursive);
   ASSERT_TRUE(WriteDemoIni({"USEGBK=0"}));
   fs::path shot = fs::path(SHELL_TEST_OUT) / "first_start.png";
-  ASSERT_EQ(Run({"wait-loads 1", "settle 30", DumpStep("d.txt"), "shot " + shot.string(), "close"}), 0);
+  ASSERT_EQ(Run({"wait-loads 1", "wait-title \u5e8f\u8a00", "wait-dump title~\u5e8f\u8a00", "wait-still", DumpStep("d.txt"),
+                 "shot " + shot.string(), "close"}),
+            0);
   auto d = Dump("d.txt");
   EXPECT_EQ("\u5e8f\u8a00", d["page0.title"]);
   EXPECT_EQ(d["page0.tab"], d["page0.title"]);
@@ -148,7 +150,7 @@ TEST_F(ReaderTree, FirstPageLoadsTheRestoredRecordOnceInTheSharedWebProcess) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.defaultPage);
     WriteIni(BaseIni(std::string("DEFAULTPAGE=") + c.defaultPage + "\r\n", true));
-    ASSERT_EQ(Run({"wait-loads 1", "settle 20", DumpStep("d.txt"), "processes " + (root_ / "p.txt").string(),
+    ASSERT_EQ(Run({"wait-loads 1", kWhatMustNotCome, DumpStep("d.txt"), "processes " + (root_ / "p.txt").string(),
                    "close"}),
               0);
     auto d = Dump("d.txt");

@@ -98,11 +98,11 @@ TEST_F(ReaderTree, NotesExportDialogProposesTheUsersFileName) {
   WriteFile(Documents() / "pendrik" / "demo.nte", "my notes");
   fs::path shot = fs::path(SHELL_TEST_OUT) / "notes_export_dialog.png";
   fs::remove(shot);
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("n1"),
-                              {"wait-filedialog open", "settle 10", "shot-screen " + shot.string()},
+                              {"wait-filedialog active", "shot-screen " + shot.string()},
                               Pause("n2"),
-                              {"wait-filedialog closed", "settle 3"},
+                              {"wait-filedialog closed", "wait-dump messages~导出成功"},
                               {DumpStep("n3"), "close"}}));
   auto n1 = Await("n1");
   Click(BoxOf(n1["page0.view00.rect"]));  // the keys go to the reader

@@ -20,19 +20,18 @@ TEST_F(ReaderTree, PageWindowSplitsByDraggingItsSplitBoxes) {
   ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0", "USEGBK=0"}));  // Genesis
   fs::path shot = fs::path(SHELL_TEST_OUT) / "page_window_split.png";
   fs::remove(shot);
-  pid_t reader = Start(Steps({{"wait-loads 1", "wait-title 创", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1", "wait-title 创"},
                               Pause("s1"),
-                              {"settle 10"},
                               Pause("s2"),
-                              {"settle 10"},
+                              {"wait-dump page0.rows=2"},
                               Pause("s3"),
-                              {"settle 30", "shot " + shot.string()},
+                              {"wait-dump page0.cols=2", "wait-still", "shot " + shot.string()},
                               Pause("s4"),
-                              {"settle 5"},
+                              {"wait-dump page0.rows=1"},
                               Pause("s5"),
-                              {"settle 5"},
+                              {"wait-dump pagemenu"},
                               Pause("s6"),
-                              {"settle 3", "close"}}));
+                              {"wait-dump pagemenu=", "close"}}));
   auto s1 = Await("s1");
   EXPECT_EQ(s1["page0.rows"], "1");
   EXPECT_EQ(s1["page0.cols"], "1");
@@ -84,14 +83,13 @@ TEST_F(ReaderTree, FileDroppedOnAPageWindowOpensAsADocument) {
   WriteIni(BaseIni());
   fs::path dropped = root_ / "dropped.htm";
   WriteFile(dropped, "<html><body>dropped</body></html>");
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("d1"),
-                              {"settle 10"},
+                              {"wait-dump pages=2"},
                               Pause("d2"),
-                              {"settle 5"},
+                              {"wait-dump active=0"},
                               Pause("d3"),
-                              {"settle 5"},
-                              {DumpStep("d4"), "close"}}));
+                              {"wait-dump active=1", "wait-still", DumpStep("d4"), "close"}}));
   auto d1 = Await("d1");
   EXPECT_EQ(d1["pages"], "1");
   Box view = BoxOf(d1["page0.view00.rect"]);
@@ -104,6 +102,8 @@ TEST_F(ReaderTree, FileDroppedOnAPageWindowOpensAsADocument) {
   }
   // Its window is shown once xdotool finds it.
   ASSERT_EQ(system("xdotool search --sync --onlyvisible --name '^drag_source$' >/dev/null"), 0);
+  // A window just shown starts no drag at once, and tells nothing when it
+  // would.
   Sleep(300);
   Xdo("mousemove " + At(1140, 820) + " mousedown 1");
   for (int i = 1; i <= 12; ++i)

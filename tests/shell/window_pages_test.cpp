@@ -70,7 +70,7 @@ TEST_F(ReaderTree, ChapterTitleComesFromTheComponent) {
   UseOwnDisplay();
   Script({"wait-loads 1"});
   ChooseInTree(1, 23);
-  Script({"wait-loads 2", "wait-title 诗", DumpStep("d.txt"), "settle 10", "shot " + shot.string(),
+  Script({"wait-loads 2", "wait-title 诗", DumpStep("d.txt"), "wait-still", "shot " + shot.string(),
           "close"});
   ASSERT_EQ(Play(), 0);
   auto d = Dump("d.txt");
@@ -202,7 +202,7 @@ TEST_F(ReaderTree, StaticPagesTakeTheirOwnTitle) {
   ChooseInTree(3, 4);
   Script({"wait-address /tu01.htm", "wait-title 族长时代", DumpStep("map.txt")});
   ChooseInTree(2, 0);
-  Script({"wait-address /indexinframe.htm", "wait-title 综合查经", "settle 20",
+  Script({"wait-address /indexinframe.htm", "wait-title 综合查经", kWhatMustNotCome,
           DumpStep("study.txt")});
   ChooseInTree(4, 3);
   Script({"wait-address /M002.htm", "wait-title 灵里争战歌"});
@@ -211,7 +211,7 @@ TEST_F(ReaderTree, StaticPagesTakeTheirOwnTitle) {
     ChooseInTree(1, 22);
     Script({"wait-address /pendrik.htm"});
     ChooseInTree(1, 23);
-    Script({"wait-title 诗", "settle 20", DumpStep("chapter.txt")});
+    Script({"wait-title 诗", kWhatMustNotCome, DumpStep("chapter.txt")});
   }
   Script({"close"});
   ASSERT_EQ(Play(), 0);
@@ -243,11 +243,11 @@ TEST_F(ReaderTree, MissingBuiltInPageShowsAChineseNote) {
   const std::string link =
       "js var a=document.createElement('a');a.href='M999.htm';a.textContent='M999';"
       "a.style.cssText='position:fixed;left:0;top:0;width:120px;height:60px;display:block;"
-      "background:#fff;z-index:99999';document.body.appendChild(a);";
+      "background:#fff;z-index:99999';document.body.appendChild(a);location.hash='linked';";
   UseOwnDisplay();
   Script({"wait-loads 1"});
   ChooseInTree(4, 4);
-  Script({"wait-address /M003.htm", "wait-loads 2", link, "settle 3"});
+  Script({"wait-address /M003.htm", "wait-loads 2", link, "wait-address #linked"});
   Act([](DumpValues& d) {
     Box view = BoxOf(d["page0.view00.rect"]);
     Click(Box{view.x + 20, view.y + 20, 20, 10});

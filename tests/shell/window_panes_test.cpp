@@ -24,9 +24,9 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
   // The notes pane slid out by its button on the edge and docked again by
   // its pin; then full screen and back.
   Act([](DumpValues& d) { Click(BoxOf(d[Pane(ID_PANE_NOTES, ".edgetool")])); });
-  Script({"settle 5"});
+  Script({"wait-dump group.bottom.flyout=1"});
   Act([](DumpValues& d) { Click(BoxOf(d["group.bottom.pin"])); });
-  Script({"settle 3"});
+  Script({"wait-dump group.bottom.autohidden=0"});
   Menu(ID_FULL_SCREEN);
   Script({DumpStep("full.txt")});
   Button(ID_FULL_SCREEN);
@@ -55,15 +55,15 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
 TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   UseOwnDisplay();
   WriteIni(BaseIni());
-  pid_t reader = Start(Steps({{"wait-loads 1", WaitPane(ID_PANE_NOTES), "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1", WaitPane(ID_PANE_NOTES)},
                               Pause("a1"),
-                              {"wait-menu open", "settle 2", ShotStep("pane_menu_tab.png")},
+                              {"wait-menu open", "wait-still", ShotStep("pane_menu_tab.png")},
                               Pause("a2"),
-                              {"wait-menu closed", "settle 5"},
+                              {"wait-menu closed"},
                               Pause("a3"),
                               {"wait-menu open"},
                               Pause("a4"),
-                              {"wait-menu closed", "settle 3"},
+                              {"wait-menu closed", "wait-still"},
                               {DumpStep("a5"), "close"}}));
   auto a1 = Await("a1");
   ASSERT_FALSE(a1[Pane(ID_PANE_REFER, ".tab")].empty()) << "the reference tab of the left group";
@@ -95,13 +95,13 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   EXPECT_EQ(Dump("a5")["group.left.floating"], "1");
 
   // Restarted: the group floats, undockable, as it was left.
-  reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  reader = Start(Steps({{"wait-loads 1"},
                         Pause("b1"),
-                        {"wait-menu open", "settle 2", ShotStep("pane_menu_floating.png")},
+                        {"wait-menu open", "wait-still", ShotStep("pane_menu_floating.png")},
                         Pause("b2"),
-                        {"wait-menu closed", "settle 3"},
+                        {"wait-menu closed"},
                         Pause("b3"),
-                        {"settle 10"},
+                        {"wait-dump group.left.floating=0"},
                         Pause("b4"),
                         {"wait-menu open"},
                         Pause("b5"),
@@ -147,17 +147,17 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
 TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
   UseOwnDisplay();
   WriteIni(BaseIni());
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("p1"),
-                              {"settle 5"},
+                              {"wait-dump group.left.autohidden=1"},
                               Pause("p2"),
                               {"wait-menu open"},
                               Pause("pm"),
-                              {"wait-menu closed", "settle 5"},
+                              {"wait-menu closed"},
                               Pause("p2b"),
-                              {"settle 5", ShotStep("pane_flyout.png")},
+                              {"wait-dump group.left.flyout=1", "wait-still", ShotStep("pane_flyout.png")},
                               Pause("p3"),
-                              {"settle 5", DumpStep("p4"), "close"}}));
+                              {"wait-dump group.left.autohidden=0", "wait-still", DumpStep("p4"), "close"}}));
   auto p1 = Await("p1");
   ASSERT_FALSE(p1["group.left.pin"].empty());
   Click(BoxOf(p1["group.left.pin"]));
@@ -201,9 +201,9 @@ TEST_F(ReaderTree, PinCollapsesAGroupAndDocksItAgain) {
 TEST_F(ReaderTree, GroupFloatedByDraggingShowsDockChecked) {
   UseOwnDisplay();
   WriteIni(BaseIni());
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("f1"),
-                              {"settle 10"},
+                              {"wait-dump group.bottom.floating=1"},
                               Pause("f2"),
                               {"wait-menu open"},
                               Pause("f3"),

@@ -23,7 +23,7 @@ TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
   UseOwnDisplay();
   Script({"wait-loads 1"});
   Act([](DumpValues& d) { Click(BoxOf(d[Pane(ID_PANE_SETTINGS, ".edgetool")])); });
-  Script({WaitPane(ID_PANE_SETTINGS), "settle 5", "shot " + shot.string()});
+  Script({WaitPane(ID_PANE_SETTINGS), "wait-dump group.right.flyout=1", "wait-still", "shot " + shot.string()});
   Act([](DumpValues& d) { Click(BoxOf(d["cfg.grid.rect"])); });
   Script({"wait-settings on", DumpStep("d1.txt")});
   EditSetting("滚屏速度", "75");
@@ -110,18 +110,18 @@ TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
   WriteIni(BaseIni("EXTENDNOTE=1\r\nREADMODEL=0\r\n"));
   fs::path shot = fs::path(SHELL_TEST_OUT) / "settings_list_open.png";
   fs::remove(shot);
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("c1"),
-                              {"settle 5"},
+                              {"wait-dump group.right.flyout=1"},
                               Pauses("g", 30),
-                              {"wait-file " + (root_ / "go-c2").string(), "settle 3"},
+                              {"wait-file " + (root_ / "go-c2").string(), "wait-dump cfg.editor.button"},
                               Pause("c2"),
-                              {"wait-file " + (root_ / "go-c2b").string(), "settle 3",
+                              {"wait-file " + (root_ / "go-c2b").string(), "wait-dump cfg.popup=1", "wait-still",
                                "shot-screen " + shot.string()},
                               Pause("c3"),
-                              {"settle 5"},
+                              {"wait-dump cfg.popup=0"},
                               Pause("c4"),
-                              {"settle 10"},
+                              {"wait-dump settings.active=0", "wait-dump group.right.flyout=0", "wait-still"},
                               {DumpStep("c5"), "close"}}));
   auto c1 = Await("c1");
   ASSERT_FALSE(c1[Pane(ID_PANE_SETTINGS, ".edgetool")].empty()) << "the settings pane sits at the right edge";
@@ -135,7 +135,6 @@ TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
   auto c2 = Await("c2");
   ASSERT_FALSE(c2["cfg.editor.button"].empty()) << "the list's editor is open";
   Click(BoxOf(c2["cfg.editor.button"]));
-  Sleep(500);
   Go("c2b");
   auto c3 = Await("c3");
   EXPECT_EQ(c3["cfg.popup"], "1") << "the list is open";
@@ -164,17 +163,16 @@ TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
 TEST_F(SettingsGrid, FailedWriteIsReportedAndWrittenLater) {
   UseOwnDisplay();
   WriteIni(BaseIni("OPENDELAYTIME=100\r\n"));
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("f1"),
-                              {"settle 5"},
+                              {"wait-dump group.right.flyout=1"},
                               Pauses("g", 20),
-                              {"settle 3"},
                               Pause("f3"),
-                              {"settle 10"},
+                              {"wait-dump settings.active=0", "wait-dump cfg.failed~OPENDELAYTIME,"},
                               Pause("f4"),
-                              {"settle 5"},
+                              {"wait-dump group.right.flyout=1"},
                               Pause("f5"),
-                              {"settle 10"},
+                              {"wait-dump settings.active=0", "wait-dump cfg.failed=", "wait-still"},
                               {DumpStep("f6"), "close"}}));
   auto f1 = Await("f1");
   Click(BoxOf(f1[Pane(ID_PANE_SETTINGS, ".edgetool")]));

@@ -22,7 +22,7 @@ TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
   Script({DumpStep("themes.txt")});
   // Saved under a name typed into the dialog; then the dialog cancelled.
   Menu(ID_FILE_SAVE_AS);
-  Script({"wait-filedialog open", "settle 5"});
+  Script({"wait-filedialog active"});
   Act([saved](DumpValues&) {
     Xdo("key ctrl+a");
     Xdo("type '" + saved.string() + "'");
@@ -30,7 +30,7 @@ TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
   });
   Script({"wait-filedialog closed"});
   Menu(ID_FILE_SAVE_AS);
-  Script({"wait-filedialog open", "settle 5"});
+  Script({"wait-filedialog active"});
   Act([](DumpValues&) { Xdo("key Escape"); });
   Script({"wait-filedialog closed", DumpStep("saved.txt"), "close"});
   ASSERT_EQ(Play(), 0);
@@ -46,11 +46,11 @@ TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
 TEST_F(ReaderTree, CustomizeDialogHidesAToolbarForGood) {
   UseOwnDisplay();
   WriteIni(BaseIni());
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("c1"),
-                              {"wait-customize open", "settle 3", ShotStep("customize.png")},
+                              {"wait-customize open", "wait-still", ShotStep("customize.png")},
                               Pause("c2"),
-                              {"wait-customize closed", "settle 5", DumpStep("c3"), "close"}}));
+                              {"wait-customize closed", "wait-still", DumpStep("c3"), "close"}}));
   auto c1 = Await("c1");
   EXPECT_EQ(c1["bar.网页栏.shown"], "1");
   ASSERT_FALSE(c1[ToolRect(ID_BACK)].empty());
@@ -102,13 +102,12 @@ TEST_F(ReaderTree, CustomizedButtonsAndShortcutsComeBackFromTheLayoutFile) {
 TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
   UseOwnDisplay();
   WriteIni(BaseIni());
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("o1"),
-                              {"settle 10"},
                               Pause("o2"),
-                              {"settle 10", ShotStep("toolbars_640.png")},
+                              {"wait-still", ShotStep("toolbars_640.png")},
                               Pause("o3"),
-                              {"settle 10"},
+                              {"wait-dump " + Pane(ID_PANE_REFER, ".shown=1"), "wait-still"},
                               {DumpStep("o4"), "close"}}));
   auto o1 = Await("o1");
   std::string xid = o1["frame.xid"];
@@ -137,7 +136,7 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
   ASSERT_EQ(cut.substr(0, 4), Id(ID_PANE_REFER) + ",") << cut;
   EXPECT_EQ(o3[Pane(ID_PANE_REFER, ".shown")], "0");
   Click(BoxOf(o3["bar.标准栏.overflow"]));
-  Sleep(700);
+  Sleep(kMenuOpeningMs);
   Xdo("key Down Return");  // the first button cut off: "参考"
   Go("o3");
   ASSERT_EQ(Finish(reader), 0);
@@ -150,13 +149,13 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
 TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
   UseOwnDisplay();
   WriteIni(BaseIni());
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("k1"),
-                              {"wait-customize open", "settle 3"},
+                              {"wait-customize open"},
                               Pause("k2"),
-                              {"settle 3", ShotStep("customize_commands.png")},
+                              {"wait-dump customize.page=1", "wait-still", ShotStep("customize_commands.png")},
                               Pause("k3"),
-                              {"wait-customize closed", "settle 5", DumpStep("k4"), "close"}}));
+                              {"wait-customize closed", "wait-still", DumpStep("k4"), "close"}}));
   auto k1 = Await("k1");
   OpenCustomizeDialog(k1);
   Go("k1");
@@ -186,13 +185,13 @@ TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
 TEST_F(ReaderTree, CustomizeDialogGivesACommandAShortcut) {
   UseOwnDisplay();
   WriteIni(BaseIni());
-  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("s1"),
-                              {"wait-customize open", "settle 3"},
+                              {"wait-customize open"},
                               Pause("s2"),
-                              {"settle 3"},
+                              {"wait-dump customize.page=2"},
                               Pause("s3"),
-                              {"settle 3", ShotStep("customize_keyboard.png")},
+                              {"wait-still", ShotStep("customize_keyboard.png")},
                               Pause("s4"),
                               {"wait-customize closed", "close"}}));
   auto s1 = Await("s1");

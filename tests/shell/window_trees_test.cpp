@@ -78,11 +78,11 @@ TEST_F(ReaderTree, WithDefaultTheFirstChoiceInEachTreeRestoresItsItem) {
   WriteIni(BaseIni("DEFAULTPAGE=1,3,6,0\r\n", true));
   Script({"wait-loads 1"});
   ChooseInTree(4, 5);
-  Script({"settle 5", DumpStep("poem1.txt")});
+  Script({kWhatMustNotCome, DumpStep("poem1.txt")});
   ChooseInTree(4, 6);
   Script({"wait-loads 2", DumpStep("poem2.txt")});
   ChooseInTree(2, 9);
-  Script({"settle 5", DumpStep("study.txt"), "close"});
+  Script({"wait-dump " + Tree(ID_PANE_STUDY, "selected=6,逃城的真义"), DumpStep("study.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto poem1 = Dump("poem1.txt");
   EXPECT_EQ(poem1["page0.navigations"], "1") << "the first choice opens nothing";
@@ -106,7 +106,6 @@ TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemAndTheChapter) {
   UseOwnDisplay();
   Script({"wait-loads 1"});
   ChooseInTree(1, 3);
-  Script({"settle 5"});
   ChooseInTree(1, 23);
   Script({"wait-loads 2", "close"});
   ASSERT_EQ(Play(), 0);

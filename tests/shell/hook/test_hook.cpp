@@ -501,7 +501,7 @@ void DumpFileDialog(std::ostream& out) {
   }
 }
 
-void Dump(CMainFrame* frame, const std::string& file) {
+std::string DumpText(CMainFrame* frame) {
   std::ostringstream out;
   DumpGeometry(out, frame);
   out << "title=" << Utf8(frame->GetTitle()) << "\n";
@@ -673,10 +673,30 @@ void Dump(CMainFrame* frame, const std::string& file) {
           << ";" << OneLine(p->GetLabel()) << "\n";
     }
   }
+  return out.str();
+}
+
+void Dump(CMainFrame* frame, const std::string& file) {
   // Whole or not at all: the test may be waiting for the file.
   std::string temp = file + ".part";
-  std::ofstream(temp) << out.str();
+  std::ofstream(temp) << DumpText(frame);
   std::rename(temp.c_str(), file.c_str());
+}
+
+// Whether the dump's value of a key meets the condition: "KEY=VALUE" (is),
+// "KEY!=VALUE" (is not; no line counts as empty), "KEY~TEXT" (holds) or
+// "KEY" (is not empty).
+bool DumpMeets(const std::string& dump, const std::string& condition) {
+  size_t op = condition.find_first_of("!=~");
+  std::string key = condition.substr(0, op);
+  std::string value;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, key.size() + 1, key + "=") == 0) value = line.substr(key.size() + 1);
+  if (op == std::string::npos) return !value.empty();
+  if (condition[op] == '~') return value.find(condition.substr(op + 1)) != std::string::npos;
+  if (condition[op] == '!') return value != condition.substr(op + 2);
+  return value == condition.substr(op + 1);
 }
 
 class TestDriver : public wxTimer {
@@ -802,6 +822,15 @@ class TestDriver : public wxTimer {
       m_ticks = 0;
       return true;
     }
+    if (verb == "wait-still") {
+      // Until what a dump shows is the same at two ticks running: the
+      // windows laid out and the last input taken in.
+      std::string now = DumpText(m_frame);
+      bool still = now == m_lastDump;
+      m_lastDump = still ? std::string() : now;
+      return still;
+    }
+    if (verb == "wait-dump") return DumpMeets(DumpText(m_frame), arg);
     if (verb == "dump") {
       Dump(m_frame, arg);
       return true;
@@ -913,7 +942,12 @@ class TestDriver : public wxTimer {
       struct stat st;
       return stat(arg.c_str(), &st) == 0;
     }
-    if (verb == "wait-filedialog") return (ShownFileDialog() != nullptr) == (arg == "open");
+    if (verb == "wait-filedialog") {
+      // "open", "closed", or "active": open with the keyboard focus.
+      GtkFileChooser* dialog = ShownFileDialog();
+      if (arg == "active") return dialog && gtk_window_is_active(GTK_WINDOW(dialog));
+      return (dialog != nullptr) == (arg == "open");
+    }
     if (verb == "focus-page") {
       if (active) active->view()->FocusBrowser();
       return true;
@@ -927,6 +961,7 @@ class TestDriver : public wxTimer {
   int m_timeout = 60;
   int m_ticks = 0;
   wxRect m_revealed;
+  std::string m_lastDump;
   bool m_busy = false;
   std::chrono::steady_clock::time_point m_stepStart;
 };
