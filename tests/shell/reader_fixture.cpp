@@ -86,12 +86,6 @@ void Drag(int fromX, int fromY, int toX, int toY) {
   Xdo("mouseup 1");
 }
 
-void OpenCustomizeDialog(const DumpValues& d) {
-  Click(BoxOf(d.count(ToolRect(ID_BACK)) ? d.at(ToolRect(ID_BACK)) : ""), 3);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kMenuOpeningMs));
-  Xdo("key c");
-}
-
 std::string Output(const std::string& command) {
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -236,6 +230,31 @@ DumpValues ReaderFixture::Await(const std::string& name) {
 }
 
 void ReaderFixture::Go(const std::string& name) { std::ofstream(root_ / ("go-" + name)) << "go"; }
+
+std::vector<std::string> ReaderFixture::CustomizeSteps(const std::string& name, int page) {
+  std::vector<std::string> steps =
+      Steps({Pause(name + "1"), {"wait-any-menu open"}, Pause(name + "-menu"), {"wait-customize open"}});
+  if (page > 0) steps = Steps({steps, Pause(name + "2"), {"wait-dump customize.page=" + std::to_string(page)}});
+  return steps;
+}
+
+DumpValues ReaderFixture::OpenCustomize(const DumpValues& first, const std::string& name) {
+  Click(BoxOf(first.count(ToolRect(ID_BACK)) ? first.at(ToolRect(ID_BACK)) : ""), 3);
+  Go(name + "1");
+  Await(name + "-menu");
+  Xdo("key c");
+  Go(name + "-menu");
+  return Await(name + "2");
+}
+
+DumpValues ReaderFixture::CustomizePage(const DumpValues& first, const std::string& name, int page) {
+  auto open = OpenCustomize(first, name);
+  const std::string tab = "customize.tab" + std::to_string(page);
+  EXPECT_FALSE(open[tab].empty()) << tab;
+  Click(BoxOf(open[tab]));
+  Go(name + "2");
+  return Await(name + "3");
+}
 
 void ReaderFixture::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -58,9 +58,6 @@ void ClickAt(int x, int y, int button = 1);
 // Presses the left button at `from`, moves to `to` and releases: quickly
 // most of the way, then slowly over the last pixels, as a hand aims.
 void Drag(int fromX, int fromY, int toX, int toY);
-// The customize dialog opened as a user opens it: a right click on the Back
-// button of a toolbar, then 自定义&C... chosen by its key in the menu.
-void OpenCustomizeDialog(const DumpValues& d);
 // What a command prints (xdotool's and xprop's answers).
 std::string Output(const std::string& command);
 
@@ -85,9 +82,6 @@ inline const std::string kMenuOpening = "settle 6";
 // What must not happen (a second load, a title sent late, a pop-up) is given
 // the time it would take to come.
 inline const std::string kWhatMustNotCome = "settle 20";
-// The same in the test, in milliseconds: a pop-up menu opened by a right
-// click takes keys once it shows, which no dump tells.
-constexpr int kMenuOpeningMs = 700;
 
 // Script steps in parts, joined.
 std::vector<std::string> Steps(std::initializer_list<std::vector<std::string>> parts);
@@ -136,6 +130,17 @@ class ReaderFixture : public ::testing::Test {
   // came (or the reader ended first).
   DumpValues Await(const std::string& name);
   void Go(const std::string& name);
+
+  // The customize dialog opened as a user opens it: a right click on the
+  // Back button of a toolbar, then 自定义&C... chosen by its key in the menu.
+  // The script's steps: the dump `name`1, the menu open, the dialog open;
+  // with a page (1 命令, 2 键盘, 3 选项) then the dump `name`2 and the page
+  // shown. The test's pause follows: `name`2, or `name`3 after a page.
+  std::vector<std::string> CustomizeSteps(const std::string& name, int page = 0);
+  // The input at those steps, from the first dump; the dump of the pause
+  // that follows them.
+  DumpValues OpenCustomize(const DumpValues& first, const std::string& name);
+  DumpValues CustomizePage(const DumpValues& first, const std::string& name, int page);
 
   // Waits up to `ms` for the condition; its last value.
   template <typename F>

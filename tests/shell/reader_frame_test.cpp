@@ -200,23 +200,14 @@ void ExpectToolbarsApart(const std::map<std::string, std::string>& dump) {
 // the boxes of the toolbars move with them and cover no button.
 TEST_F(ReaderFrame, ButtonLabelsLeaveNoBoxOverAButton) {
   pid_t reader = Start(Steps({{"wait-loads 1"},
-                              Pause("l1"),
-                              {"wait-customize open"},
-                              Pause("l2"),
-                              {"wait-dump customize.page=3"},
+                              CustomizeSteps("l", 3),
                               Pause("l3"),
                               {"wait-customize closed", "wait-still", ShotStep("toolbar_labels.png")},
                               {DumpStep("l4"), "close"}}));
   auto l1 = Await("l1");
   ExpectToolbarsApart(l1);
   ASSERT_FALSE(l1[ToolRect(ID_BACK)].empty());
-  OpenCustomizeDialog(l1);
-  Go("l1");
-  auto l2 = Await("l2");
-  ASSERT_FALSE(l2["customize.tab3"].empty());
-  Click(BoxOf(l2["customize.tab3"]));  // 选项
-  Go("l2");
-  auto l3 = Await("l3");
+  auto l3 = CustomizePage(l1, "l", 3);  // 选项
   ASSERT_FALSE(l3["customize.labels"].empty());
   Click(BoxOf(l3["customize.labels"]));  // 按钮显示文字标签
   Click(BoxOf(l3["customize.ok"]));

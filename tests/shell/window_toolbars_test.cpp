@@ -47,16 +47,14 @@ TEST_F(ReaderTree, CustomizeDialogHidesAToolbarForGood) {
   UseOwnDisplay();
   WriteIni(BaseIni());
   pid_t reader = Start(Steps({{"wait-loads 1"},
-                              Pause("c1"),
-                              {"wait-customize open", "wait-still", ShotStep("customize.png")},
+                              CustomizeSteps("c"),
+                              {"wait-still", ShotStep("customize.png")},
                               Pause("c2"),
                               {"wait-customize closed", "wait-still", DumpStep("c3"), "close"}}));
   auto c1 = Await("c1");
   EXPECT_EQ(c1["bar.网页栏.shown"], "1");
   ASSERT_FALSE(c1[ToolRect(ID_BACK)].empty());
-  OpenCustomizeDialog(c1);
-  Go("c1");
-  auto c2 = Await("c2");
+  auto c2 = OpenCustomize(c1, "c");
   EXPECT_EQ(c2["customize.open"], "1");
   EXPECT_EQ(c2["customize.bar1"], "网页栏,1");
   EXPECT_EQ(c2["customize.bar3"], "全屏,0");
@@ -107,6 +105,8 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
                               Pause("o2"),
                               {"wait-still", ShotStep("toolbars_640.png")},
                               Pause("o3"),
+                              {"wait-any-menu open"},
+                              Pause("o3-menu"),
                               {"wait-dump " + Pane(ID_PANE_REFER, ".shown=1"), "wait-still"},
                               {DumpStep("o4"), "close"}}));
   auto o1 = Await("o1");
@@ -136,9 +136,10 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
   ASSERT_EQ(cut.substr(0, 4), Id(ID_PANE_REFER) + ",") << cut;
   EXPECT_EQ(o3[Pane(ID_PANE_REFER, ".shown")], "0");
   Click(BoxOf(o3["bar.标准栏.overflow"]));
-  Sleep(kMenuOpeningMs);
-  Xdo("key Down Return");  // the first button cut off: "参考"
   Go("o3");
+  Await("o3-menu");
+  Xdo("key Down Return");  // the first button cut off: "参考"
+  Go("o3-menu");
   ASSERT_EQ(Finish(reader), 0);
   auto o4 = Dump("o4");
   EXPECT_EQ(o4[Pane(ID_PANE_REFER, ".shown")], "1") << "the reference pane was shown";
@@ -150,20 +151,11 @@ TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
   UseOwnDisplay();
   WriteIni(BaseIni());
   pid_t reader = Start(Steps({{"wait-loads 1"},
-                              Pause("k1"),
-                              {"wait-customize open"},
-                              Pause("k2"),
-                              {"wait-dump customize.page=1", "wait-still", ShotStep("customize_commands.png")},
+                              CustomizeSteps("k", 1),
+                              {"wait-still", ShotStep("customize_commands.png")},
                               Pause("k3"),
                               {"wait-customize closed", "wait-still", DumpStep("k4"), "close"}}));
-  auto k1 = Await("k1");
-  OpenCustomizeDialog(k1);
-  Go("k1");
-  auto k2 = Await("k2");
-  ASSERT_FALSE(k2["customize.tab1"].empty());
-  Click(BoxOf(k2["customize.tab1"]));  // 命令
-  Go("k2");
-  auto k3 = Await("k3");
+  auto k3 = CustomizePage(Await("k1"), "k", 1);  // 命令
   EXPECT_EQ(k3["customize.page"], "1");
   ASSERT_FALSE(k3["customize.commands"].empty());
   Box commands = BoxOf(k3["customize.commands"]);
@@ -186,22 +178,12 @@ TEST_F(ReaderTree, CustomizeDialogGivesACommandAShortcut) {
   UseOwnDisplay();
   WriteIni(BaseIni());
   pid_t reader = Start(Steps({{"wait-loads 1"},
-                              Pause("s1"),
-                              {"wait-customize open"},
-                              Pause("s2"),
-                              {"wait-dump customize.page=2"},
+                              CustomizeSteps("s", 2),
                               Pause("s3"),
                               {"wait-still", ShotStep("customize_keyboard.png")},
                               Pause("s4"),
                               {"wait-customize closed", "close"}}));
-  auto s1 = Await("s1");
-  OpenCustomizeDialog(s1);
-  Go("s1");
-  auto s2 = Await("s2");
-  ASSERT_FALSE(s2["customize.tab2"].empty());
-  Click(BoxOf(s2["customize.tab2"]));  // 键盘
-  Go("s2");
-  auto s3 = Await("s3");
+  auto s3 = CustomizePage(Await("s1"), "s", 2);  // 键盘
   ASSERT_FALSE(s3["customize.keycommands"].empty());
   Box commands = BoxOf(s3["customize.keycommands"]);
   Click(Box{commands.x + 10, commands.y + 4, 20, 8});  // "文档: 新页" (130)

@@ -926,6 +926,10 @@ class TestDriver : public wxTimer {
         if (dynamic_cast<CCustomizeDialog*>(top) && top->IsShown()) open = true;
       return open == (arg == "open");
     }
+    if (verb == "wait-any-menu") {
+      // Any menu (a pop-up menu of a toolbar, say) opened or closed.
+      return (g_menus && !g_menus->Menus().empty()) == (arg == "open");
+    }
     if (verb == "wait-menu") {
       // The pane menu opened (or closed) by the test's input.
       const wxMenu* menu = nullptr;
