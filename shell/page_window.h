@@ -100,7 +100,6 @@ class CChildFrame : public wxAuiMDIChildFrame {
   static const wxMenu* openMenu();
 
  private:
-  void OnCommand(wxCommandEvent& event);
   void OnTabRightUp(wxAuiNotebookEvent& event);
   PageWindowHost* m_host;
   wxWeakRef<wxAuiNotebook> m_tabs;
