@@ -354,8 +354,26 @@ class ReaderTree : public ::testing::Test {
     });
     Script({"wait-filedialog closed"});
   }
+  // The message box that shows next read from its window ("CAPTION:TEXT",
+  // its lines joined by spaces) and answered by a click on its button
+  // ("ok", "cancel").
+  void AnswerMessageBox(const std::string& expected, const std::string& button) {
+    Script({"wait-message open", "settle 3"});
+    Act([expected, button](std::map<std::string, std::string>& d) {
+      EXPECT_EQ(d["messagebox.text"], expected);
+      ASSERT_FALSE(d["messagebox." + button].empty()) << "no button " << button << " on " << d["messagebox.text"];
+      Click(BoxOf(d["messagebox." + button]));
+    });
+    Script({"wait-message closed"});
+  }
   // Runs the reader with the steps and acts; its exit status.
   int Play() {
+    // A run before this one in the same folder left its pauses' files: the
+    // reader would pass them at once and the test act on old dumps.
+    for (const auto& act : acts_) {
+      fs::remove(root_ / act.name);
+      fs::remove(root_ / ("go-" + act.name));
+    }
     pid_t reader = Start(script_);
     for (auto& act : acts_) {
       auto d = Await(act.name);
@@ -842,23 +860,38 @@ TEST_F(ReaderTree, TimingNoteTellsWhenTheRestoredChapterIsPainted) {
   EXPECT_EQ(text.find("pendrik: first page painted", at + 1), std::string::npos) << "one note only";
 }
 
-// Files under cfg that pages name are served with the pages; names outside
-// cfg are refused.
+// A map chosen in the reference tree shows its pictures, which lie under cfg
+// in names of another case than the page gives. Names outside cfg are
+// refused: no page of the reader names one, so a picture of such a name is
+// put on the open map page for the test.
 TEST_F(ReaderTree, PagesReachPicturesUnderCfgWithoutRegardToCase) {
-  WriteIni(BaseIni());
-  fs::create_directories(root_ / "cfg" / "pic");
-  fs::copy_file(fs::path(SHELL_PAGES_DIR) / "NOTE.PNG", root_ / "cfg" / "pic" / "Tu1.PNG");
-  ASSERT_TRUE(fs::exists(root_ / "cfg" / "pic" / "Tu1.PNG"));
-  const std::string load =
-      "js var i=new Image();i.onload=function(){location.hash='ok'+i.width;};"
-      "i.onerror=function(){location.hash='err';};i.src='pic/tu1.png';";
+  if (!WithComponent()) GTEST_SKIP() << "the build has no component";
+  // Three tiles; the page asks for "pic/tu01A1.jpg" and so on.
+  ASSERT_TRUE(WriteDemoIni({"TU01=01A1=160,120;01A2=160,120;01A3=160,120", "DEFAULT=0"}));
+  fs::create_directories(root_ / "cfg" / "PIC");
+  const fs::path demoPic = fs::path(DEMO_CFG_DIR) / "pic";
+  fs::copy_file(demoPic / "tu01A1.jpg", root_ / "cfg" / "PIC" / "TU01A1.JPG");
+  fs::copy_file(demoPic / "tu01A2.jpg", root_ / "cfg" / "PIC" / "Tu01a2.Jpg");
+  // 01A3 has no picture: its image fails.
+  // Each picture of the page once it has loaded or failed: "NAME:WIDTH;".
+  const std::string loaded =
+      "js (function f(){var a=document.images;for(var k=0;k<a.length;k++)"
+      "if(!a[k].complete){setTimeout(f,100);return;}var r='';"
+      "for(var k=0;k<a.length;k++)r+=a[k].name+':'+a[k].naturalWidth+';';location.hash='pics'+r;})();";
   const std::string escape =
       "js var j=new Image();j.onload=function(){location.hash+='bad';};"
       "j.onerror=function(){location.hash+='refused';};j.src='pic/%2e%2e%2f%2e%2e%2f%2e%2e%2fetc%2fhostname';";
-  ASSERT_EQ(Run({"wait-loads 1", load, "wait-address #", escape, "wait-address refused",
-                 DumpStep("d.txt"), "close"}),
-            0);
-  EXPECT_NE(Dump("d.txt")["page0.address"].find("#ok16refused"), std::string::npos);
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  ChooseInTree(3, 4);  // 附图 / 族长时代
+  Script({"wait-address /tu01.htm", "wait-title 族长时代", loaded, "wait-address #pics",
+          DumpStep("map.txt"), escape, "wait-address refused", DumpStep("d.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
+  std::string map = Dump("map.txt")["page0.address"];
+  EXPECT_NE(map.find("/tu01.htm#pics01A1:160;01A2:160;01A3:0;"), std::string::npos) << map;
+  std::string address = Dump("d.txt")["page0.address"];
+  EXPECT_NE(address.find("01A3:0;refused"), std::string::npos) << address;
+  EXPECT_EQ(address.find("bad"), std::string::npos) << address;
 }
 
 TEST_F(ReaderTree, HistoryFindAndStop) {
@@ -968,6 +1001,14 @@ TEST_F(ReaderTree, BrokenLayoutFileIsIgnored) {
   EXPECT_EQ(d[Pane(ID_PANE_SETTINGS)].substr(0, 5), "0,0,1");
 }
 
+// The box import shows before it replaces notes: caption and text, its
+// lines joined by spaces.
+const std::string kImportWarning =
+    "特别提醒:十分抱歉，因时间关系，目前有许多功能还未完善或完 成，本功能即是一项，现在只是简单恢复您备份的心得 "
+    "笔记，请谨慎操作，否则造成您辛苦记录的笔记丢失， 连小弟也无法恢复。原则上您在重装本系统前先导出， "
+    "重装后再导入，这样笔记损失最小。并且强烈建议您保 持定期导出的习惯，以保护您的笔记资料。所以特此提 "
+    "醒您，恢复以前所备份的资料吗？";
+
 TEST_F(ReaderTree, NotesExportAndImport) {
   WriteIni(BaseIni("WRITER=demo\r\n"));
   fs::path notes = Documents() / "pendrik";
@@ -976,27 +1017,34 @@ TEST_F(ReaderTree, NotesExportAndImport) {
   // Both in the folder the dialogs open: their names are typed.
   WriteFile(Documents() / "in.nte", "NEW");
   fs::path out = Documents() / "out.nte";
-  // The commands chosen in the menu and the file dialogs answered by the
-  // keys; the message boxes are recorded and answered by the script.
+  // The commands chosen in the menu, the file dialogs answered by the keys
+  // and the message boxes read and answered by clicks on their buttons.
   UseOwnDisplay();
   Script({"wait-loads 1"});
   // Export to a new name, then to the same name and cancel.
   Menu(ID_EXPORT_NOTES);
   AnswerFileDialog("out.nte");
-  Script({DumpStep("e1.txt"), "answer cancel"});
+  AnswerMessageBox("导出笔记:导出成功！", "ok");
+  Script({DumpStep("e1.txt")});
   Menu(ID_EXPORT_NOTES);
   AnswerFileDialog("out.nte");
-  Script({DumpStep("e2.txt"), "answer cancel"});
+  AnswerMessageBox("导出操作:文件已经存在，是否覆盖？", "cancel");
+  AnswerMessageBox("导出笔记:您放弃了导出操作！", "ok");
+  Script({DumpStep("e2.txt")});
   // Import: cancel, then OK; a cancelled dialog does nothing.
   Menu(ID_IMPORT_NOTES);
   AnswerFileDialog("in.nte", true);
+  AnswerMessageBox(kImportWarning, "cancel");
+  AnswerMessageBox("导入笔记:您放弃了导入操作！", "ok");
   Script({DumpStep("i1.txt")});
   Menu(ID_IMPORT_NOTES);
   AnswerFileDialog("in.nte", true);
+  AnswerMessageBox(kImportWarning, "ok");
+  AnswerMessageBox("导入笔记:导入成功！", "ok");
   Script({DumpStep("i2.txt")});
   Menu(ID_EXPORT_NOTES);
   AnswerFileDialog("");
-  Script({DumpStep("none.txt"), "close"});
+  Script({"settle 10", DumpStep("none.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   EXPECT_EQ(ReadFile(out), "LIVE");
   EXPECT_EQ(Dump("e1.txt")["messages"], "导出笔记:导出成功！|");
@@ -1019,34 +1067,49 @@ TEST_F(ReaderTree, NotesImportWhileTheNotesAreLockedFailsAndKeepsThem) {
   fs::path notes = Documents() / "pendrik";
   WriteFile(notes / "demo.nte", "LIVE");
   WriteFile(notes / "demo.inx", "INDEX");
-  WriteFile(root_ / "in.nte", "NEW");
+  WriteFile(Documents() / "in.nte", "NEW");
   int lock = open((notes / "demo.nte.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_TRUE(lock >= 0 && flock(lock, LOCK_EX) == 0);
-  int status = Run({"wait-loads 1", "choose " + (root_ / "in.nte").string(), "cmd 144", DumpStep("i.txt"), "close"});
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  Menu(ID_IMPORT_NOTES);
+  AnswerFileDialog("in.nte", true);
+  AnswerMessageBox(kImportWarning, "ok");
+  AnswerMessageBox("导入笔记:导入失败！", "ok");
+  Script({DumpStep("i.txt"), "close"});
+  int status = Play();
   close(lock);
   ASSERT_EQ(status, 0);
-  std::string messages = Dump("i.txt")["messages"];
-  EXPECT_NE(messages.find("导入笔记:导入失败！|"), std::string::npos) << messages;
+  EXPECT_EQ(Dump("i.txt")["messages"], kImportWarning + "|导入笔记:导入失败！|");
   EXPECT_EQ(ReadFile(notes / "demo.nte"), "LIVE");
   EXPECT_EQ(ReadFile(notes / "demo.inx"), "INDEX");
   EXPECT_FALSE(fs::exists(notes / "demo.bak"));
 }
 
+// Import and export chosen in the menu with a user name that cannot name a
+// file: a message box says so, no file dialog opens, nothing is written.
 TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {
+  UseOwnDisplay();
   for (const char* writer : {"../x", "a/b", ""}) {
     SCOPED_TRACE(writer);
     WriteIni(BaseIni(std::string("WRITER=") + writer + "\r\n"));
     WriteFile(Documents() / "x.nte", "OUTSIDE");
-    WriteFile(root_ / "in.nte", "NEW");
-    ASSERT_EQ(Run({"wait-loads 1", "choose " + (root_ / "in.nte").string(), Cmd(ID_IMPORT_NOTES),
-                   "choose " + (root_ / "out.nte").string(), Cmd(ID_EXPORT_NOTES), DumpStep("d.txt"),
-                   "close"}),
-              0);
+    WriteFile(Documents() / "in.nte", "NEW");
+    const std::string refused = "笔记:使用者名称不能作为文件名，请在配置中修改“使用者”。";
+    Script({"wait-loads 1"});
+    Menu(ID_IMPORT_NOTES);
+    AnswerMessageBox(refused, "ok");
+    Menu(ID_EXPORT_NOTES);
+    AnswerMessageBox(refused, "ok");
+    fs::remove(root_ / "d.txt");
+    Script({"settle 5", DumpStep("d.txt"), "close"});
+    ASSERT_EQ(Play(), 0);
+    auto d = Dump("d.txt");
+    EXPECT_EQ(d["filedialog.shown"], "0");
     EXPECT_EQ(ReadFile(Documents() / "x.nte"), "OUTSIDE") << writer;
-    EXPECT_FALSE(fs::exists(root_ / "out.nte")) << writer;
-    std::string messages = Dump("d.txt")["messages"];
-    EXPECT_EQ(messages.find("成功"), std::string::npos) << writer << ": " << messages;
-    EXPECT_NE(messages.find("使用者"), std::string::npos) << writer << ": " << messages;
+    EXPECT_EQ(ReadFile(Documents() / "in.nte"), "NEW") << writer;
+    EXPECT_FALSE(fs::exists(Documents() / "pendrik")) << writer;
+    EXPECT_EQ(d["messages"], refused + "|" + refused + "|") << writer;
   }
 }
 
@@ -1726,8 +1789,9 @@ TEST_F(ReaderTree, NotesExportDialogProposesTheUsersFileName) {
                               Pause("n1"),
                               {"wait-filedialog open", "settle 10", "shot-screen " + shot.string()},
                               Pause("n2"),
-                              {"wait-filedialog closed", "settle 3"},
-                              {DumpStep("n3"), "close"}}));
+                              {"wait-filedialog closed", "wait-message open", "settle 3"},
+                              Pause("n3"),
+                              {"wait-message closed", DumpStep("n4"), "close"}}));
   auto n1 = Await("n1");
   Click(BoxOf(n1["page0.view00.rect"]));  // the keys go to the reader
   // 文档&F, then the sixth entry 导出笔记.
@@ -1740,9 +1804,14 @@ TEST_F(ReaderTree, NotesExportDialogProposesTheUsersFileName) {
   EXPECT_EQ(n2["filedialog.folder"], Documents().string());
   Xdo("key Return");
   Go("n2");
+  // The box that says so, answered by a click on its button.
+  auto n3 = Await("n3");
+  EXPECT_EQ(n3["messagebox.text"], "导出笔记:导出成功！");
+  Click(BoxOf(n3["messagebox.ok"]));
+  Go("n3");
   ASSERT_EQ(Finish(reader), 0);
   EXPECT_EQ(ReadFile(Documents() / "demo.nte"), "my notes");
-  EXPECT_NE(Dump("n3")["messages"].find("导出成功！"), std::string::npos);
+  EXPECT_EQ(Dump("n4")["messages"], "导出笔记:导出成功！|");
 }
 
 // The customize dialog under the mouse: a right click on a toolbar lists the
