@@ -46,9 +46,9 @@ TEST(WriterFaults, SettingsWritersKeepTheFileAndSaySo) {
       if (engine.GetCfg(TextString("CSSBGCOLOR=5#123ABC"), value)) failed |= kReportedSuccess;
       if (std::string(engine.BgColor(5)) != "#FFFFFF") failed |= kMemoryChanged;
       engine.GetCfg(TextString("TABLETDWIDTH=\"7,8\""), value);
-      if (engine.columnWidths.GetCount() != 6) failed |= kMemoryChanged;
+      if (engine.settings.columnWidths.GetCount() != 6) failed |= kMemoryChanged;
       engine.GetCfg(TextString("SEARCH=new"), value);
-      if (Text(engine.searchWords) != "oldwords") failed |= kMemoryChanged;
+      if (Text(engine.settings.searchWords) != "oldwords") failed |= kMemoryChanged;
       if (tree.Read("cfg/bible.ini") != kIni) failed |= kFileChanged;
       return failed | Leftovers(tree);
     });
