@@ -50,10 +50,15 @@ void TextString::SetOutOfMemoryHandler(OutOfMemoryHandler handler) { outOfMemory
 // ---------------------------------------------------------------------------
 // Construction and memory
 
+// How many entries of positionTable the last Count may have written; the
+// rest are zero, so the next Count clears only these.
+static int positionsInUse = 0;
+
 static void AttachClassBuffers() {
   if (TextString::livingCount++ == 0 || !TextString::positionTable) {
     TextString::positionTable = static_cast<int32_t*>(
         std::calloc(TextString::kPositionEntries, sizeof(int32_t)));
+    positionsInUse = 0;
     TextString::fileBlock = static_cast<char*>(std::calloc(TextString::kFileBlockSize, 1));
   }
 }
@@ -276,12 +281,14 @@ int TextString::Find(const char* needle, int start, int textLength, int end) con
 }
 
 int TextString::Count(const char* needle, int start, int limit) const {
-  std::memset(positionTable, 0, kPositionEntries * sizeof(int32_t));
+  // The table is zero beyond the positions the last count left in it.
+  std::memset(positionTable, 0, positionsInUse * sizeof(int32_t));
   if (limit > 8192) limit = 8192;
   int n = 0;
   int step = TextLength(needle);
   for (int p = Find(needle, start); p >= 0 && n < limit; p = Find(needle, p + step))
     positionTable[n++] = p;
+  positionsInUse = n;
   return n;
 }
 
