@@ -28,6 +28,13 @@
 //   Keys.cpp           keys of a page, auto-scroll and copying
 //   Commands.cpp       commands of page scripts and the map pictures
 //   ReadingCalendar.cpp, StudyPages.cpp, KeyedTexts.cpp   the daily study
+//
+// The engine's parts that stand alone are classes of their own, each header
+// named like its source file: Settings.h (the values of bible.ini),
+// PageState.h (what each page window shows), TrackLnk.h (the histories'
+// storage), Ces.h (the element snapshot), PopupView.h (the pop-up window),
+// IndexEntry.h (the .inx table), TextFile.h and otime.h. The page objects
+// that scripts create are Czvq (Czvq.h).
 #pragma once
 #include <cstdint>
 #include <memory>
