@@ -13,8 +13,6 @@ namespace {
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
-const wxMenu* g_openMenu = nullptr;
-
 // The commands of the page window's own menu.
 enum { kMenuClose = 1, kMenuNext = 2 };
 
@@ -217,7 +215,9 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, PageWindowHost* host, cons
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_splitter, 1, wxEXPAND);
   SetSizer(sizer);
-  Bind(wxEVT_MENU, &CChildFrame::OnCommand, this);
+  // The page commands go to the active view.
+  for (const CPendrikView::Command& command : CPendrikView::Commands())
+    Bind(wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { run(*view()); }, command.id);
   m_tabs = parent->GetNotebook();
   if (m_tabs) m_tabs->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, &CChildFrame::OnTabRightUp, this);
   // The native view gets its size only from a layout after creation.
@@ -226,10 +226,6 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, PageWindowHost* host, cons
 
 CChildFrame::~CChildFrame() {
   if (m_tabs) m_tabs->Unbind(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, &CChildFrame::OnTabRightUp, this);
-}
-
-void CChildFrame::OnCommand(wxCommandEvent& event) {
-  if (!view()->OnCommand(event.GetId())) event.Skip();
 }
 
 void CChildFrame::SetDocumentTitle(const wxString& title) {
@@ -274,15 +270,11 @@ void CChildFrame::ShowWindowMenu() {
   menu.Append(kMenuClose, U("关闭(&C)"));
   menu.AppendSeparator();
   menu.Append(kMenuNext, U("下一个(&T)"));
-  g_openMenu = &menu;
   wxWindow* owner = m_tabs ? static_cast<wxWindow*>(m_tabs) : this;
   int chosen = owner->GetPopupMenuSelectionFromUser(menu);
-  g_openMenu = nullptr;
   if (chosen == kMenuClose) {
     Close();
   } else if (chosen == kMenuNext) {
     if (auto* parent = dynamic_cast<wxAuiMDIParentFrame*>(GetMDIParent())) parent->ActivateNext();
   }
 }
-
-const wxMenu* CChildFrame::openMenu() { return g_openMenu; }

@@ -96,11 +96,8 @@ class CChildFrame : public wxAuiMDIChildFrame {
   // The window's own menu (its tab's context menu): close and next window;
   // it has no restore, minimise, maximise, move or size.
   void ShowWindowMenu();
-  // The menu while it is open (for the tests' state dump), else null.
-  static const wxMenu* openMenu();
 
  private:
-  void OnCommand(wxCommandEvent& event);
   void OnTabRightUp(wxAuiNotebookEvent& event);
   PageWindowHost* m_host;
   wxWeakRef<wxAuiNotebook> m_tabs;
