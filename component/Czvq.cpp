@@ -151,7 +151,7 @@ HRESULT Czvq::SetSite(IUnknown* newSite) {
     } else {
       browser = view;
       engine.browser = view;
-      if (pageWindow) engine.RememberPageView(pageWindow, view);
+      if (pageWindow) engine.pageViews.Remember(pageWindow, view);
       std::u16string url = view->LocationUrl();
       SysFreeString(engine.popupTitle);
       engine.popupTitle = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
