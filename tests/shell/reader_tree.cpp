@@ -111,7 +111,7 @@ void ReaderTree::ClickPage() {
 }
 
 void ReaderTree::AnswerFileDialog(const std::string& path, bool open) {
-  Script({"wait-filedialog active"});
+  Script({"wait-filedialog shown"});
   Act([path, open](DumpValues&) {
     if (path.empty()) {
       Xdo("key Escape");

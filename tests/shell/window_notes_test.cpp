@@ -131,7 +131,7 @@ TEST_F(ReaderTree, NotesExportDialogProposesTheUsersFileName) {
   fs::remove(shot);
   pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("n1"),
-                              {"wait-filedialog active", "shot-screen " + shot.string()},
+                              {"wait-filedialog shown", "shot-screen " + shot.string()},
                               Pause("n2"),
                               {"wait-filedialog closed", "wait-message open"},
                               Pause("n3"),

@@ -22,7 +22,7 @@ TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
   Script({DumpStep("themes.txt")});
   // Saved under a name typed into the dialog; then the dialog cancelled.
   Menu(ID_FILE_SAVE_AS);
-  Script({"wait-filedialog active"});
+  Script({"wait-filedialog shown"});
   Act([saved](DumpValues&) {
     Xdo("key ctrl+a");
     Xdo("type '" + saved.string() + "'");
@@ -30,7 +30,7 @@ TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
   });
   Script({"wait-filedialog closed"});
   Menu(ID_FILE_SAVE_AS);
-  Script({"wait-filedialog active"});
+  Script({"wait-filedialog shown"});
   Act([](DumpValues&) { Xdo("key Escape"); });
   Script({"wait-filedialog closed", DumpStep("saved.txt"), "close"});
   ASSERT_EQ(Play(), 0);

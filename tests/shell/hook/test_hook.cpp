@@ -981,9 +981,12 @@ class TestDriver : public wxTimer {
       return stat(arg.c_str(), &st) == 0;
     }
     if (verb == "wait-filedialog") {
-      // "open", "closed", or "active": open with the keyboard focus.
+      // "open", "closed", or "shown": open and on the screen.
       GtkFileChooser* dialog = ShownFileDialog();
-      if (arg == "active") return dialog && gtk_window_is_active(GTK_WINDOW(dialog));
+      if (arg == "shown") {
+        GdkWindow* window = dialog ? gtk_widget_get_window(GTK_WIDGET(dialog)) : nullptr;
+        return window && gtk_widget_get_mapped(GTK_WIDGET(dialog)) && gdk_window_is_viewable(window);
+      }
       return (dialog != nullptr) == (arg == "open");
     }
     if (verb == "focus-page") {
