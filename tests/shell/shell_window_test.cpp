@@ -356,6 +356,11 @@ class ReaderTree : public ::testing::Test {
   }
   // Runs the reader with the steps and acts; its exit status.
   int Play() {
+    // The pauses of an earlier run in the same tree have the same names.
+    for (const auto& act : acts_) {
+      fs::remove(root_ / act.name);
+      fs::remove(root_ / ("go-" + act.name));
+    }
     pid_t reader = Start(script_);
     for (auto& act : acts_) {
       auto d = Await(act.name);
@@ -917,10 +922,10 @@ TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   ASSERT_NE(xml.find("<NormalLayout>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<FullScreenLayout>"), std::string::npos) << "full screen was used";
   EXPECT_EQ(Dump("d1.txt")["layoutfile"], (root_ / "pendrik.xml").string());
-  // The restarted reader: full screen takes the stored arrangement (still
-  // chosen by the script: in a reader restarted with a stored layout the
-  // first clicks on the menu bar are lost under Xvfb).
-  Script({"wait-loads 1", DumpStep("d2.txt"), Cmd(ID_FULL_SCREEN)});
+  // The restarted reader: full screen, chosen in the menu, takes the stored
+  // arrangement.
+  Script({"wait-loads 1", DumpStep("d2.txt")});
+  Menu(ID_FULL_SCREEN);
   Script({DumpStep("full.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");
