@@ -110,6 +110,29 @@ std::string Join(std::initializer_list<int> ids) {
 // The submenu of the recent files has no id of its own: wx numbers it.
 constexpr int kRecentFilesMenu = -2012;
 
+// Where the value of a settings item shows, when all of it shows in the
+// grid (a row cut off at the grid's edge takes no click in the part that does
+// not show); empty otherwise.
+Box SettingInView(std::map<std::string, std::string>& d, const std::string& item) {
+  Box value = BoxOf(d["cfg." + item + ".valuerect"]);
+  Box grid = BoxOf(d["cfg.grid.rect"]);
+  if (value.w == 0 || value.y < grid.y || value.y + value.h > grid.y + grid.h) return Box{};
+  return value;
+}
+// Turns the wheel (button 4 up, 5 down) over the settings grid at most
+// `turns` times, until the value of the item shows; `next` gives the state
+// after a turn. The value's box (empty: it never showed).
+Box WheelToSetting(std::map<std::string, std::string> d, const std::string& item, int button, int turns,
+                   const std::function<std::map<std::string, std::string>()>& next) {
+  for (int turn = 0;; ++turn, d = next()) {
+    Box value = SettingInView(d, item);
+    if (value.w > 0 || turn == turns || d["cfg.grid.rect"].empty()) return value;
+    Box grid = BoxOf(d["cfg.grid.rect"]);
+    Xdo("mousemove " + std::to_string(grid.cx()) + " " + std::to_string(grid.cy()) + " click " +
+        std::to_string(button));
+  }
+}
+
 // GBK bytes of the few Chinese values the tests write: none, the settings
 // the tests use are ASCII.
 class ReaderTree : public ::testing::Test {
@@ -234,6 +257,20 @@ class ReaderTree : public ::testing::Test {
     Script(Pause(name));
     acts_.push_back({name, std::move(input)});
   }
+  // The reader dumps its state again and again while `input` acts on it;
+  // `fresh` gives a dump made after the input sent so far.
+  using Watching = std::function<void(std::map<std::string, std::string>& dump,
+                                      const std::function<std::map<std::string, std::string>()>& fresh)>;
+  void Watch(Watching input) {
+    std::string name = "act" + std::to_string(acts_.size() + 1);
+    Script({"watch " + (root_ / name).string()});
+    acts_.push_back({name, [this, name, input](std::map<std::string, std::string>& d) {
+                       input(d, [this, name] {
+                         fs::remove(root_ / name);
+                         return Await(name);
+                       });
+                     }});
+  }
   // The command chosen in the menu bar: its menu opened by a click on the
   // title (again when a click came too early to open it), then its item
   // clicked.
@@ -304,31 +341,39 @@ class ReaderTree : public ::testing::Test {
     Act([key](std::map<std::string, std::string>&) { Xdo("key " + key); });
     Script({"wait-menu closed", "settle 5"});
   }
-  // A settings item's value typed: the settings pane slid out by its button
-  // on the edge, the wheel turned over the grid until the item shows, its
-  // value clicked and `text` typed over it.
+  // The settings pane slid out by its button on the edge and clicked into
+  // once it has settled, as a person would (in the captions' column, so
+  // that no editor opens).
+  void OpenSettingsPane() {
+    Act([](std::map<std::string, std::string>& d) {
+      Click(BoxOf(d[Pane(ID_PANE_SETTINGS, ".edgetool")]));
+    });
+    Script({"wait-pane " + Id(ID_PANE_SETTINGS), "settle 5"});
+    Act([](std::map<std::string, std::string>& d) {
+      Box grid = BoxOf(d["cfg.grid.rect"]);
+      Click(Box{grid.x + 24, grid.y, 16, grid.h});
+    });
+    Script({"wait-settings on"});
+  }
+  // A settings item used as a person reaches it: the wheel turned down over
+  // the grid until its value shows, then `use` given the value's box. The
+  // items are reached in the order the grid shows them.
+  void UseSetting(const std::string& item, std::function<void(const Box&)> use) {
+    Watch([item, use](std::map<std::string, std::string>& d,
+                      const std::function<std::map<std::string, std::string>()>& fresh) {
+      Box value = WheelToSetting(d, item, 5, 40, fresh);
+      ASSERT_GT(value.w, 0) << item << " never came into view";
+      use(value);
+    });
+  }
+  // A settings item's value typed: its value clicked and `text` typed over
+  // it.
   void EditSetting(const std::string& item, const std::string& text) {
-    auto done = std::make_shared<bool>(false);
-    for (int i = 0; i < 30; ++i) {
-      Act([item, text, done](std::map<std::string, std::string>& d) {
-        if (*done) return;
-        std::string value = d["cfg." + item + ".valuerect"];
-        if (!value.empty()) {
-          Click(BoxOf(value));
-          Xdo("key ctrl+a");
-          Xdo("type '" + text + "'");
-          Xdo("key Return");
-          *done = true;
-        } else if (!d["cfg.grid.rect"].empty()) {
-          Box grid = BoxOf(d["cfg.grid.rect"]);
-          Xdo("mousemove " + std::to_string(grid.cx()) + " " + std::to_string(grid.cy()) +
-              " click 5");
-        }
-      });
-      Script({"settle 2"});
-    }
-    Act([item, done](std::map<std::string, std::string>&) {
-      EXPECT_TRUE(*done) << item << " never came into view";
+    UseSetting(item, [text](const Box& value) {
+      Click(value);
+      Xdo("key ctrl+a");
+      Xdo("type '" + text + "'");
+      Xdo("key Return");
     });
   }
   // A click into the active page (the focus leaves the panes).
@@ -1072,10 +1117,8 @@ TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
   // person would once the page has settled.
   UseOwnDisplay();
   Script({"wait-loads 1"});
-  Act([](std::map<std::string, std::string>& d) { Click(BoxOf(d[Pane(ID_PANE_SETTINGS, ".edgetool")])); });
-  Script({"wait-pane " + Id(ID_PANE_SETTINGS), "settle 5", "shot " + shot.string()});
-  Act([](std::map<std::string, std::string>& d) { Click(BoxOf(d["cfg.grid.rect"])); });
-  Script({"wait-settings on", DumpStep("d1.txt")});
+  OpenSettingsPane();
+  Script({"shot " + shot.string(), DumpStep("d1.txt")});
   EditSetting("滚屏速度", "75");
   ClickPage();
   Script({"wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"), "close"});
@@ -1115,20 +1158,45 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
     std::string user;
     bool renamed;
   } cases[] = {{"newname", true}, {"../evil", false}};
+  UseOwnDisplay();
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
     WriteIni(BaseIni("READMODEL=2\r\nEXTENDNOTE=1\r\nEQUATEFILE=\r\nWRITER=old\r\n"
                      "TABLETDWIDTH=='6',='5',='4',='3',='2',='1'\r\n"));
     fs::remove_all(root_ / "cfg" / "sys");
     WriteFile(root_ / "cfg" / "sys" / "old.txt", "MINE");
     WriteFile(root_ / "cfg" / "usr" / "kjv.txt", "NAME=King James\r\n");
     WriteFile(root_ / "cfg" / "usr" / "web.txt", "NAME=World English\r\n");
-    ASSERT_EQ(Run({"wait-loads 1", Cmd(ID_PANE_SETTINGS), "wait-pane " + Id(ID_PANE_SETTINGS), "settle 5", Cmd(ID_PANE_SETTINGS),
-                   "wait-settings on", DumpStep("d1.txt"),
-                   "setprop 经文插件.plugin:\\kjv True", "setprop 展开内容 展开所有",
-                   "setprop 标准栏宽 9", "setprop 使用者 " + c.user, "setprop bg.2 (1,2,3)",
-                   "focus-page", "wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"),
-                   "close"}),
-              0);
+    // The items reached with the wheel from the top of the grid down, each
+    // through its own editor; then a click into the page takes the focus.
+    Script({"wait-loads 1"});
+    OpenSettingsPane();
+    Script({DumpStep("d1.txt")});
+    EditSetting("bg.2", "(1,2,3)");  // typed into the colour's editor
+    EditSetting("标准栏宽", "9");
+    // The list opened by its button and the entry chosen by the keys: it
+    // shows 仅展经文 chosen, two entries down is 展开所有.
+    UseSetting("展开内容", [](const Box& value) { Click(value); });
+    Act([](std::map<std::string, std::string>& d) {
+      ASSERT_FALSE(d["cfg.editor.button"].empty()) << "the list's editor is open";
+      Click(BoxOf(d["cfg.editor.button"]));
+    });
+    Script({"settle 5"});
+    Act([](std::map<std::string, std::string>& d) {
+      ASSERT_EQ(d["cfg.popup"], "1") << "the list is open";
+      Xdo("key Down Down Return");
+    });
+    // The parallel text's check box clicked.
+    UseSetting("plugin:\\kjv", [](const Box& value) { Click(Box{value.x + 6, value.y, 12, value.h}); });
+    EditSetting("使用者", c.user);
+    Script({DumpStep("chosen.txt")});
+    ClickPage();
+    Script({"wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"), "close"});
+    ASSERT_EQ(Play(), 0);
+    auto chosen = Dump("chosen.txt");
+    EXPECT_EQ(chosen["cfg.unsaved"], "bg.2,标准栏宽,展开内容,使用者,plugin:\\kjv,")
+        << "each item changed in the grid, none written while the pane has the focus";
+    EXPECT_EQ(chosen["settings.active"], "1");
     auto d1 = Dump("d1.txt");
     EXPECT_EQ(d1["cfg.经文插件"], "True;;经文插件") << "shown in the parallel reading mode";
     EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;;King James");
@@ -1148,7 +1216,9 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
       EXPECT_EQ(ReadFile(root_ / "cfg" / "sys" / "old.txt"), "MINE");
       EXPECT_FALSE(fs::exists(root_ / "cfg" / "evil.txt"));
     }
-    EXPECT_NE(Dump("d2.txt")["page0.scripts"].find("Recfg();"), std::string::npos);
+    auto d2 = Dump("d2.txt");
+    EXPECT_NE(d2["page0.scripts"].find("Recfg();"), std::string::npos);
+    EXPECT_EQ(d2["cfg.unsaved"], c.renamed ? "" : "使用者,") << "a refused name stays to be changed";
   }
 }
 
@@ -1470,18 +1540,12 @@ class SettingsGrid : public ReaderTree {
   // Turns the wheel (button 4 up, 5 down) over the grid at the pauses until
   // the value of the item shows; gives its box (empty: it never showed).
   Box ScrollTo(const std::string& name, int n, const std::string& item, int button) {
-    Box found;
-    for (int i = 0; i < n; ++i) {
-      auto d = Await(name + std::to_string(i));
-      std::string value = d["cfg." + item + ".valuerect"];
-      if (found.w == 0 && !value.empty()) {
-        found = BoxOf(value);
-      } else if (found.w == 0 && !d["cfg.grid.rect"].empty()) {
-        Box grid = BoxOf(d["cfg.grid.rect"]);
-        Xdo("mousemove " + At(grid.cx(), grid.cy()) + " click " + std::to_string(button));
-      }
-      Go(name + std::to_string(i));
-    }
+    int at = 0;
+    Box found = WheelToSetting(Await(name + "0"), item, button, n - 1, [&] {
+      Go(name + std::to_string(at++));
+      return Await(name + std::to_string(at));
+    });
+    for (; at < n; ++at) Go(name + std::to_string(at));
     return found;
   }
 };
