@@ -15,6 +15,7 @@
 #include "component/Forzvq.h"
 #include "component/HtmlText.h"
 #include "component/IndexEntry.h"
+#include "platform/base/window.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ void Forzvq::AttachCrossReferences(TextString& text, const TextString& key) {
   int code = std::atoi(five);
   int book = code / 1000, chapter = code % 1000;
   TextString label(64);
-  if (book >= 1) label.Mid(bookNames, (book - 1) * 5, 4);
+  if (book >= 1) label.Mid(settings.bookNames, (book - 1) * 5, 4);
   label.Replace("\xA1\xA3", "");  // "。"
   label.AppendNumber(chapter, true);
   label.Append(":");
@@ -255,7 +256,7 @@ void Forzvq::MarkVerseNumbers(TextString& text, bool anchors) {
   Pass(text, "<hr><br>", "<hr>");
   Pass(text, "<br>\xA1\xA1\xA1\xA1<br>", "<br>");
   Pass(text, "op><br>", "op>");
-  if (readModel > 0) Pass(text, kIdeographicSpace2, "");
+  if (settings.readModel > 0) Pass(text, kIdeographicSpace2, "");
 
   TextString close(64, "</s>");
   close.Append(Message(83));
@@ -344,7 +345,7 @@ void Forzvq::MarkVerseNumbers(TextString& text, bool anchors) {
       marker.Append("\x1B");
       if (chapterNote.Find(marker.GetBuffer()) >= 0) icon.Replace("none", "");
     }
-    if (readModel == 0) icon.Replace("absolute", "relative");
+    if (settings.readModel == 0) icon.Replace("absolute", "relative");
     out.Append(src.GetBuffer() + numberEnd, at - numberEnd);
     // The anchor ends with its verse: left open, the page's parser would
     // carry it over whatever follows the block (headings, the chapter's
@@ -390,7 +391,7 @@ void Forzvq::AppendNavigationHeader(TextString& html, int b, int c, const TextSt
   html.Append("<a href=");
   html.Append(two);
   html.Append("0002j>\xBC\xF2\xBD\xE9</a> ");  // "简介"
-  if (outlineLinks) {
+  if (settings.outlineLinks) {
     // The book of the outline text that covers this book.
     int outlineBook = b;
     switch (b) {
@@ -421,7 +422,7 @@ void Forzvq::AppendNavigationHeader(TextString& html, int b, int c, const TextSt
   html.Append("</strong>");
   AppendNavLink(html, nextChapter, nextChapter / 1000 == 19 ? 28 : 29);
   AppendNavLink(html, nextBook, 30);
-  if (outlineLinks) {
+  if (settings.outlineLinks) {
     // "</td><td><a id=pch title=讲经集卷要 href=" BB "0002j>讲卷纲</a> "
     html.Append("</td><td><a id=pch title=\xBD\xB2\xBE\xAD\xBC\xAF\xBE\xED\xD2\xAA href=");
     html.Append(two);
@@ -471,7 +472,7 @@ struct Insertion {
 void Forzvq::AddParallelTexts(TextString& page, const TextString& key, bool excerpt) {
   Pass(page, kIdeographicSpace2, "");
 
-  TextString items(equateFiles);
+  TextString items(settings.equateFiles);
   StringList list;
   list.Split(items, ",", 5);
   TextString name(64), stem(64), record(4096), label(128), mark(32), built(page.GetLength() * 2 + 256);
@@ -661,8 +662,8 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
 
   Pass(out, "'z", "<a>");
 
-  bool parallel = readModel >= 2 && equateFiles.GetLength() > 0;
-  if (readModel == 1 || (readModel >= 2 && !parallel)) {
+  bool parallel = settings.readModel >= 2 && settings.equateFiles.GetLength() > 0;
+  if (settings.readModel == 1 || (settings.readModel >= 2 && !parallel)) {
     static const Code cleanUp[] = {{"(<br>", "<br>("},     {"( ", "("},   {"<hr><br>", "<hr>"},
                                    {"<br><br>", "<br>"},     {"<br>\r\n<b", "<b"}, {"top><br>", "top>"}};
     Passes(out, cleanUp);
@@ -670,7 +671,7 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
     AddParallelTexts(out, key, excerpt != 0);
   }
 
-  if (readModel > 0) {
+  if (settings.readModel > 0) {
     static const Code blocks[] = {{"<SPAN id=BGCLR class=chn", "<div id=BGCLR class=chn"},
                                   {"</SPAN>", "</div>"},
                                   {"</div><br>", "</div>"},
@@ -683,4 +684,10 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
 
   if (excerpt == 0) AppendMenu(out);
   return true;
+}
+
+// A cross-reference label too long for its book name: the key is shown in a
+// message box without an owner; the rendering goes on with the key as label.
+void Forzvq::ReportVerseLabelError(const TextString& key) {
+  MessageBoxA(nullptr, key.GetBuffer(), "经节出错了", MB_OK);
 }

@@ -78,7 +78,7 @@ void Forzvq::RunCommand(TextString& text, dom::Browser* caller) {
     SetWindowTextA(GetActiveWindow(), title.GetBuffer());
     text.Empty();
   } else if (text.IsEqual("GetRdClr")) {
-    text.Assign(slideMode == 0 ? ReadingColor() : "");
+    text.Assign(slide.mode == 0 ? ReadingColor() : "");
   } else if (StartsWith(text, "COPY()")) {
     // The reader's Copy command: the selection as plain text.
     CopySelection();
@@ -96,8 +96,8 @@ void Forzvq::CopyReference(const TextString& args, TextString& out) {
   const int book = code / 1000;
 
   TextString reference(64);
-  if (book >= 1 && book * 5 - 1 <= bookNames.GetLength()) {
-    reference.Mid(bookNames, book * 5 - 5, 4);
+  if (book >= 1 && book * 5 - 1 <= settings.bookNames.GetLength()) {
+    reference.Mid(settings.bookNames, book * 5 - 5, 4);
     reference.Replace("。", "");
   }
   reference.AppendNumber(code % 1000, true);

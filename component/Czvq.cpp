@@ -343,7 +343,7 @@ HRESULT Czvq::MouseClick() {
   WaitWhileBusy(engine, g_waitMouseClick);
   engine.pageWindow = pageWindow;
   // In the notes view's message mode 0, clicks report to the notes view.
-  engine.browser = engine.messageMode ? browser : engine.notesBrowser;
+  engine.browser = engine.settings.messageMode ? browser : engine.notesBrowser;
   // What the click opens shows in this page's own pop-up.
   if (popup) engine.popupView = popup;
   HRESULT result = S_OK;
@@ -521,18 +521,18 @@ HRESULT Czvq::get_LocDoc(BSTR pname, BSTR* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = nullptr;
   Forzvq& engine = Forzvq::Instance();
-  int savedMode = engine.extendNote;
-  engine.extendNote = 2;
+  int savedMode = engine.settings.extendNote;
+  engine.settings.extendNote = 2;
   engine.pageHtml.FromBstr(pname);
   engine.pageHtml.MakeLower();
   engine.BuildBiblefixText(engine.pageHtml);
   engine.pageHtml.ToBstr(*pVal);
-  engine.extendNote = savedMode;
+  engine.settings.extendNote = savedMode;
   return S_OK;
 }
 
 HRESULT Czvq::get_IsNoPad(LONG* pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = Forzvq::Instance().noPad;
+  *pVal = Forzvq::Instance().settings.noPad;
   return S_OK;
 }

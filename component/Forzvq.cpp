@@ -60,11 +60,11 @@ void Forzvq::Construct(const char* workingDirectory) {
 }
 
 Forzvq::~Forzvq() {
-  SysFreeString(language);
+  SysFreeString(settings.language);
   SysFreeString(popupTitle);
   SysFreeString(pageTitle);
   SysFreeString(pageScript);
-  language = popupTitle = pageTitle = pageScript = nullptr;
+  settings.language = popupTitle = pageTitle = pageScript = nullptr;
   for (WndTrackLnk* list = history.nextList; list;) {
     WndTrackLnk* following = list->nextList;
     delete list;
@@ -116,8 +116,8 @@ void Forzvq::InitConfig() {
   titlePrefix.Assign(startCaption);
   titlePrefix.Append(" - ");
 
-  GetIniValue("CCNAME=", bookNames);
-  longBookNames.Split(bookNames, ",", 5);
+  GetIniValue("CCNAME=", settings.bookNames);
+  longBookNames.Split(settings.bookNames, ",", 5);
   TextString& value = work[0];
   GetIniValue("CMPSTR=", value);
   value.Replace("'", "\"");

@@ -375,8 +375,8 @@ void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString
   out.Empty();
   name.KeepLastPathPart();
   if (!StaysInCfg(name)) return;
-  if (sysKeys.GetLength() > 0 && sysKeys.Find(name.GetBuffer()) >= 0) {
-    name.Insert(0, sysTextPath);
+  if (settings.sysKeys.GetLength() > 0 && settings.sysKeys.Find(name.GetBuffer()) >= 0) {
+    name.Insert(0, settings.sysTextPath);
     if (!StaysInCfg(name)) return;
   }
   name.Insert(0, baseFolder);
@@ -391,7 +391,7 @@ void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString
   // A user text is plain text from a file of anyone's making: whatever it
   // holds is shown, never run or taken as markup.
   if (isUserText) EscapeHtmlText(out);
-  if (substitute) {
+  if (settings.substitute) {
     if (messages.ItemText(69) && messages.ItemText(70)) out.Replace(Message(69), Message(70));
     if (messages.ItemText(71) && messages.ItemText(72)) out.Replace(Message(71), Message(72));
   }
@@ -418,7 +418,7 @@ void Forzvq::ResolveInxEntry(TextString name, IndexEntry& entry, TextString key,
   value.SetLength(255);
   GetPrivateProfileStringA("INX", name.GetBuffer(), "", value.GetBuffer(), 256, iniPathChars);
   value.UpdateLength();
-  value.Replace("%writor%", writer.GetBuffer());
+  value.Replace("%writor%", settings.writer.GetBuffer());
 
   TextString lower(name);
   lower.MakeLower();
@@ -440,11 +440,11 @@ void Forzvq::ResolveInxEntry(TextString name, IndexEntry& entry, TextString key,
     path.Append(value);
   } else {
     // The user's notes: Documents\pendrik\<writer>.
-    if (!IsPlainName(writer.GetBuffer())) return;
+    if (!IsPlainName(settings.writer.GetBuffer())) return;
     std::string documents = Utf8ToGbk(DocumentsFolder());
     path.Assign(documents.c_str());
     path.Append("\\pendrik\\");
-    path.Append(writer);
+    path.Append(settings.writer);
   }
   ReadIndexedRecord(out, entry, true, path, key);
 }

@@ -23,7 +23,7 @@ void OtherMarking(TextString& key) {
 }  // namespace
 
 void Forzvq::BuildBiblefixText(TextString& text) {
-  if (extendNote < 2) {
+  if (settings.extendNote < 2) {
     text.Assign(Message(22));
   } else {
     TextString& key = previewTitle;
@@ -41,11 +41,11 @@ void Forzvq::BuildBiblefixText(TextString& text) {
       OtherMarking(other);
       LoadTextByKey(name, other, 0, text);
     }
-    if (noSpirit) {
+    if (settings.noSpirit) {
       int p = text.Find("灵意:");
       if (p > 0) text.SetLength(p);
     }
-    LinkParenReferences(text, extendNote == 3);
+    LinkParenReferences(text, settings.extendNote == 3);
     LinkBracketReferences(text, "");
   }
   if (text.GetLength() == 0) text.Assign(Message(0));

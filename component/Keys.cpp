@@ -195,15 +195,15 @@ HRESULT Forzvq::KeyPress(int32_t& layout, LayoutKeep* keep) {
     }
     case kCtrlEnter:
       if (element.modifiers == kCtrlOnly) {
-        int level = extendNote % 4;
-        extendNote = (level < 0 ? 0 : level + 1) % 4;
+        int level = settings.extendNote % 4;
+        settings.extendNote = (level < 0 ? 0 : level + 1) % 4;
       }
       break;
     case kStar:
-      extendNote = 3;
+      settings.extendNote = 3;
       break;
     case kSlash:
-      extendNote = 2;
+      settings.extendNote = 2;
       break;
     case kSpace:
       ToggleAutoScroll();
@@ -258,7 +258,7 @@ bool Forzvq::SwitchLayout(TextString& html, TextString& lower, int32_t& layout, 
     layout = layout == 0 ? 1 : 0;
     if (layout == 1) Apply(html, lower, kStudyCompact);
     else Apply(html, lower, kStudyRunning);
-  } else if (readModel != 0) {
+  } else if (settings.readModel != 0) {
     *cancelOnly = true;
     return false;
   } else {
@@ -285,7 +285,7 @@ void Forzvq::ToggleAutoScroll() {
   }
   autoScrollLast = GetScrollTop();
   autoScrollWindow = pageWindow;
-  int period = scrollSpeed;
+  int period = settings.scrollSpeed;
   if (period < 0) period = 0;
   if (period > kMaxScrollPeriod) period = kMaxScrollPeriod;
   scrollTimer = static_cast<int>(SetTimer(nullptr, 0, static_cast<UINT>(period), OnAutoScrollTimer));

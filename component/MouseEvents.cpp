@@ -35,7 +35,7 @@ void Forzvq::HoverOver(view*& popup) {
     openTimer = 0;
   }
   bosk = 0;
-  openTimer = static_cast<int>(SetTimer(nullptr, 0, static_cast<UINT>(openDelay), &Forzvq::OnOpenDelayTimer));
+  openTimer = static_cast<int>(SetTimer(nullptr, 0, static_cast<UINT>(settings.openDelay), &Forzvq::OnOpenDelayTimer));
 }
 
 void Forzvq::LeaveElement() {
@@ -164,4 +164,16 @@ HRESULT Forzvq::FollowClickedLink() {
   RunPageFix();
   busy = 0;
   return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// The pop-up's side of the hover delays: making a page object's pop-up, the
+// preview the open delay ends in and the closing the close delay ends in.
+
+view* Forzvq::MakeHoverPopup() { return new view(0); }
+
+void Forzvq::ShowHoverPreview() { ShowPreview(); }
+
+void Forzvq::CloseHoverPopup(view* popup) {
+  if (popup && IsWindow(popup->window)) popup->OnClose();
 }

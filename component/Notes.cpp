@@ -147,11 +147,11 @@ void Forzvq::ReadUserRegistryValue(TextString& out, const char* subkey, const ch
 bool Forzvq::NotesStem(TextString& stem) {
   stem.Empty();
   // The user name becomes a file name: it must stay inside the folder.
-  if (writer.GetLength() == 0 || !IsPlainName(writer.GetBuffer())) return false;
+  if (settings.writer.GetLength() == 0 || !IsPlainName(settings.writer.GetBuffer())) return false;
   std::string documents = Utf8ToGbk(DocumentsFolder());
   stem.Assign(documents.c_str());
   stem.Append("\\pendrik\\");
-  stem.Append(writer);
+  stem.Append(settings.writer);
   return true;
 }
 
@@ -204,7 +204,7 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
     TextString key(text);
     noteKey.Assign(text);
     text.Empty();
-    if (writer.GetLength() == 0) {
+    if (settings.writer.GetLength() == 0) {
       ReadProfile("NOTE", "NONOTE", iniPathChars, text);
     } else {
       TextString stem(256);
@@ -225,7 +225,7 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
           text.Delete(0, below);
         }
         if (text.GetLength() > 0) {
-          if (substitute) {
+          if (settings.substitute) {
             if (messages.ItemText(69) && messages.ItemText(70)) text.Replace(Message(69), Message(70));
             if (messages.ItemText(71) && messages.ItemText(72)) text.Replace(Message(71), Message(72));
           }
@@ -241,7 +241,7 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
       const int code = std::atoi(key.GetBuffer());
       const int book = code / 1000;
       TextString name(16);
-      if (book >= 1 && book <= 66) name.Mid(bookNames, (book - 1) * 5, 4);
+      if (book >= 1 && book <= 66) name.Mid(settings.bookNames, (book - 1) * 5, 4);
       name.Replace("。", "");
       text.Assign("您没有 <font color=red weight=bold>");
       text.Append(name);
@@ -337,7 +337,7 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
   // The file the entry names, and the separator its index is built with.
   TextString value(256), separator(16), stem(256);
   ReadProfile("INX", entryName.GetBuffer(), iniPathChars, value);
-  value.Replace("%writor%", writer.GetBuffer());
+  value.Replace("%writor%", settings.writer.GetBuffer());
   int comma = value.FindChar(',');
   const bool notes = value.Find("sys\\") != 0;
   // A note key without a verse ("01001:" or "01001") addresses the whole

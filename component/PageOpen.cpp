@@ -84,7 +84,7 @@ void Forzvq::ApplyStyleSwitches(dom::Document* document) {
   TextString css(styleText.GetLength() + 16);
   int length = styleText.GetLength() - 19 - 8;
   if (length > 0) css.Mid(styleText, 19, length);
-  if (classic == 0) css.Replace("display:none", "");
+  if (settings.classic == 0) css.Replace("display:none", "");
   document->SetStyleSheetText(0, Wide(css));
 }
 
@@ -310,7 +310,7 @@ void Forzvq::BuildNotFoundPage(const TextString& key, const TextString& name, bo
   // Where a text of that name would lie.
   TextString path(name);
   path.KeepLastPathPart();
-  if (sysKeys.GetLength() > 0 && sysKeys.Find(path.GetBuffer()) >= 0) path.Insert(0, sysTextPath);
+  if (settings.sysKeys.GetLength() > 0 && settings.sysKeys.Find(path.GetBuffer()) >= 0) path.Insert(0, settings.sysTextPath);
   path.Insert(0, baseFolder);
   path.Append(".txt");
   if (!IsPlainName(name.GetBuffer()) || !TextFile::Exists(path)) {
@@ -342,7 +342,7 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
   // a key shown in the pop-up leaves the body's record alone.
   if (recordPageState) {
     PageStateEntry* node = RecordPageState(pageWindow, pageStates, key, text, low);
-    if (node && (noPad || noLink)) node->MarkShown();
+    if (node && (settings.noPad || noLink)) node->MarkShown();
     if (!PageViewOf(pageWindow)) RememberPageView(pageWindow, browser);
   }
 
@@ -358,7 +358,7 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
       BuildChapterPage(pageHtml, static_cast<int16_t>(value), key);
       if (pageHtml.GetLength() == 0 && !key.IsEqual("0000000"))
         BuildNotFoundPage(key, TextString("Veltaribook"), false);
-      if (noPad && bgColors.GetCount() >= 6) SetPageBgColor(BgColor(5));
+      if (settings.noPad && settings.bgColors.GetCount() >= 6) SetPageBgColor(BgColor(5));
     } else {
       TextString asked(key);
       int hash = key.FindChar('#');
@@ -384,7 +384,7 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
       pageHtml.Append(spacer);
     }
 
-    if (noPad || noLink) WriteBody(pageHtml);
+    if (settings.noPad || noLink) WriteBody(pageHtml);
     else ShowInPopup(pageHtml);
 
     // The verse the link text names.
@@ -406,7 +406,7 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
 
     // Only a page written into the page names it; one shown in the pop-up
     // leaves the page's title and the caption to what the page shows.
-    if (noPad || noLink) SendPageTitle(key);
+    if (settings.noPad || noLink) SendPageTitle(key);
   }
 
   opening = 0;
@@ -425,7 +425,7 @@ void Forzvq::SendPageTitle(const TextString& key) {
   int code = IsChapterCode(key, 0);
   if (code) {
     int book = code / 1000;
-    title.Mid(bookNames, (book - 1) * 5, 4);
+    title.Mid(settings.bookNames, (book - 1) * 5, 4);
     title.Replace("\xA1\xA3", "");  // "。"
     title.AppendNumber(std::atoi(key.GetBuffer() + (key.GetLength() > 2 ? 2 : key.GetLength())), true);
     title.Append(Message(book == 19 ? 3 : 4));

@@ -28,7 +28,7 @@ bool IsDayId(const TextString& id) { return id.IsGreater("000") && id.IsLess("47
 void Forzvq::ShowPreview() {
   if (busy) return;
   BusyScope hold(busy);
-  if (extendNote == 0 || !element.linkLike) return;
+  if (settings.extendNote == 0 || !element.linkLike) return;
   const TextString& id = element.id;
   if (element.tagName.IsEqual("A") &&
       (id.IsEqual("meta") || id.IsEqual("pch") || id.GetLength() == 0 || IsDayId(id)))
@@ -88,8 +88,8 @@ void Forzvq::PreviewLink() {
     previewKind = 4;
     LoadTextByKey(key, element.id, 1, pageHtml);
     // The notes' tables follow the size at which the browser shows text.
-    if (const char* from = columnWidths.ItemText(5)) {
-      if (const char* to = columnWidths.ItemText(GetIEFontSize())) {
+    if (const char* from = settings.columnWidths.ItemText(5)) {
+      if (const char* to = settings.columnWidths.ItemText(GetIEFontSize())) {
         TextString wanted(from);
         pageHtml.Replace(wanted.GetBuffer(), to);
       }
@@ -115,7 +115,7 @@ void Forzvq::PreviewLink() {
 void Forzvq::PreviewElement() {
   const TextString& tag = element.tagName;
   if (tag.IsEqual("S")) return;
-  if (extendNote < 1) return;
+  if (settings.extendNote < 1) return;
   pageHtml.Assign(element.innerText);
   if (tag.IsEqual("SUP")) {
     // The element's id holds the reference list of the mark.
@@ -128,7 +128,7 @@ void Forzvq::PreviewElement() {
     ShowInPopup(pageHtml);
     return;
   }
-  if (element.id.IsEqual("NTE") && slideMode == 1) {
+  if (element.id.IsEqual("NTE") && slide.mode == 1) {
     previewKind = 2;
     pageHtml.Assign(noteKey);
     int end = pageHtml.Find("</Q>");
@@ -148,7 +148,7 @@ void Forzvq::PreviewElement() {
     pageHtml.Append(element.innerText);
     pageHtml.Append("</u>");
   }
-  if (element.innerText.GetLength() == 0 || extendNote < 2) return;
+  if (element.innerText.GetLength() == 0 || settings.extendNote < 2) return;
   BuildBiblefixText(pageHtml);
   ShowInPopup(pageHtml);
 }

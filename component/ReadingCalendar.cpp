@@ -88,13 +88,13 @@ void Forzvq::AppendCoworkerTable(TextString& html) {
     std::memcpy(code, plan + 6 * (j - 1), 5);
     int value = std::atoi(code);
     int book = value / 1000;
-    if (book >= 1 && book <= 66 && bookNames.GetLength() >= (book - 1) * 5 + 2) {
+    if (book >= 1 && book <= 66 && settings.bookNames.GetLength() >= (book - 1) * 5 + 2) {
       TextString link(64), label(8);
       AppendChapterLink(link, book, value % 1000, 59);
       int at = 8 + 5 + static_cast<int>(std::strlen(Message(67)));
       if (link.GetLength() > at) {
         link.Delete(at, static_cast<int>(std::strlen(Message(59))));
-        link.Insert(at, label.Mid(bookNames, (book - 1) * 5, 2));
+        link.Insert(at, label.Mid(settings.bookNames, (book - 1) * 5, 2));
         html.Append(link);
       }
     }

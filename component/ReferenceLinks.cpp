@@ -98,7 +98,7 @@ int Forzvq::ReferenceToCode(TextString& ref, int flag) {
   int nameLength = 0;
   if (Byte(ref, 0) >= 0x80) {
     nameLength = Byte(ref, 2) > 0x80 ? 4 : 2;
-    book = BookOfName(bookNames, ref.GetBuffer(), nameLength);
+    book = BookOfName(settings.bookNames, ref.GetBuffer(), nameLength);
     currentBook = book;
   }
   int chapter = ReferenceNumber(ref, nameLength);
@@ -260,8 +260,8 @@ void Forzvq::LinkParenReferences(TextString& text, bool expand) {
 
     for (int e = 0; e < segment.GetLength();) {
       int nameLength = 0;
-      if (e + 2 <= segment.GetLength() && BookOfName(bookNames, segment.GetBuffer() + e, 2))
-        nameLength = e + 4 <= segment.GetLength() && BookOfName(bookNames, segment.GetBuffer() + e, 4) ? 4 : 2;
+      if (e + 2 <= segment.GetLength() && BookOfName(settings.bookNames, segment.GetBuffer() + e, 2))
+        nameLength = e + 4 <= segment.GetLength() && BookOfName(settings.bookNames, segment.GetBuffer() + e, 4) ? 4 : 2;
       if (nameLength) {
         int linkStart = e;
         ScanReferenceSpan(segment, e + nameLength, linkStart);
@@ -365,7 +365,7 @@ void Forzvq::LinkBracketReferences(TextString& text, const char* defaultTarget) 
       TextString name(16);
       name.Mid(source, content, nameLength);
       if (nameLength == 2) name.Append("。");
-      int book = name.GetLength() == 4 ? BookOfName(bookNames, name.GetBuffer(), 4) : 0;
+      int book = name.GetLength() == 4 ? BookOfName(settings.bookNames, name.GetBuffer(), 4) : 0;
       value = ReferenceChapterCode(book, ReferenceNumber(source, content + nameLength));
     }
     if (value == 0) {
@@ -469,11 +469,17 @@ void Forzvq::LinkBodyReferences() {
   pageHtml.Replace("</a>", "</A>");
   LinkParenReferences(pageHtml, false);
   LinkBracketReferences(pageHtml, "");
-  if (substitute) {
+  if (settings.substitute) {
     if (messages.ItemText(69) && messages.ItemText(70)) pageHtml.Replace(Message(69), Message(70));
     if (messages.ItemText(71) && messages.ItemText(72)) pageHtml.Replace(Message(71), Message(72));
   }
   pageHtml.Replace("\\", "<I>");
   pageHtml.Replace("|", "</I>");
   WriteBody(pageHtml);
+}
+
+// The bracket pass of a rendered record, with the page key as the target of
+// references to the page's own chapter ("[本章5:3]").
+void Forzvq::LinkRenderedReferences(TextString& text, const TextString& target) {
+  LinkBracketReferences(text, target.GetBuffer());
 }

@@ -179,19 +179,19 @@ TextString& Forzvq::BuildReferenceText(TextString& out, TextString target, TextS
     }
   } else {
     out.Replace("\r\n", "");
-    if (readModel == 0) out.Replace("<s>1</s>", "<br>　　<s>1</s>");
+    if (settings.readModel == 0) out.Replace("<s>1</s>", "<br>　　<s>1</s>");
     out.Replace("　<br>　　", "　");
   }
-  const char* open = readModel == 0 ? "<SPAN " : "<div ";
-  const char* close = readModel == 0 ? "</SPAN>" : "</div";
+  const char* open = settings.readModel == 0 ? "<SPAN " : "<div ";
+  const char* close = settings.readModel == 0 ? "</SPAN>" : "</div";
   int lastOpen = out.ReverseFind(open);
   if (lastOpen >= 0 && out.ReverseFind(close) < lastOpen) CutAt(out, lastOpen);
   // Verses from the first verse on begin with its line break.
   if (out.Find("<s>") == 0 || out.Find("<br>　　<s>") == 0)
-    out.Insert(0, readModel == 0 ? "<SPAN id=BGCLR class=chn>" : "<div id=BGCLR class=chn>");
+    out.Insert(0, settings.readModel == 0 ? "<SPAN id=BGCLR class=chn>" : "<div id=BGCLR class=chn>");
 
   TextString title(heading.GetLength() + 32);
-  if (readModel == 0) title.Assign("<br>");
+  if (settings.readModel == 0) title.Assign("<br>");
   title.Append("【<tt>");
   title.Append(heading);
   title.Append("</tt>】");
@@ -202,14 +202,14 @@ TextString& Forzvq::BuildReferenceText(TextString& out, TextString target, TextS
   // A heading that starts the next section goes.
   int lastBig = out.ReverseFind("<big>");
   int lastBigEnd = out.ReverseFind("</big>");
-  int lastBlockEnd = out.ReverseFind(readModel == 0 ? "</SPAN" : "</div");
+  int lastBlockEnd = out.ReverseFind(settings.readModel == 0 ? "</SPAN" : "</div");
   if (lastBig > 0 && lastBig < lastBigEnd && lastBlockEnd > 0 && lastBig > lastBlockEnd) CutAt(out, lastBig);
 
   out.Replace("<hr>", "");
   out.Replace("】<br>　　", "】");
   // Line breaks next to tags go, except after a heading and before an indent.
   out.Replace("</big><br>", "</big><xx>");
-  if (readModel == 0) out.Replace("<br>　　", "<xx>　　");
+  if (settings.readModel == 0) out.Replace("<br>　　", "<xx>　　");
   out.Replace("><br>", ">");
   out.Replace("<br><", "<");
   out.Replace("> <br>", ">");

@@ -305,12 +305,12 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
   TextString words(256);
   CorpusForm(wordsArg, words);
   if (words.GetLength() == 0) {
-    searchWords.Empty();
+    settings.searchWords.Empty();
     result.Assign(Message(46));
   } else {
     words.Replace(" ", "+");
     words.Replace("++", "+");
-    searchWords.Assign(words);
+    settings.searchWords.Assign(words);
     {
       TextString saved(words);
       SetConfigValue(saved, TextString("SEARCH="));
@@ -320,7 +320,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     CorpusForm(exclusionsArg, exclusions);
     const bool noExclusions = exclusions.GetLength() == 0;
     if (noExclusions) exclusions.Assign(" ");
-    exclusionWords.Assign(exclusions);
+    settings.exclusionWords.Assign(exclusions);
     {
       TextString saved(exclusions);
       SetConfigValue(saved, TextString("EXCLUSIVE="));
@@ -329,7 +329,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     if (!noExclusions) excluded = SplitWords(exclusions, ",");
 
     TextString corpusPath(baseFolder);
-    corpusPath.Append(sysTextPath);
+    corpusPath.Append(settings.sysTextPath);
     corpusPath.Append("hgbk.txt");
     // A corpus that writes that name as 神 after an ideographic space is
     // searched in that form.
@@ -339,7 +339,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
 
     TextFile corpus(corpusPath, TextFile::kRead);
     const WordList list = SplitWords(words, "+");
-    const int limit = maxSearch < 0 ? 0 : maxSearch;
+    const int limit = settings.maxSearch < 0 ? 0 : settings.maxSearch;
 
     int hits = 0, excludedHits = 0;
     bool stopped = false;
@@ -379,7 +379,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
           }
           if (!named) {
             name.Empty();
-            if (book >= 1 && book <= 66) name.Mid(bookNames, 5 * (book - 1), 4);
+            if (book >= 1 && book <= 66) name.Mid(settings.bookNames, 5 * (book - 1), 4);
             name.Replace("。", "");
             named = true;
           }

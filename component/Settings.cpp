@@ -146,12 +146,12 @@ const char* Forzvq::Message(int index) const {
 }
 
 const char* Forzvq::BgColor(int index) const {
-  const char* item = bgColors.ItemText(index);
+  const char* item = settings.bgColors.ItemText(index);
   return item ? item : "";
 }
 
 const char* Forzvq::TextColor(int index) const {
-  const char* item = textColors.ItemText(index);
+  const char* item = settings.textColors.ItemText(index);
   return item ? item : "";
 }
 
@@ -176,75 +176,75 @@ void Forzvq::ReadConfig() {
   TextString& value = work[0];
 
   GetIniValue("TABLETDWIDTH=", value);
-  columnWidths.Split(value, ",", 5);
+  settings.columnWidths.Split(value, ",", 5);
   GetIniValue("CSSBGCOLOR=", value);
   DropColorIndexes(value);
-  bgColors.Split(value, ",", 4);
+  settings.bgColors.Split(value, ",", 4);
   GetIniValue("CSSCOLOR=", value);
   DropColorIndexes(value);
-  textColors.Split(value, ",", 4);
+  settings.textColors.Split(value, ",", 4);
 
   GetIniValue("LANGUAGE=", value);
   {
     // The character-set name is passed on as it stands.
     int saved = USEGBK;
     USEGBK = 0;
-    value.ToBstr(language);
+    value.ToBstr(settings.language);
     USEGBK = saved;
   }
-  GetIniValue("TXTSYSPTH=", sysTextPath);
-  sysTextPath.MakeLower();
-  GetIniValue("SEARCH=", searchWords);
-  GetIniValue("EXCLUSIVE=", exclusionWords);
-  GetIniValue("CNAME=", bookNames);
-  GetIniValue("SYSKEY=", sysKeys);
-  GetIniValue("EQUATEFILE=", equateFiles);
+  GetIniValue("TXTSYSPTH=", settings.sysTextPath);
+  settings.sysTextPath.MakeLower();
+  GetIniValue("SEARCH=", settings.searchWords);
+  GetIniValue("EXCLUSIVE=", settings.exclusionWords);
+  GetIniValue("CNAME=", settings.bookNames);
+  GetIniValue("SYSKEY=", settings.sysKeys);
+  GetIniValue("EQUATEFILE=", settings.equateFiles);
 
   GetIniValue("MAXWINDOWWIDTH=", value);
   pictureScale = ParseDecimal(value.GetBuffer());
   maxPopupWidth = static_cast<int>(ScreenWidth(pageWindow) * pictureScale);
   GetIniValue("FIXHIGHT=", value);
   pictureScale = ParseDecimal(value.GetBuffer());
-  fixHeight = static_cast<int>(pictureScale);
+  settings.fixHeight = static_cast<int>(pictureScale);
   GetIniValue("TUPER=", value);
   pictureScale = ParseDecimal(value.GetBuffer());
 
   // The file is read once for all its values.
   const ProfileReader profile(iniPathChars);
-  readModel = profile.GetInt("config", "READMODEL", 0);
-  songWidth = profile.GetInt("config", "SONGWIDTH", 0);
-  scrollSpeed = profile.GetInt("config", "SCROLLSPEED", 0);
+  settings.readModel = profile.GetInt("config", "READMODEL", 0);
+  settings.songWidth = profile.GetInt("config", "SONGWIDTH", 0);
+  settings.scrollSpeed = profile.GetInt("config", "SCROLLSPEED", 0);
   USEGBK = profile.GetInt("config", "USEGBK", 0);
-  noPad = profile.GetInt("config", "ISNOPAD", 0);
-  extendNote = profile.GetInt("config", "EXTENDNOTE", 0);
-  maxSearch = profile.GetInt("config", "MAXSEARCH", 0);
-  openDelay = profile.GetInt("config", "OPENDELAYTIME", 0);
-  if (openDelay < 100 || openDelay > 2000) openDelay = 300;
-  closeDelay = profile.GetInt("config", "CLOSEDELAYTIME", 0);
-  if (closeDelay < 0 || closeDelay > 2000) closeDelay = 200;
-  classic = profile.GetInt("config", "CLASSIC", 0);
-  substitute = profile.GetInt("config", "SUBSTITUTE", 0);
-  outlineLinks = profile.GetInt("config", "LNKOR", 0);
-  messageMode = profile.GetInt("config", "MSGMODE", 1);
-  GetIniValue("WRITER=", writer);
-  noSpirit = profile.GetInt("config", "NOSPIRT", 0);
+  settings.noPad = profile.GetInt("config", "ISNOPAD", 0);
+  settings.extendNote = profile.GetInt("config", "EXTENDNOTE", 0);
+  settings.maxSearch = profile.GetInt("config", "MAXSEARCH", 0);
+  settings.openDelay = profile.GetInt("config", "OPENDELAYTIME", 0);
+  if (settings.openDelay < 100 || settings.openDelay > 2000) settings.openDelay = 300;
+  settings.closeDelay = profile.GetInt("config", "CLOSEDELAYTIME", 0);
+  if (settings.closeDelay < 0 || settings.closeDelay > 2000) settings.closeDelay = 200;
+  settings.classic = profile.GetInt("config", "CLASSIC", 0);
+  settings.substitute = profile.GetInt("config", "SUBSTITUTE", 0);
+  settings.outlineLinks = profile.GetInt("config", "LNKOR", 0);
+  settings.messageMode = profile.GetInt("config", "MSGMODE", 1);
+  GetIniValue("WRITER=", settings.writer);
+  settings.noSpirit = profile.GetInt("config", "NOSPIRT", 0);
 
-  pptBgc = profile.GetInt("PPTMODE", "PPTBGC", 255);
-  pptFwc = profile.GetInt("PPTMODE", "PPTFWC", 0);
-  pptAdd = profile.GetInt("PPTMODE", "PPTADD", 4);
-  pptSub = profile.GetInt("PPTMODE", "PPTSUB", 8);
-  pptMin = profile.GetInt("PPTMODE", "PPTMIN", 48);
-  pptMax = profile.GetInt("PPTMODE", "PPTMAX", 256);
-  pptLnHgt = profile.GetInt("PPTMODE", "PPTLNHGT", 140);
-  pptFtSize = profile.GetInt("PPTMODE", "PPTFTSIZE", 128);
-  pptLeft = profile.GetInt("PPTMODE", "PPTLEFT", 0);
-  pptTop = profile.GetInt("PPTMODE", "PPTTOP", 0);
-  pptWidth = profile.GetInt("PPTMODE", "PPTWIDTH", 480);
-  pptHeight = profile.GetInt("PPTMODE", "PPTHEIGHT", 300);
-  slideMode = profile.GetInt("PPTMODE", "MODE", 1);
-  slideFont.SetLength(0);
-  profile.GetString("PPTMODE", "PPTFAMILY", "", slideFont.GetBuffer(), slideFont.GetCapacity());
-  slideFont.UpdateLength();
+  slide.backColor = profile.GetInt("PPTMODE", "PPTBGC", 255);
+  slide.textColor = profile.GetInt("PPTMODE", "PPTFWC", 0);
+  slide.addStep = profile.GetInt("PPTMODE", "PPTADD", 4);
+  slide.wheelStep = profile.GetInt("PPTMODE", "PPTSUB", 8);
+  slide.minFontSize = profile.GetInt("PPTMODE", "PPTMIN", 48);
+  slide.maxFontSize = profile.GetInt("PPTMODE", "PPTMAX", 256);
+  slide.lineHeight = profile.GetInt("PPTMODE", "PPTLNHGT", 140);
+  slide.fontSize = profile.GetInt("PPTMODE", "PPTFTSIZE", 128);
+  slide.left = profile.GetInt("PPTMODE", "PPTLEFT", 0);
+  slide.top = profile.GetInt("PPTMODE", "PPTTOP", 0);
+  slide.width = profile.GetInt("PPTMODE", "PPTWIDTH", 480);
+  slide.height = profile.GetInt("PPTMODE", "PPTHEIGHT", 300);
+  slide.mode = profile.GetInt("PPTMODE", "MODE", 1);
+  slide.font.SetLength(0);
+  profile.GetString("PPTMODE", "PPTFAMILY", "", slide.font.GetBuffer(), slide.font.GetCapacity());
+  slide.font.UpdateLength();
 }
 
 bool Forzvq::SetConfigValue(TextString& value, TextString key) {
@@ -276,7 +276,7 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
     // A colour holding "," would split the list differently.
     if (value.FindChar(',', 0) >= 0) return false;
     colorIndex = ParseInt(value.GetBuffer());
-    TextString* item = bgColors.ItemString(colorIndex);
+    TextString* item = settings.bgColors.ItemString(colorIndex);
     // An index outside the list names no colour: nothing to read or write.
     if (!item) return false;
     if (value.GetLength() == 1) {
@@ -299,9 +299,9 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
     // the file holds it.
     newItem.Assign(value);
     value.Empty();
-    for (int i = 0; i < bgColors.GetCount(); ++i) {
+    for (int i = 0; i < settings.bgColors.GetCount(); ++i) {
       value.AppendNumber(i, true);
-      value.Append(i == colorIndex ? newItem.GetBuffer() : bgColors.ItemText(i));
+      value.Append(i == colorIndex ? newItem.GetBuffer() : settings.bgColors.ItemText(i));
       value.Append(",");
     }
     value.SetLength(value.GetLength() - 1);
@@ -355,12 +355,12 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
   if (isColor) {
     // A colour that did not reach the file is no new colour: no result.
     if (!written) return false;
-    bgColors.ItemString(colorIndex)->Assign(newItem);
+    settings.bgColors.ItemString(colorIndex)->Assign(newItem);
     value.Assign(newItem);
     return true;
   }
   if (isWidths) {
-    if (written) columnWidths.Split(value, ",", 5);
+    if (written) settings.columnWidths.Split(value, ",", 5);
     return false;
   }
   busy = 0;

@@ -14,7 +14,7 @@ import sys
 
 FOLDERS = ["cmake", "common", "platform", "component", "setup", "shell", "tests/fuzz"]
 FILES = ["CMakeLists.txt"]
-CONVERTED = (".cpp", ".h", ".inc", ".cc", ".hpp")
+CONVERTED = (".cpp", ".h", ".cc", ".hpp")
 
 
 def escape(text):

@@ -199,12 +199,6 @@ bool CBrowserView::ExecScript(const std::string& script) {
   return true;
 }
 
-long long CBrowserView::WebProcessId() {
-  webhost::WebProcessInfo info;
-  if (m_page && webhost::QueryWebProcess(m_page->web(), &info)) return info.pid;
-  return 0;
-}
-
 void CBrowserView::FocusBrowser() {
   if (m_page) m_page->GrabFocus();
 }

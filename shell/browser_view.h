@@ -59,8 +59,6 @@ class CBrowserView : public wxPanel {
 
   void ShowFindBar();
   bool findBarShown() const;
-  // The id of the web process that runs the page (0 when it does not answer).
-  long long WebProcessId();
   // Gives the keyboard focus to the browser itself.
   void FocusBrowser();
   void StopLoading();

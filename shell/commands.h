@@ -1,9 +1,10 @@
-// The texts of the commands (tool tips and captions), and which of them
-// are check items. The menu bar, the toolbars and the command handlers of the
-// main frame are in commands.cpp.
+// The reader's commands as first built: their texts (tool tips and
+// captions), which are check items, the menu bar, the toolbars and the
+// keyboard shortcuts. The main frame builds its bars from these tables.
 #pragma once
 #include <wx/string.h>
 
+#include <utility>
 #include <vector>
 
 // String-table text of a command id: the tool tip, and after the line break
@@ -11,6 +12,20 @@
 wxString TipOf(int id);
 wxString CaptionOf(int id);
 bool IsCheckCommand(int id);
+
+// The menu bar (menu 128), popup by popup. Kinds of item: a plain item, a
+// check item, a separator, the popup of recent files, the toolbars' items.
+enum class MenuItemKind { kPlain, kCheck, kSeparator, kRecent, kToolbars };
+struct MenuItemSpec {
+  int id;
+  const char* text;  // UTF-8, with its access key and shortcut
+  MenuItemKind kind;
+};
+struct MenuSpec {
+  const char* title;
+  std::vector<MenuItemSpec> items;
+};
+const std::vector<MenuSpec>& MenuBarSpec();
 
 // The commands of the menu bar, in menu order (no separators, no popups of
 // their own): what the customize dialog offers for toolbars and shortcuts.

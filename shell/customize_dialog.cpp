@@ -58,7 +58,7 @@ CCustomizeDialog::CCustomizeDialog(wxWindow* parent, const CustomizeState& state
       m_state(state),
       m_commands(MenuBarCommands()) {
   SetName("customize");
-  auto* book = m_book = new wxNotebook(this, wxID_ANY);
+  auto* book = new wxNotebook(this, wxID_ANY);
   book->AddPage(BuildToolbarsPage(book), U("工具栏"));
   book->AddPage(BuildCommandsPage(book), U("命令"));
   book->AddPage(BuildKeyboardPage(book), U("键盘"));
@@ -115,7 +115,6 @@ wxWindow* CCustomizeDialog::BuildCommandsPage(wxWindow* parent) {
   m_barChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { FillButtons(); });
 
   wxButton* add = new wxButton(page, wxID_ANY, U("<< 添加"));
-  m_addButton = add;
   auto* separator = new wxButton(page, wxID_ANY, U("分隔符"));
   auto* remove = new wxButton(page, wxID_ANY, U("删除"));
   auto* up = new wxButton(page, wxID_ANY, U("上移"));
@@ -196,7 +195,6 @@ wxWindow* CCustomizeDialog::BuildKeyboardPage(wxWindow* parent) {
   m_newKey->SetHint("Ctrl+M");
   m_keyNote = new wxStaticText(page, wxID_ANY, wxString());
   auto* assign = new wxButton(page, wxID_ANY, U("指定"));
-  m_assignButton = assign;
   auto* remove = new wxButton(page, wxID_ANY, U("删除"));
   m_keyCommands->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { ShowShortcut(); });
   assign->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {

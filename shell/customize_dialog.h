@@ -12,7 +12,6 @@
 class wxCheckBox;
 class wxChoice;
 class wxListBox;
-class wxNotebook;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -35,15 +34,6 @@ class CCustomizeDialog : public wxDialog {
  public:
   CCustomizeDialog(wxWindow* parent, const CustomizeState& state);
   const CustomizeState& state() const { return m_state; }
-  // The check box of a toolbar on the first page (for the window tests).
-  wxCheckBox* barBox(size_t index) const { return m_barBoxes[index]; }
-  wxNotebook* book() const { return m_book; }
-  wxListBox* commandList() const { return m_commandList; }
-  wxWindow* addButton() const { return m_addButton; }
-  wxListBox* keyCommands() const { return m_keyCommands; }
-  wxCheckBox* labelsBox() const { return m_labels; }
-  wxTextCtrl* newKey() const { return m_newKey; }
-  wxWindow* assignButton() const { return m_assignButton; }
 
  private:
   wxWindow* BuildToolbarsPage(wxWindow* parent);
@@ -57,9 +47,6 @@ class CCustomizeDialog : public wxDialog {
   CustomizeState m_state;
   std::vector<MenuCommand> m_commands;
   std::vector<wxCheckBox*> m_barBoxes;
-  wxNotebook* m_book = nullptr;
-  wxWindow* m_addButton = nullptr;
-  wxWindow* m_assignButton = nullptr;
   wxChoice* m_barChoice = nullptr;
   wxListBox* m_buttons = nullptr;
   wxListBox* m_commandList = nullptr;

@@ -1,24 +1,21 @@
+// The main frame: building it, the pane windows it creates when a pane is
+// first shown, and what it does on idle and activation. main_frame.h says
+// which file holds its other members.
 #include "main_frame.h"
-
-#include <limits>
-
-#include <wx/filename.h>
 
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
-#include "commands.h"
 #include "page_tables.h"
 #include "page_view.h"
 #include "shell_state.h"
 #include "tree_panes.h"
+#include "wx_utf8.h"
 
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;
-
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 }  // namespace
 
@@ -150,106 +147,7 @@ wxWindow* CMainFrame::CreatePaneWindow(int id, wxWindow* parent) {
   }
 }
 
-CChildFrame* CMainFrame::OpenPageWindow() { return OpenPageWindow(TableSelection::Current()); }
-
-CChildFrame* CMainFrame::OpenPageWindow(const PageRequest& request) {
-  ++m_nPageNumber;
-  wxString title = U("页") + wxString::Format("%d", m_nPageNumber);
-  auto* child = new CChildFrame(this, this, title);
-  child->Show();
-  child->view()->OnInitialUpdate(request);
-  UpdateFrameTitle();
-  return child;
-}
-
-void CMainFrame::OpenRecord(const PageRequest& request) {
-  if (CChildFrame* child = ActivePage()) child->view()->Open(request);
-  else OpenPageWindow(request);
-}
-
-void CMainFrame::OpenDocumentFile(const std::string& path) {
-  for (CChildFrame* page : PageWindows()) {
-    if (page->documentPath() == path) {
-      page->Activate();
-      return;
-    }
-  }
-  CChildFrame* child = OpenPageWindow();
-  child->SetDocumentPath(path);
-  child->SetDocumentTitle(wxFileName(wxString::FromUTF8(path.c_str())).GetFullName());
-  fileHistory().AddFileToHistory(wxString::FromUTF8(path.c_str()));
-}
-
-CChildFrame* CMainFrame::ActivePage() const {
-  return dynamic_cast<CChildFrame*>(const_cast<CMainFrame*>(this)->GetActiveChild());
-}
-
-std::vector<CChildFrame*> CMainFrame::PageWindows() const {
-  std::vector<CChildFrame*> pages;
-  wxAuiNotebook* notebook = const_cast<CMainFrame*>(this)->GetNotebook();
-  if (!notebook) return pages;
-  for (size_t i = 0; i < notebook->GetPageCount(); ++i)
-    if (auto* child = dynamic_cast<CChildFrame*>(notebook->GetPage(i))) pages.push_back(child);
-  return pages;
-}
-
-void CMainFrame::OnDocumentTitle(CChildFrame* child) {
-  if (child == ActivePage()) UpdateFrameTitle();
-}
-
-void CMainFrame::UpdateFrameTitle() {
-  CChildFrame* child = ActivePage();
-  wxString title = "Pendrik";
-  if (child) title += " - " + child->documentTitle();
-  if (GetTitle() != title) {
-    SetTitle(title);
-    NotifyMainCaption(title.utf8_string());
-  }
-}
-
-void CMainFrame::SetCaptionFromPage(const wxString& caption) {
-  // The caption names the page the active page window shows, as its tab
-  // does: a frame of a frameset or a pop-up's page does not rename it.
-  CChildFrame* child = ActivePage();
-  wxString title = child && !child->documentTitle().empty() ? child->documentTitle() : caption;
-  if (GetTitle() == title) return;
-  SetTitle(title);
-  NotifyMainCaption(title.utf8_string());
-}
-
-wxAuiToolBar* CMainFrame::toolbar(const wxString& caption) const {
-  for (wxAuiToolBar* bar : m_toolbars)
-    if (bar->GetName() == caption) return bar;
-  return nullptr;
-}
-
-wxRect CMainFrame::NormalRect() const {
-  if (IsMaximized() || IsFullScreen() || IsIconized() || m_rcNormal.IsEmpty()) return m_rcNormal;
-  return GetRect();
-}
-
-void CMainFrame::KeepPlaceWhenShown(const wxPoint& place) {
-  m_place = place;
-  m_placeChecks = 40;  // two seconds at most
-  m_placeTimer.SetOwner(this);
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    if (!IsShownOnScreen()) return;
-    // A maximised window is left alone.
-    if (IsMaximized() || IsFullScreen() || IsIconized() || --m_placeChecks <= 0) {
-      m_placeTimer.Stop();
-      return;
-    }
-    // The window manager may place the window only some time after it was
-    // mapped, after our first look found it where it belongs: it is watched
-    // for the whole two seconds.
-    if (GetPosition() != m_place) Move(m_place);
-  }, m_placeTimer.GetId());
-  m_placeTimer.Start(50);
-}
-
-void CMainFrame::OnMoveOrSize() {
-  if (!IsMaximized() && !IsFullScreen() && !IsIconized() && IsShown()) m_rcNormal = GetRect();
-}
+CCfgPane* CMainFrame::cfgPane() const { return dynamic_cast<CCfgPane*>(PaneContent(ID_PANE_SETTINGS)); }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
   TrackSettingsFocus();
@@ -298,29 +196,6 @@ void CMainFrame::OnActivate(wxActivateEvent& event) {
   event.Skip();
 }
 
-void CMainFrame::OnClose(wxCloseEvent& event) {
-  if (m_closing) {
-    event.Skip();
-    return;
-  }
-  m_closing = true;
-  // Settings edited and not yet applied are not lost.
-  // (also those an earlier apply could not write).
-  CCfgPane* cfg = cfgPane();
-  if (cfg && (m_bSettingsActive || cfg->hasFailedWrites())) {
-    m_bSettingsActive = false;
-    cfg->ApplySettings();
-  }
-  SaveLayout();
-  wxRect r = NormalRect();
-  if (r.IsEmpty()) r = GetRect();
-  WriteWindowPlacementValue("LEFT", r.GetLeft());
-  WriteWindowPlacementValue("TOP", r.GetTop());
-  WriteWindowPlacementValue("BOTTOM", r.GetTop() + r.GetHeight());
-  WriteWindowPlacementValue("RIGHT", r.GetLeft() + r.GetWidth());
-  event.Skip();
-}
-
 void SendReconfigureToFrame(wxWindow* window) {
   for (wxWindow* w = window; w; w = w->GetParent()) {
     if (auto* frame = dynamic_cast<CMainFrame*>(w)) {
@@ -331,90 +206,3 @@ void SendReconfigureToFrame(wxWindow* window) {
     }
   }
 }
-
-// ---------------------------------------------------------------------------
-// The layout file and the themes.
-
-CCfgPane* CMainFrame::cfgPane() const { return dynamic_cast<CCfgPane*>(PaneContent(ID_PANE_SETTINGS)); }
-
-LayoutNode CMainFrame::CaptureLayout(bool withControls) {
-  LayoutNode layout;
-  layout.present = true;
-  layout.hasCommandBars = true;
-  if (withControls)
-    for (wxAuiToolBar* bar : m_toolbars) layout.bars.push_back({bar->GetName(), ToolbarButtons(bar)});
-  layout.shortcuts = m_shortcuts;
-  layout.hasShortcuts = true;
-  layout.options = m_options;
-  // The bars are kept on their own rows, not on those a narrow window
-  // wrapped them onto.
-  ArrangeToolbars(std::numeric_limits<int>::max());
-  for (const wxString& part : PerspectiveParts(m_mgr.SavePerspective())) {
-    wxString name = part.StartsWith("name=") ? part.Mid(5).BeforeFirst(';') : wxString();
-    (toolbar(name) ? layout.commandBars : layout.dockingPane) += part + "|";
-  }
-  ArrangeToolbars();
-  layout.groups = m_paneGroups.States();
-  return layout;
-}
-
-bool CMainFrame::ApplyLayout(const LayoutNode& layout) {
-  wxString before = m_mgr.SavePerspective();
-  if (!m_mgr.LoadPerspective(JoinPerspective(layout.commandBars, layout.dockingPane), false)) {
-    m_mgr.LoadPerspective(before, false);
-    return false;
-  }
-  // The page area always stays.
-  m_mgr.GetPane(GetClientWindow()).Show();
-  m_options = layout.options;
-  for (wxAuiToolBar* bar : m_toolbars) {
-    // The bar's buttons as kept, of the commands a bar can hold; else the
-    // ones it has (again with the options).
-    std::vector<int> buttons = ToolbarButtons(bar);
-    for (const LayoutBarButtons& kept : layout.bars) {
-      if (kept.name != bar->GetName()) continue;
-      buttons.clear();
-      for (int id : kept.buttons)
-        if (IsToolbarCommand(id)) buttons.push_back(id);
-    }
-    bool shown = m_mgr.GetPane(bar).IsShown();
-    FillToolbar(bar, buttons);
-    m_mgr.GetPane(bar).Show(shown);
-  }
-  if (layout.hasShortcuts) {
-    m_shortcuts = layout.shortcuts;
-    ApplyShortcuts();
-  }
-  m_paneGroups.ApplyStates(layout.groups);
-  ArrangeToolbars();
-  m_mgr.Update();
-  return true;
-}
-
-void CMainFrame::LoadLayout() {
-  std::string text;
-  LayoutFile file;
-  if (!ReadLayoutFile(m_strLayoutFile, &text) || !ParseLayoutFile(text, &file)) return;
-  if (!ApplyLayout(file.normal)) return;
-  if (file.fullScreen.present && file.fullScreen.hasCommandBars) m_fullScreenLayout = file.fullScreen;
-}
-
-void CMainFrame::SaveLayout() {
-  // Back to windowed mode first, so that the normal layout is the windowed one.
-  if (m_bFullScreen) OnViewFullScreen();
-  LayoutFile file;
-  file.normal = CaptureLayout();
-  file.fullScreen = m_fullScreenLayout;
-  WriteFileAtomically(m_strLayoutFile, SerializeLayoutFile(file));
-}
-
-int CMainFrame::theme(int command) const {
-  switch (command) {
-    case ID_THEME_BARS: return m_nBarTheme;
-    case ID_THEME_PANES: return m_nPaneTheme;
-    case ID_THEME_TASKPANEL: return m_nTaskPanelTheme;
-    case ID_THEME_GRID: return m_nGridTheme;
-    default: return -1;
-  }
-}
-

@@ -2,10 +2,20 @@
 // centre of a docking layout, with the menu bar, toolbars, status bar and the
 // seven docking panes around them.
 //
-// Its members live in two files: main_frame.cpp builds the window and keeps
-// its page windows, panes, layout and caption; commands.cpp holds what the
-// user commands: the menu bar, toolbars and shortcuts, the binding of every
-// command id to its body, and the bodies. The docking itself is PaneGroups'.
+// Its members live in one file a concern:
+//   main_frame.cpp           building the frame, creating the pane windows,
+//                            idle, activation and the settings pane's focus;
+//   main_frame_bars.cpp      the menu bar, the toolbars and their rows, the
+//                            keyboard shortcuts, the split button, customize;
+//   main_frame_commands.cpp  the binding of every command id to its body, the
+//                            update handlers, the pane commands and the search;
+//   main_frame_pages.cpp     the page windows, the caption, window list, close
+//                            all and save as;
+//   main_frame_layout.cpp    the layout file, full screen and the window's
+//                            place, and closing;
+//   main_frame_themes.cpp    the theme commands.
+// The texts, menus, toolbars and keys as first built are in commands.cpp; the
+// docking itself is PaneGroups'.
 #pragma once
 #include <wx/aui/aui.h>
 #include <wx/timer.h>
@@ -104,47 +114,56 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   int theme(int command) const;
 
  private:
-  void CreateMenuBar();
-  void CreateToolbars();
+  // main_frame.cpp
   void CreateStatusBarFields();
+  wxWindow* CreatePaneWindow(int id, wxWindow* parent);
+  void OnIdle(wxIdleEvent& event);
+  void OnActivate(wxActivateEvent& event);
+  void TrackSettingsFocus();
+
+  // main_frame_bars.cpp
+  void CreateMenuBar();
+  void ApplyShortcuts();
+  void CreateToolbars();
   wxAuiToolBar* AddToolbar(const wxString& caption, int position, long extraStyle);
   // Puts the buttons (0: a separator) on a bar, in place of those it had.
   void FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids);
-  wxWindow* CreatePaneWindow(int id, wxWindow* parent);
-  void UpdateSplitButton();
-  void ApplyShortcuts();
+  // Puts the boxes of a bar that are cut off by its edge out of sight.
+  void FitToolbarControls(wxAuiToolBar* bar);
   // The toolbars' check items and the customize item of a menu.
   void AppendToolbarsItems(wxMenu* menu);
   wxAuiToolBar* ToolbarOfCommand(int id) const;
-  void OnCustomize();
   // Wraps the toolbars' rows to a width (0: the window's); true when one
   // moved.
   bool ArrangeToolbars(int width = 0);
-  // Puts the boxes of a bar that are cut off by its edge out of sight.
-  void FitToolbarControls(wxAuiToolBar* bar);
+  void UpdateSplitButton();
+  void OnSplitDropDown(wxAuiToolBarEvent& event);
+  void OnCustomize();
 
-  // The command handlers, bound by families of ids (commands.cpp).
+  // main_frame_commands.cpp: the command handlers, bound by id.
   void BindCommands();
   void OnShowPane(wxCommandEvent& event);
   void OnShowBottomPane(wxCommandEvent& event);
   void OnNextPane(wxCommandEvent& event);
   void OnUpdateUI(wxUpdateUIEvent& event);
-  void OnClose(wxCloseEvent& event);
-  void OnIdle(wxIdleEvent& event);
-  void OnActivate(wxActivateEvent& event);
-  void TrackSettingsFocus();
-  void OnMoveOrSize();
-  void OnSplitDropDown(wxAuiToolBarEvent& event);
   void OnSearch();
   void OnSearchWordsEnter();
-  void OnViewFullScreen();
-  void OnSwitchTheme(int command);
+  void OnAbout();
+
+  // main_frame_pages.cpp
+  void OnWindowList();
+  void OnCloseAllDocuments();
+  void OnSaveAs();
+
+  // main_frame_layout.cpp
   void LoadLayout();
   void SaveLayout();
-  void OnSaveAs();
-  void OnWindowList();
-  void OnAbout();
-  void OnCloseAllDocuments();
+  void OnViewFullScreen();
+  void OnMoveOrSize();
+  void OnClose(wxCloseEvent& event);
+
+  // main_frame_themes.cpp
+  void OnSwitchTheme(int command);
 
   CMyDockingPaneManager m_mgr;
   PaneGroups m_paneGroups;

@@ -13,8 +13,6 @@ namespace {
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
-const wxMenu* g_openMenu = nullptr;
-
 // The commands of the page window's own menu.
 enum { kMenuClose = 1, kMenuNext = 2 };
 
@@ -274,15 +272,11 @@ void CChildFrame::ShowWindowMenu() {
   menu.Append(kMenuClose, U("关闭(&C)"));
   menu.AppendSeparator();
   menu.Append(kMenuNext, U("下一个(&T)"));
-  g_openMenu = &menu;
   wxWindow* owner = m_tabs ? static_cast<wxWindow*>(m_tabs) : this;
   int chosen = owner->GetPopupMenuSelectionFromUser(menu);
-  g_openMenu = nullptr;
   if (chosen == kMenuClose) {
     Close();
   } else if (chosen == kMenuNext) {
     if (auto* parent = dynamic_cast<wxAuiMDIParentFrame*>(GetMDIParent())) parent->ActivateNext();
   }
 }
-
-const wxMenu* CChildFrame::openMenu() { return g_openMenu; }

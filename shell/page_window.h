@@ -96,8 +96,6 @@ class CChildFrame : public wxAuiMDIChildFrame {
   // The window's own menu (its tab's context menu): close and next window;
   // it has no restore, minimise, maximise, move or size.
   void ShowWindowMenu();
-  // The menu while it is open (for the tests' state dump), else null.
-  static const wxMenu* openMenu();
 
  private:
   void OnCommand(wxCommandEvent& event);

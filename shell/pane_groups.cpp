@@ -315,6 +315,7 @@ void PaneGroups::OnPageChanged(wxAuiNotebookEvent& event) {
 wxMenu* PaneGroups::BuildMenu(int paneId) const {
   const PaneGroup* group = GroupOf(paneId);
   auto* menu = new wxMenu;
+  gtk_widget_set_name(menu->m_menu, wxString::Format("pane-menu-%d", paneId).utf8_str());
   menu->AppendCheckItem(ID_PANE_FLOAT, U("浮动&F"));
   menu->AppendCheckItem(ID_PANE_DOCK, U("停靠&k"));
   menu->AppendCheckItem(ID_PANE_AUTOHIDE, U("自动隐藏&A"));
@@ -367,11 +368,7 @@ void PaneGroups::RunMenuCommand(int paneId, int command) {
 
 void PaneGroups::ShowContextMenu(int paneId, wxWindow* over, const wxPoint& point) {
   wxMenu* menu = BuildMenu(paneId);
-  m_openMenu = menu;
-  m_openMenuPane = paneId;
   int command = over->GetPopupMenuSelectionFromUser(*menu, point);
-  m_openMenu = nullptr;
-  m_openMenuPane = 0;
   delete menu;
   if (command != wxID_NONE) RunMenuCommand(paneId, command);
 }

@@ -83,14 +83,11 @@ class PaneGroups {
   // The panes shown, with a window, in pane-id order.
   std::vector<int> ShownPanes() const;
 
-  // The pane context menu: its items checked and enabled for the pane, and
-  // its commands.
+  // The pane context menu: its items checked and enabled for the pane (its
+  // toolkit menu is named "pane-menu-ID" after the pane), and its commands.
   wxMenu* BuildMenu(int paneId) const;
   void RunMenuCommand(int paneId, int command);
   void ShowContextMenu(int paneId, wxWindow* over, const wxPoint& point);
-  // The pane menu while it is open (null when none) and its pane.
-  const wxMenu* openMenu() const { return m_openMenu; }
-  int openMenuPane() const { return m_openMenuPane; }
   // Where a group's caption and its pin lie on the screen (empty when the
   // group has no caption drawn by the manager).
   wxRect CaptionRect(const PaneGroup& group) const;
@@ -132,6 +129,4 @@ class PaneGroups {
   ContentFactory m_factory;
   std::map<int, DockingPane> m_panes;
   std::vector<PaneGroup> m_groups;
-  wxMenu* m_openMenu = nullptr;
-  int m_openMenuPane = 0;
 };

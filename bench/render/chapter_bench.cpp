@@ -83,7 +83,7 @@ class Installation : public BenchInstallation {
 void BuildPage(benchmark::State& state, const char* key, int16_t excerpt, int readModel, const char* expected) {
   Installation install;
   Forzvq& engine = install.engine();
-  engine.readModel = readModel;
+  engine.settings.readModel = readModel;
   TextString page(65536);
   TextString pageKey(key);
   for (auto _ : state) {

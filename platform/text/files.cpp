@@ -1,4 +1,5 @@
 #include "platform/text/files.h"
+#include "platform/text/read_block.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,16 +20,10 @@ namespace files {
 
 namespace {
 
-ReadFunction g_read = nullptr;
-
 // Our temporary files are the target's name, this mark and six characters
 // that mkstemp chooses.
 const char kTemporaryMark[] = ".new-";
 constexpr size_t kRandomPart = 6;
-
-ssize_t ReadSome(int fd, void* buffer, size_t count, const std::string& path) {
-  return g_read ? g_read(fd, buffer, count, path) : ::read(fd, buffer, count);
-}
 
 bool WriteAll(int fd, const char* bytes, size_t count) {
   while (count > 0) {
@@ -152,8 +147,6 @@ Lock::~Lock() {
   }
 }
 
-void SetReadFunctionForTests(ReadFunction function) { g_read = function; }
-
 ReadStatus ReadWhole(const std::string& path, std::string& out) {
   out.clear();
   if (path.empty()) return ReadStatus::kMissing;
@@ -167,7 +160,7 @@ ReadStatus ReadWhole(const std::string& path, std::string& out) {
   bool ok = true;
   char block[16384];
   for (;;) {
-    ssize_t n = ReadSome(fd, block, sizeof block, path);
+    ssize_t n = ReadBlock(fd, block, sizeof block, path);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ok = false;

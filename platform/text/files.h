@@ -102,9 +102,4 @@ class Lock {
   bool busy_ = false;
 };
 
-// Test seam: every read of ReadWhole goes through this function when set
-// (nullptr restores the system's read). It gets the file's path as well.
-using ReadFunction = ssize_t (*)(int fd, void* buffer, size_t count, const std::string& path);
-void SetReadFunctionForTests(ReadFunction function);
-
 }  // namespace files

@@ -155,7 +155,7 @@ TEST_F(CzvqTest, TextsCrossTheBoundaryAsGbk) {
   EXPECT_EQ(r.vt, VT_BSTR);
   EXPECT_EQ(Text(r.bstrVal), u"");
   EXPECT_EQ(std::string(engine().previewTitle.GetBuffer()), "ABC癆圣经");
-  EXPECT_EQ(engine().extendNote, 0);  // restored
+  EXPECT_EQ(engine().settings.extendNote, 0);  // restored
   // The key goes into the members' scratch string as GBK, its ASCII letters
   // lower-cased as the history records it.
   ASSERT_EQ(Call(u"openchahtm", kCall, {BstrVariant(u"Veltari圣经"), IntVariant(-2), BstrVariant(u"")},
@@ -367,11 +367,11 @@ TEST_F(CzvqTest, MembersHandOverTheirPageAsTheirRulesSay) {
   // MouseClick lends the notes view's browser in message mode 0.
   reset();
   engine().notesBrowser = &otherView;
-  engine().messageMode = 0;
+  engine().settings.messageMode = 0;
   EXPECT_EQ(object->MouseClick(), S_OK);
   EXPECT_EQ(engine().pageWindow, &window);
   EXPECT_EQ(engine().browser, &otherView);
-  engine().messageMode = 1;
+  engine().settings.messageMode = 1;
   EXPECT_EQ(object->MouseClick(), S_OK);
   EXPECT_EQ(engine().browser, &pageView);
   // Members that hand over nothing.

@@ -45,10 +45,10 @@ TEST(Engine, StartsWithoutSettings) {
   // Without bible.ini no window is remembered and nothing is configured.
   EXPECT_EQ(engine.startWindow, nullptr);
   EXPECT_EQ(Text(engine.titlePrefix), "");
-  EXPECT_EQ(engine.noPad, 0);
-  EXPECT_EQ(engine.messageMode, 0);
-  EXPECT_EQ(engine.slideMode, 0);
-  EXPECT_EQ(engine.openDelay, 0);
+  EXPECT_EQ(engine.settings.noPad, 0);
+  EXPECT_EQ(engine.settings.messageMode, 0);
+  EXPECT_EQ(engine.slide.mode, 0);
+  EXPECT_EQ(engine.settings.openDelay, 0);
   EXPECT_EQ(engine.messages.GetCount(), 0);
   EXPECT_STREQ(engine.Message(0), "");
   EXPECT_EQ(engine.pageScript, nullptr);
@@ -64,8 +64,8 @@ TEST(Engine, StartsWithoutSettings) {
   // A later reload finds the file.
   tree.Write("cfg/bible.ini", "[config]\r\nISNOPAD=1\r\n");
   engine.ReadConfig();
-  EXPECT_EQ(engine.noPad, 1);
-  EXPECT_EQ(engine.messageMode, 1);
+  EXPECT_EQ(engine.settings.noPad, 1);
+  EXPECT_EQ(engine.settings.messageMode, 1);
   EXPECT_EQ(engine.startWindow, nullptr);
 }
 
@@ -101,7 +101,7 @@ TEST(Engine, StartUpReadsSettingsStyleAndScript) {
   ASSERT_NE(engine.pageScript, nullptr);
   EXPECT_EQ(std::u16string(engine.pageScript), u"var fso;");
   // "CNAME=" is found inside "CCNAME=" when no CNAME line comes first.
-  EXPECT_EQ(Text(engine.bookNames), "Genesis,Exodus");
+  EXPECT_EQ(Text(engine.settings.bookNames), "Genesis,Exodus");
 }
 
 TEST(Engine, MissingStyleAndScriptGiveEmptyTexts) {
@@ -117,14 +117,14 @@ TEST(Engine, OneEnginePerProcess) {
   tree.Write("cfg/bible.ini", "[config]\r\nISNOPAD=1\r\n");
   Forzvq& engine = Forzvq::ResetInstance(tree.root().c_str());
   EXPECT_EQ(&engine, &Forzvq::Instance());
-  EXPECT_EQ(engine.noPad, 1);
+  EXPECT_EQ(engine.settings.noPad, 1);
   // The default engine takes cfg under the working directory.
   char saved[4096];
   ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
   ASSERT_EQ(::chdir(tree.root().c_str()), 0);
   Forzvq& fresh = Forzvq::ResetInstance();
   EXPECT_EQ(Text(fresh.baseFolder), tree.root() + "\\cfg\\");
-  EXPECT_EQ(fresh.noPad, 1);
+  EXPECT_EQ(fresh.settings.noPad, 1);
   ASSERT_EQ(::chdir(saved), 0);
   Forzvq::ResetInstance(tree.root().c_str());
 }

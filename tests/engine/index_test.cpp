@@ -395,7 +395,7 @@ TEST_F(Records, ResolveInxEntry) {
   configured.ResolveInxEntry(TextString("NOSUCH"), entry, TextString("001"), out);
   EXPECT_EQ(entry.offset, -1);
   // A user name that is no plain name names no notes file.
-  configured.writer.Assign("..\\Demo");
+  configured.settings.writer.Assign("..\\Demo");
   configured.ResolveInxEntry(TextString("WRITOR"), entry, TextString("01001"), out);
   EXPECT_EQ(entry.offset, -1);
   // For the biblefix text, the text being saved is turned into the markup.

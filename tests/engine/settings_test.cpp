@@ -154,13 +154,13 @@ TEST_F(SettingsWrite, WrittenValuesReadBack) {
   Forzvq engine(tree.root().c_str());
   GetCfg(engine, "SEARCH=two words");
   // Every ordinary write reloads the configuration.
-  EXPECT_EQ(Text(engine.searchWords), "two words");
+  EXPECT_EQ(Text(engine.settings.searchWords), "two words");
   std::string result;
   EXPECT_TRUE(GetCfg(engine, "SEARCH=", &result));
   EXPECT_EQ(result, "two words");
   GetCfg(engine, "TABLETDWIDTH=\"7,8\"");
-  ASSERT_EQ(engine.columnWidths.GetCount(), 2);
-  EXPECT_STREQ(engine.columnWidths.ItemText(1), "8");
+  ASSERT_EQ(engine.settings.columnWidths.GetCount(), 2);
+  EXPECT_STREQ(engine.settings.columnWidths.ItemText(1), "8");
 }
 
 TEST_F(SettingsWrite, NothingHappensWhileBusyOrForMissingKeys) {
@@ -255,10 +255,10 @@ TEST_F(SettingsWrite, AValueAlreadyThereIsNotWrittenAgain) {
   EXPECT_EQ(before, inode());
   EXPECT_EQ(tree.Read("cfg/bible.ini"), With("READMODEL=1", "READMODEL=3"));
   // The settings are read again all the same.
-  EXPECT_EQ(3, engine.readModel);
+  EXPECT_EQ(3, engine.settings.readModel);
   EXPECT_FALSE(GetCfg(engine, "MAXSEARCH=9"));
   EXPECT_NE(before, inode());
-  EXPECT_EQ(9, engine.maxSearch);
+  EXPECT_EQ(9, engine.settings.maxSearch);
 }
 
 TEST_F(SettingsWrite, AFailedWriteKeepsTheFile) {
@@ -268,7 +268,7 @@ TEST_F(SettingsWrite, AFailedWriteKeepsTheFile) {
     GetCfg(engine, "SEARCH=lost");
   }
   EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
-  EXPECT_EQ(Text(engine.searchWords), "oldwords");
+  EXPECT_EQ(Text(engine.settings.searchWords), "oldwords");
 }
 
 // A colour or a width list that did not reach the file is reported as not
@@ -284,8 +284,8 @@ TEST_F(SettingsWrite, FailedListWritesChangeNothingInMemory) {
   }
   EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
   EXPECT_STREQ(engine.BgColor(5), "#FFFFFF");
-  ASSERT_EQ(engine.columnWidths.GetCount(), 6);
-  EXPECT_STREQ(engine.columnWidths.ItemText(1), "25");
+  ASSERT_EQ(engine.settings.columnWidths.GetCount(), 6);
+  EXPECT_STREQ(engine.settings.columnWidths.ItemText(1), "25");
   // A settings file that is not there any more is not made anew.
   std::filesystem::remove(tree.Native("cfg/bible.ini"));
   EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=5#123ABC", &result));
@@ -316,8 +316,8 @@ TEST(Settings, ReadConfigClampsDelays) {
     tree.Write("cfg/bible.ini", std::string("[config]\r\nOPENDELAYTIME=") + c.open + "\r\nCLOSEDELAYTIME=" + c.close +
                                     "\r\n");
     Forzvq engine(tree.root().c_str());
-    EXPECT_EQ(engine.openDelay, c.wantOpen) << c.open;
-    EXPECT_EQ(engine.closeDelay, c.wantClose) << c.close;
+    EXPECT_EQ(engine.settings.openDelay, c.wantOpen) << c.open;
+    EXPECT_EQ(engine.settings.closeDelay, c.wantClose) << c.close;
   }
 }
 
@@ -330,15 +330,15 @@ TEST(Settings, ReadConfigValuesAndDefaults) {
              "MAXWINDOWWIDTH=0.5\r\nFIXHIGHT=8.9\r\nTUPER=1.25\r\n"
              "[PPTMODE]\r\nPPTWIDTH=640\r\nPPTFAMILY=Noto Sans\r\n");
   Forzvq engine(tree.root().c_str());
-  EXPECT_EQ(engine.readModel, 2);
-  EXPECT_EQ(engine.noPad, 1);
-  EXPECT_EQ(engine.extendNote, 3);
-  EXPECT_EQ(engine.messageMode, 1);  // MSGMODE's default
-  EXPECT_EQ(Text(engine.sysTextPath), "sys\\");
-  EXPECT_EQ(Text(engine.sysKeys), "bible,notes");
-  ASSERT_NE(engine.language, nullptr);
-  EXPECT_EQ(std::u16string(engine.language), u"GBK");
-  ASSERT_EQ(engine.bgColors.GetCount(), 2);
+  EXPECT_EQ(engine.settings.readModel, 2);
+  EXPECT_EQ(engine.settings.noPad, 1);
+  EXPECT_EQ(engine.settings.extendNote, 3);
+  EXPECT_EQ(engine.settings.messageMode, 1);  // MSGMODE's default
+  EXPECT_EQ(Text(engine.settings.sysTextPath), "sys\\");
+  EXPECT_EQ(Text(engine.settings.sysKeys), "bible,notes");
+  ASSERT_NE(engine.settings.language, nullptr);
+  EXPECT_EQ(std::u16string(engine.settings.language), u"GBK");
+  ASSERT_EQ(engine.settings.bgColors.GetCount(), 2);
   EXPECT_STREQ(engine.BgColor(0), "#000001");
   // A two-digit index keeps its first digit.
   EXPECT_STREQ(engine.BgColor(1), "1#ABCDEF");
@@ -363,14 +363,14 @@ TEST(Settings, ReadConfigValuesAndDefaults) {
   engine.ReadConfig();
   EXPECT_EQ(engine.maxPopupWidth, 500);
   engine.pageWindow = nullptr;
-  EXPECT_EQ(engine.fixHeight, 8);
+  EXPECT_EQ(engine.settings.fixHeight, 8);
   EXPECT_DOUBLE_EQ(engine.pictureScale, 1.25);
-  EXPECT_EQ(engine.pptBgc, 255);
-  EXPECT_EQ(engine.pptSub, 8);
-  EXPECT_EQ(engine.pptWidth, 640);
-  EXPECT_EQ(engine.pptHeight, 300);
-  EXPECT_EQ(engine.slideMode, 1);
-  EXPECT_EQ(Text(engine.slideFont), "Noto Sans");
+  EXPECT_EQ(engine.slide.backColor, 255);
+  EXPECT_EQ(engine.slide.wheelStep, 8);
+  EXPECT_EQ(engine.slide.width, 640);
+  EXPECT_EQ(engine.slide.height, 300);
+  EXPECT_EQ(engine.slide.mode, 1);
+  EXPECT_EQ(Text(engine.slide.font), "Noto Sans");
   // Items beyond the lists read as empty texts.
   EXPECT_STREQ(engine.BgColor(5), "");
   EXPECT_STREQ(engine.BgColor(6), "");

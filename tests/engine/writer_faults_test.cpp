@@ -8,9 +8,9 @@
 
 #include "component/Forzvq.h"
 #include "fixture.h"
-#include "platform/text/files.h"
 #include "platform/text/profile.h"
 #include "tests/faults.h"
+#include "tests/read_faults.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ TEST(WriterFaults, SettingsWritersKeepTheFileAndSaySo) {
       if (engine.GetCfg(TextString("CSSBGCOLOR=5#123ABC"), value)) failed |= kReportedSuccess;
       if (std::string(engine.BgColor(5)) != "#FFFFFF") failed |= kMemoryChanged;
       engine.GetCfg(TextString("TABLETDWIDTH=\"7,8\""), value);
-      if (engine.columnWidths.GetCount() != 6) failed |= kMemoryChanged;
+      if (engine.settings.columnWidths.GetCount() != 6) failed |= kMemoryChanged;
       engine.GetCfg(TextString("SEARCH=new"), value);
-      if (Text(engine.searchWords) != "oldwords") failed |= kMemoryChanged;
+      if (Text(engine.settings.searchWords) != "oldwords") failed |= kMemoryChanged;
       if (tree.Read("cfg/bible.ini") != kIni) failed |= kFileChanged;
       return failed | Leftovers(tree);
     });
@@ -70,11 +70,11 @@ TEST(WriterFaults, AnUnreadableSettingsFileIsNotWritten) {
   tree.Write("cfg/bible.ini", kIni);
   Forzvq engine(tree.root().c_str());
   const std::string ini = tree.Native("cfg/bible.ini");
-  files::SetReadFunctionForTests(UnreadableSettings);
+  read_faults::SetReadFunction(UnreadableSettings);
   EXPECT_FALSE(WritePrivateProfileStringA("config", "USEGBK", "1", ini.c_str()));
   TextString value("junk");
   EXPECT_FALSE(engine.GetCfg(TextString("CSSBGCOLOR=5#123ABC"), value));
-  files::SetReadFunctionForTests(nullptr);
+  read_faults::SetReadFunction(nullptr);
   EXPECT_STREQ(engine.BgColor(5), "#FFFFFF");
   EXPECT_EQ(tree.Read("cfg/bible.ini"), kIni);
 }

@@ -69,7 +69,7 @@ class FullDisk {
 
 std::vector<std::string> Colors(const Forzvq& engine) {
   std::vector<std::string> list;
-  for (int i = 0; i < engine.bgColors.GetCount(); ++i) list.push_back(engine.BgColor(i));
+  for (int i = 0; i < engine.settings.bgColors.GetCount(); ++i) list.push_back(engine.BgColor(i));
   return list;
 }
 

@@ -49,8 +49,8 @@ std::string Page(const std::string& root, const std::string& name, const std::st
   if (!text.empty()) fuzz::WriteFile(root + "/cfg/usr/" + name + ".txt", text);
   Forzvq engine(root.c_str());
   engine.BuildIndex(false, TextString(("usr\\" + name).c_str()), TextString(":="));
-  engine.readModel = (flags & 2) ? 1 : 2;
-  engine.equateFiles.Assign(("usr\\" + name).c_str());
+  engine.settings.readModel = (flags & 2) ? 1 : 2;
+  engine.settings.equateFiles.Assign(("usr\\" + name).c_str());
   TextString page;
   engine.BuildChapterPage(page, static_cast<int16_t>(flags & 1), TextString("01001"));
   return std::string(page.GetBuffer(), page.GetLength());

@@ -300,10 +300,10 @@ TEST_F(Events, CloseDelayOncePerPopupAndNotInSlideMode) {
   ASSERT_TRUE(timers.Fire(static_cast<UINT_PTR>(popup->closeTimer)));
 
   // Slide mode: leaving starts no close delay.
-  engine().slideMode = 1;
+  engine().slide.mode = 1;
   object->MouseOut();
   EXPECT_EQ(popup->closeTimer, 0);
-  engine().slideMode = 0;
+  engine().slide.mode = 0;
 
   // A click gives the pop-up its close delay too (a link that opens
   // nothing, as showing a page in the pop-up stops the delay).

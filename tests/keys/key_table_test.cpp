@@ -167,23 +167,23 @@ TEST_F(KeysTest, MinusRestoresTheBodyThatPlusChanged) {
 }
 
 TEST_F(KeysTest, PreviewLevelKeys) {
-  EXPECT_EQ(2, engine().extendNote);
+  EXPECT_EQ(2, engine().settings.extendNote);
   for (int expected : {3, 0, 1}) {
     Press(10, true);
-    EXPECT_EQ(expected, engine().extendNote);
+    EXPECT_EQ(expected, engine().settings.extendNote);
   }
   // Ctrl+Enter with another modifier, or Enter alone, changes nothing.
   Press(10, true, false, true);
   Press(10);
-  EXPECT_EQ(1, engine().extendNote);
+  EXPECT_EQ(1, engine().settings.extendNote);
   Press(42);
-  EXPECT_EQ(3, engine().extendNote);
+  EXPECT_EQ(3, engine().settings.extendNote);
   Press(47);
-  EXPECT_EQ(2, engine().extendNote);
+  EXPECT_EQ(2, engine().settings.extendNote);
   // A level outside 0 to 3 from the settings starts again at 0.
-  engine().extendNote = -7;
+  engine().settings.extendNote = -7;
   Press(10, true);
-  EXPECT_EQ(0, engine().extendNote);
+  EXPECT_EQ(0, engine().settings.extendNote);
   // The keys change the level in memory only.
   std::ifstream in(root + "/cfg/bible.ini", std::ios::binary);
   std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

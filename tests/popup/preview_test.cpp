@@ -214,10 +214,10 @@ TEST_F(PopupTest, MessageModeZeroSendsOrdinaryPagesToTheNotesView) {
   engine->ShowInPopup(engine->pageHtml);
   FakePopup& popup = reader.Only();
   EXPECT_TRUE(popup.shown);
-  EXPECT_EQ(1, engine->messageMode);
+  EXPECT_EQ(1, engine->settings.messageMode);
   popup.spec.proc(popup.spec.context, reader.popups.begin()->first, WM_CLOSE, 0, 0);
   EXPECT_FALSE(popup.shown);
-  EXPECT_EQ(0, engine->messageMode);
+  EXPECT_EQ(0, engine->settings.messageMode);
   EXPECT_EQ(0, engine->popupView->state);
 }
 

@@ -34,7 +34,7 @@ class DemoNames : public ::testing::Test {
     fs::copy_file(fs::path(DEMO_CFG_DIR) / "bible.ini", root / "cfg" / "bible.ini");
     engine = std::make_unique<Forzvq>(root.c_str());
     // Short names: the first four bytes of each five-byte slot without "。".
-    std::string names = Str(engine->bookNames);
+    std::string names = Str(engine->settings.bookNames);
     ASSERT_GE(names.size(), 66u * 5 - 1);
     for (int b = 0; b < 66; ++b) {
       std::string name = names.substr(b * 5, 4);

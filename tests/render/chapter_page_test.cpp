@@ -68,7 +68,7 @@ TEST_F(ChapterPage, NavigationTargets) {
 }
 
 TEST_F(ChapterPage, OutlineLinks) {
-  engine->outlineLinks = 1;
+  engine->settings.outlineLinks = 1;
   const std::pair<const char*, const char*> rows[] = {
       {"19023", "href=19j1>"}, {"19042", "href=19j2>"}, {"19150", "href=19j5>"}, {"62001", "href=64000>"},
       {"63001", "href=64000>"}, {"64001", "href=64000>"}, {"66001", "href=43000>"}, {"60001", "href=61000>"},
@@ -125,7 +125,7 @@ TEST_F(ChapterPage, ReadingLayouts) {
   const Row rows[] = {{0, "<SPAN id=BGCLR", "relative"}, {1, "<div id=BGCLR", "absolute"},
                       {2, "<div id=BGCLR", "absolute"}, {-1, "<SPAN id=BGCLR", "absolute"}};
   for (const Row& row : rows) {
-    engine->readModel = row.model;
+    engine->settings.readModel = row.model;
     std::string page = Page("01001");
     EXPECT_NE(page.find(row.block), std::string::npos) << row.model;
     EXPECT_NE(page.find(std::string("position:") + row.position), std::string::npos) << row.model;
@@ -137,7 +137,7 @@ TEST_F(ChapterPage, CleanUpCollapsesBreaks) {
   bible.records = {{"r0001", "a<br><br>b(<br>c"}};
   install.WriteText("sys/veltaribook", bible);
   for (int model : {0, 1, 2}) {
-    engine->readModel = model;
+    engine->settings.readModel = model;
     std::string page = Page("r0001");
     EXPECT_EQ(page.find("a<br>b<br>(c") != std::string::npos, model != 0) << model;
   }
@@ -149,8 +149,8 @@ TEST_F(ChapterPage, ParallelTextsFollowEachVerseInListOrder) {
   b.records = {{"01001", "$1B1\r\n$2B2\r\n$3B3\r\n$4B4\r\n"}};
   install.WriteText("usr/a", a);
   install.WriteText("usr/b", b);
-  engine->readModel = 2;
-  engine->equateFiles.Assign("usr\\a,usr\\b");
+  engine->settings.readModel = 2;
+  engine->settings.equateFiles.Assign("usr\\a,usr\\b");
   std::string page = Page("01001");
   for (int v = 1; v <= 3; ++v) {
     std::string verse = "<s>" + std::to_string(v) + "</s>";
@@ -164,7 +164,7 @@ TEST_F(ChapterPage, ParallelTextsFollowEachVerseInListOrder) {
   // No parallel text for a seven-character key.
   EXPECT_EQ(Page("0100100").find("[a]"), std::string::npos);
   // A text without the record adds nothing.
-  engine->equateFiles.Assign("usr\\a,,usr\\missing");
+  engine->settings.equateFiles.Assign("usr\\a,,usr\\missing");
   page = Page("01001");
   EXPECT_NE(page.find("[a]A1"), std::string::npos);
   EXPECT_EQ(page.find("[missing]"), std::string::npos);
@@ -176,8 +176,8 @@ TEST_F(ChapterPage, UserTextsAndTheirCaptionsAreText) {
   TextRecords a;
   a.records = {{"01001", "$1<img src=x onerror=\"alert(1)\">&amp;\xD6<b>\r\n"}};
   install.WriteText("usr/a <i>", a);
-  engine->readModel = 2;
-  engine->equateFiles.Assign("usr\\a <i>");
+  engine->settings.readModel = 2;
+  engine->settings.equateFiles.Assign("usr\\a <i>");
   std::string page = Page("01001");
   EXPECT_NE(page.find("<p class=a&#32;&lt;i&gt;>[a &lt;i&gt;]"
                       "&lt;img src=x onerror=\"alert(1)\"&gt;&amp;amp;\xD6&lt;b&gt;</p>"),

@@ -136,7 +136,7 @@ TEST_F(Passes, NoteIconsShowForVersesWithNotes) {
 }
 
 TEST_F(Passes, BlockLayoutsDropDoubleSpacesAndPlaceIconsAbsolutely) {
-  engine->readModel = 1;
+  engine->settings.readModel = 1;
   TextString text("$1\xA1\xA1\xA1\xA1" "a");
   engine->MarkVerseNumbers(text, true);
   EXPECT_EQ(Str(text), std::string(kOpen) + "1</s>.<a name=1>a" +

@@ -202,7 +202,7 @@ TEST_F(Search, WordsSavedPageScriptRunAndPageColoured) {
   std::string ini = install.Settings();
   EXPECT_NE(std::string::npos, ini.find("SEARCH=试+临\r\n"));
   EXPECT_NE(std::string::npos, ini.find("EXCLUSIVE=\"子, 兄\"\r\n"));
-  EXPECT_EQ("试+临", Str(engine->searchWords));
+  EXPECT_EQ("试+临", Str(engine->settings.searchWords));
   EXPECT_EQ(1, engine->changedFlags & 1);
   EXPECT_EQ(static_cast<dom::Window*>(&results), engine->pageWindow);
   ASSERT_EQ(1u, caller.scripts.size());

@@ -6,7 +6,7 @@
 
 #include "fixture.h"
 #include "kalvex.h"
-#include "platform/text/files.h"
+#include "tests/read_faults.h"
 
 namespace {
 
@@ -191,9 +191,9 @@ TEST_F(Import, AnUnreadableSettingsFileStopsTheImport) {
   const std::string ini = "[config]\r\nWRITER=me\r\nEQUATEFILE=usr\\a\r\nREADMODEL=2\r\n";
   fx::WriteFile(dir / "cfg/bible.ini", ini);
   fx::WriteFile(dir / "niv.txt", "x\t1\t1\t1\ta\n");
-  files::SetReadFunctionForTests(BrokenSettingsRead);
+  read_faults::SetReadFunction(BrokenSettingsRead);
   ImportBible(dir / "niv.txt");
-  files::SetReadFunctionForTests(nullptr);
+  read_faults::SetReadFunction(nullptr);
   EXPECT_EQ(Cfg("bible.ini"), ini);
   ASSERT_EQ(gFailures.size(), 1u);
   EXPECT_NE(gFailures[0].find("bible.ini"), std::string::npos);

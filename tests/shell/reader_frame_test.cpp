@@ -4,100 +4,23 @@
 // grows, 隐藏 on a tab closes that pane alone, and a colour chosen in the
 // settings pane's dialog is written. The reader's test script only waits,
 // dumps its state and lets the test send its input between dumps.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "own_display.h"
-#include "reader_process.h"
+#include "dump_keys.h"
+#include "reader_fixture.h"
 
-namespace fs = std::filesystem;
-
+namespace reader {
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// A rectangle "x,y,w,h" of a dump.
-struct Box {
-  int x = 0, y = 0, w = 0, h = 0;
-  int cx() const { return x + w / 2; }
-  int cy() const { return y + h / 2; }
-  int right() const { return x + w; }
-  int bottom() const { return y + h; }
-  bool Overlaps(const Box& o) const {
-    return w > 0 && h > 0 && o.w > 0 && o.h > 0 && x < o.right() && o.x < right() && y < o.bottom() &&
-           o.y < bottom();
-  }
-};
-Box BoxOf(const std::string& text) {
-  Box b;
-  sscanf(text.c_str(), "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
-  return b;
-}
-
-// Real input through the X server, as a user gives it.
-void Xdo(const std::string& args) {
-  std::string command = "xdotool " + args;
-  ASSERT_EQ(system(command.c_str()), 0) << command;
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-}
-std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-void Click(const Box& b, int button = 1) {
-  Xdo("mousemove " + At(b.cx(), b.cy()) + " click " + std::to_string(button));
-}
-// The output of a command (xdotool's answers).
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::vector<std::string> Steps(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-std::string Shot(const std::string& name) { return "shot-screen " + (fs::path(SHELL_TEST_OUT) / name).string(); }
-// The whole screen as the test sees it now.
-void Screenshot(const std::string& name) {
-  std::string command = "import -window root '" + (fs::path(SHELL_TEST_OUT) / name).string() + "'";
-  EXPECT_EQ(system(command.c_str()), 0) << command;
-}
 
 // An installation tree with the demo settings, on a display of its own
 // with openbox.
-class ReaderFrame : public ::testing::Test {
+class ReaderFrame : public ReaderFixture {
  protected:
+  ReaderFrame() : ReaderFixture("reader_frame_") {}
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / ("reader_frame_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "cfg");
-    fs::create_directories(root_ / "home");
-    StartDisplay();
+    ReaderFixture::SetUp();
+    UseOwnDisplay(true);
     std::string ini = ReadFile(fs::path(DEMO_CFG_DIR) / "bible.ini");
     // The window at 1024 by 768 unless a test places it.
     size_t placement = ini.find("[WINDOWPLACEMENT]");
@@ -114,91 +37,16 @@ class ReaderFrame : public ::testing::Test {
   }
   // Waits until a window of that name shows; its position, or false.
   bool AwaitWindow(const std::string& name, int* x, int* y) {
-    for (int i = 0; i < 100; ++i) {
-      std::string geometry = Output("xdotool search --onlyvisible --name '^" + name + "$' getwindowgeometry 2>/dev/null");
-      size_t at = geometry.find("Position:");
-      if (at != std::string::npos && sscanf(geometry.c_str() + at, "Position: %d,%d", x, y) == 2) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return WaitFor(
+        [&] {
+          std::string geometry =
+              Output("xdotool search --onlyvisible --name '^" + name + "$' getwindowgeometry 2>/dev/null");
+          size_t at = geometry.find("Position:");
+          return at != std::string::npos && sscanf(geometry.c_str() + at, "Position: %d,%d", x, y) == 2;
+        },
+        10000);
   }
-  void TearDown() override {
-    for (pid_t* pid : {&wm_, &xvfb_}) {
-      if (*pid <= 0) continue;
-      kill(*pid, SIGTERM);
-      waitpid(*pid, nullptr, 0);
-    }
-    setenv("DISPLAY", savedDisplay_.c_str(), 1);
-    if (!HasFailure()) fs::remove_all(root_);
-  }
-
-  void StartDisplay() {
-    std::string number = StartOwnDisplay(&xvfb_);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    const char* old = getenv("DISPLAY");
-    savedDisplay_ = old ? old : "";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    wm_ = fork();
-    if (wm_ == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, 2);
-      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // The window manager has started when it announces itself on the root.
-    for (int i = 0; i < 100; ++i) {
-      if (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    FAIL() << "openbox did not start";
-  }
-
-  void WriteIni(const std::string& text) { std::ofstream(root_ / "cfg" / "bible.ini", std::ios::binary) << text; }
-  std::string Ini() { return ReadFile(root_ / "cfg" / "bible.ini"); }
-
-  // Starts the reader with the script and returns at once: the test sends
-  // its input while the script waits for the files the test makes.
-  pid_t Start(const std::vector<std::string>& steps) { return readerprocess::Start(root_, steps, "60"); }
-  int Finish(pid_t pid) { return readerprocess::Finish(pid, std::chrono::seconds(150)); }
-
-  // A state dump written by the "dump" step, one named value a line.
-  std::map<std::string, std::string> Dump(const std::string& name) {
-    std::map<std::string, std::string> values;
-    std::istringstream in(ReadFile(root_ / name));
-    for (std::string line; std::getline(in, line);) {
-      size_t eq = line.find('=');
-      if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-  }
-  std::string DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }
-  // The steps that dump the state to `name` and then wait until the test
-  // has sent its input (Go).
-  std::vector<std::string> Pause(const std::string& name) {
-    return {DumpStep(name), "wait-file " + (root_ / ("go-" + name)).string()};
-  }
-  // Waits for the dump `name` of a started reader; empty when it never came.
-  std::map<std::string, std::string> Await(const std::string& name) {
-    for (int i = 0; i < 1200 && !fs::exists(root_ / name); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return Dump(name);
-  }
-  void Go(const std::string& name) { std::ofstream(root_ / ("go-" + name)) << "go"; }
-  fs::path Program() const { return root_ / "pendrik"; }
-
-  fs::path root_;
-  pid_t xvfb_ = 0, wm_ = 0;
-  std::string savedDisplay_;
 };
-
-// The value of a key of a [section] of the settings text (empty when none).
-std::string IniValue(const std::string& ini, const std::string& key) {
-  size_t at = ini.find("\n" + key + "=");
-  if (at == std::string::npos) return "";
-  at += key.size() + 2;
-  return ini.substr(at, ini.find_first_of("\r\n", at) - at);
-}
 
 }  // namespace
 
@@ -232,13 +80,13 @@ TEST_F(ReaderFrame, ColourChosenInTheDialogIsWrittenWhenThePageTakesTheFocus) {
                               Pause("s2"),
                               {"settle 3"},
                               Pause("s3"),
-                              {"settle 5", Shot("settings_colour_chosen.png")},
+                              {"settle 5", ShotStep("settings_colour_chosen.png")},
                               Pause("s4"),
                               {"settle 5"},
                               {DumpStep("s5"), "close"}}));
   auto s1 = Await("s1");
-  ASSERT_FALSE(s1["pane205.edgetool"].empty()) << "the settings pane sits at the right edge";
-  Click(BoxOf(s1["pane205.edgetool"]));
+  ASSERT_FALSE(s1[Pane(ID_PANE_SETTINGS, ".edgetool")].empty()) << "the settings pane sits at the right edge";
+  Click(BoxOf(s1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
   Go("s1");
   auto s2 = Await("s2");
   // The first colour of the info window's backgrounds.
@@ -251,7 +99,7 @@ TEST_F(ReaderFrame, ColourChosenInTheDialogIsWrittenWhenThePageTakesTheFocus) {
   Xdo("mousemove " + At(value.right() - 8, value.cy()) + " click 1");
   int dx = 0, dy = 0;
   bool opened = AwaitWindow("Choose colour", &dx, &dy);
-  Screenshot("settings_colour_dialog.png");
+  Shot(ShotPath("settings_colour_dialog"));
   ASSERT_TRUE(opened) << "the colour dialog opened";
   // The colour typed by its name into the dialog, and chosen.
   Xdo("mousemove " + At(dx + 367, dy + 135) + " click --repeat 3 1");
@@ -274,40 +122,40 @@ TEST_F(ReaderFrame, ColourChosenInTheDialogIsWrittenWhenThePageTakesTheFocus) {
 // its other pane, and the pane, shown again from the 面版 menu, comes back as
 // a tab of its group.
 TEST_F(ReaderFrame, HideOnATabClosesThatPaneAlone) {
-  pid_t reader = Start(Steps({{"wait-loads 1", "wait-pane 207", "settle 5"},
+  pid_t reader = Start(Steps({{"wait-loads 1", WaitPane(ID_PANE_NOTES), "settle 5"},
                               Pause("h1"),
                               {"wait-menu open", "settle 2"},
                               Pause("h2"),
-                              {"wait-menu closed", "settle 5", Shot("hide_one_pane.png")},
+                              {"wait-menu closed", "settle 5", ShotStep("hide_one_pane.png")},
                               Pause("h3"),
                               {"settle 5"},
                               {DumpStep("h4"), "close"}}));
   auto h1 = Await("h1");
-  EXPECT_EQ(h1["pane207.shown"], "1");
-  ASSERT_FALSE(h1["pane207.tab"].empty()) << "the notes tab of the bottom group";
-  ASSERT_FALSE(h1["pane206.tab"].empty()) << "the search results tab of the bottom group";
-  Click(BoxOf(h1["pane207.tab"]), 3);
+  EXPECT_EQ(h1[Pane(ID_PANE_NOTES, ".shown")], "1");
+  ASSERT_FALSE(h1[Pane(ID_PANE_NOTES, ".tab")].empty()) << "the notes tab of the bottom group";
+  ASSERT_FALSE(h1[Pane(ID_PANE_RESULTS, ".tab")].empty()) << "the search results tab of the bottom group";
+  Click(BoxOf(h1[Pane(ID_PANE_NOTES, ".tab")]), 3);
   Go("h1");
   auto h2 = Await("h2");
-  EXPECT_EQ(h2["panemenu.pane"], "207");
+  EXPECT_EQ(h2["panemenu.pane"], Id(ID_PANE_NOTES));
   Xdo("key h");  // "隐藏&H"
   Go("h2");
   auto h3 = Await("h3");
-  EXPECT_EQ(h3["pane207.shown"], "0");
-  EXPECT_EQ(h3["pane207.tab"], "") << "its tab is gone";
+  EXPECT_EQ(h3[Pane(ID_PANE_NOTES, ".shown")], "0");
+  EXPECT_EQ(h3[Pane(ID_PANE_NOTES, ".tab")], "") << "its tab is gone";
   EXPECT_EQ(h3["group.bottom.shown"], "1") << "the group stays";
-  EXPECT_EQ(h3["pane206.shown"], "1") << "with the search results";
-  EXPECT_FALSE(h3["pane206.tab"].empty());
+  EXPECT_EQ(h3[Pane(ID_PANE_RESULTS, ".shown")], "1") << "with the search results";
+  EXPECT_FALSE(h3[Pane(ID_PANE_RESULTS, ".tab")].empty());
   // 面版 → 读经笔记: the sixth command of the menu.
   Xdo("key alt+v");
   Xdo("key Down Down Down Down Down Return");
   Go("h3");
   ASSERT_EQ(Finish(reader), 0);
   auto h4 = Dump("h4");
-  EXPECT_EQ(h4["pane207.shown"], "1");
-  ASSERT_FALSE(h4["pane207.tab"].empty());
-  ASSERT_FALSE(h4["pane206.tab"].empty());
-  EXPECT_LT(BoxOf(h4["pane206.tab"]).x, BoxOf(h4["pane207.tab"]).x) << "back in its place";
+  EXPECT_EQ(h4[Pane(ID_PANE_NOTES, ".shown")], "1");
+  ASSERT_FALSE(h4[Pane(ID_PANE_NOTES, ".tab")].empty());
+  ASSERT_FALSE(h4[Pane(ID_PANE_RESULTS, ".tab")].empty());
+  EXPECT_LT(BoxOf(h4[Pane(ID_PANE_RESULTS, ".tab")]).x, BoxOf(h4[Pane(ID_PANE_NOTES, ".tab")]).x) << "back in its place";
 }
 
 namespace {
@@ -357,14 +205,12 @@ TEST_F(ReaderFrame, ButtonLabelsLeaveNoBoxOverAButton) {
                               Pause("l2"),
                               {"settle 3"},
                               Pause("l3"),
-                              {"wait-customize closed", "settle 10", Shot("toolbar_labels.png")},
+                              {"wait-customize closed", "settle 10", ShotStep("toolbar_labels.png")},
                               {DumpStep("l4"), "close"}}));
   auto l1 = Await("l1");
   ExpectToolbarsApart(l1);
-  ASSERT_FALSE(l1["tool153.rect"].empty());
-  Click(BoxOf(l1["tool153.rect"]), 3);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  Xdo("key c");  // "自定义&C..."
+  ASSERT_FALSE(l1[ToolRect(ID_BACK)].empty());
+  OpenCustomizeDialog(l1);
   Go("l1");
   auto l2 = Await("l2");
   ASSERT_FALSE(l2["customize.tab3"].empty());
@@ -377,8 +223,8 @@ TEST_F(ReaderFrame, ButtonLabelsLeaveNoBoxOverAButton) {
   Go("l3");
   ASSERT_EQ(Finish(reader), 0);
   auto l4 = Dump("l4");
-  ASSERT_FALSE(l4["tool192.rect"].empty());
-  EXPECT_GT(BoxOf(l4["tool192.rect"]).w, BoxOf(l1["tool192.rect"]).w) << "the label shows";
+  ASSERT_FALSE(l4[ToolRect(ID_FRAME_MANNA)].empty());
+  EXPECT_GT(BoxOf(l4[ToolRect(ID_FRAME_MANNA)]).w, BoxOf(l1[ToolRect(ID_FRAME_MANNA)]).w) << "the label shows";
   ExpectToolbarsApart(l4);
 }
 
@@ -392,7 +238,7 @@ TEST_F(ReaderFrame, ToolbarsWrappedInANarrowWindowGoBackOntoOneRowWhenItGrows) {
   ExpectToolbarsApart(n1);
   pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
                               Pause("n2"),
-                              {"settle 10", Shot("toolbars_widened.png")},
+                              {"settle 10", ShotStep("toolbars_widened.png")},
                               {DumpStep("n3"), "close"}}));
   auto n2 = Await("n2");
   EXPECT_EQ(n2["bar.网页栏.row"], "1");
@@ -407,3 +253,5 @@ TEST_F(ReaderFrame, ToolbarsWrappedInANarrowWindowGoBackOntoOneRowWhenItGrows) {
     EXPECT_EQ(n3[std::string("bar.") + bar + ".row"], "0") << bar;
   ExpectToolbarsApart(n3);
 }
+
+}  // namespace reader

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int kGenesis = 3;
 constexpr int kExodus = 4;
-constexpr int kBack = 153;
-constexpr int kForward = 154;
 
 class ReaderHistory : public Session {
  protected:
@@ -45,13 +43,13 @@ TEST_F(ReaderHistory, BackAndForwardAfterTreeChoicesShowTheirPagesInThePage) {
   Start(steps);
 
   auto d = Await("tree.txt");
-  d = ClickAndAwait(d, "tree201.rect." + std::to_string(kGenesis), "tree.txt", "genesis.txt");
+  d = ClickAndAwait(d, Tree(ID_PANE_BIBLE, "rect." + Id(kGenesis)), "tree.txt", "genesis.txt");
   ASSERT_NE(d["page0.title"].find("创1"), std::string::npos) << d["page0.title"];
-  d = ClickAndAwait(d, "tree201.rect." + std::to_string(kExodus), "genesis.txt", "exodus.txt");
+  d = ClickAndAwait(d, Tree(ID_PANE_BIBLE, "rect." + Id(kExodus)), "genesis.txt", "exodus.txt");
   ASSERT_NE(d["page0.title"].find("出1"), std::string::npos) << d["page0.title"];
 
   // Back on the toolbar: Genesis 1 in the page, and nothing over it.
-  d = ClickAndAwait(d, "tool" + std::to_string(kBack) + ".rect", "exodus.txt", "back.txt");
+  d = ClickAndAwait(d, ToolRect(ID_BACK), "exodus.txt", "back.txt");
   Shot(ShotPath("history_back"), Box{0, 0, 1280, 1024});
   EXPECT_TRUE(ShownPopups().empty()) << "Back opened the entry in a pop-up";
   EXPECT_NE(d["page0.title"].find("创1"), std::string::npos) << d["page0.title"];
@@ -62,7 +60,7 @@ TEST_F(ReaderHistory, BackAndForwardAfterTreeChoicesShowTheirPagesInThePage) {
   Sleep(800);
   EXPECT_NE(MainCaption().find("创1"), std::string::npos) << MainCaption();
 
-  d = ClickAndAwait(d, "tool" + std::to_string(kForward) + ".rect", "back.txt", "forward.txt");
+  d = ClickAndAwait(d, ToolRect(ID_FORWARD), "back.txt", "forward.txt");
   EXPECT_TRUE(ShownPopups().empty());
   EXPECT_NE(d["page0.title"].find("出1"), std::string::npos) << d["page0.title"];
   EXPECT_NE(MainCaption().find("出1"), std::string::npos) << MainCaption();
@@ -110,7 +108,7 @@ TEST_F(ReaderHistory, KeysThatNameNothingShowAPageSayingWhatIsMissing) {
   Start(steps);
 
   auto d = Await("tree.txt");
-  d = ClickAndAwait(d, "tree201.rect." + std::to_string(kGenesis), "tree.txt", "chapter.txt");
+  d = ClickAndAwait(d, Tree(ID_PANE_BIBLE, "rect." + Id(kGenesis)), "tree.txt", "chapter.txt");
   Shot(ShotPath("missing_chapter"), Box{0, 0, 1280, 1024});
   EXPECT_NE(d["page0.title"].find("01051"), std::string::npos) << d["page0.title"];
   EXPECT_EQ(MainCaption().find("页1"), std::string::npos) << MainCaption();

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int kWorker = 7;      // 查经: 合 神心意的工人 (worker1.htm)
 constexpr int kDailyStudy = 0;  // 查经: 每日读经, the daily-study frameset
-constexpr int kPrevDay = 151;
-constexpr int kNextDay = 152;
 
 // A scene step: where the first element of the tag with the text lies in
 // the page view ("at-TAG-X-Y", its middle), passed back in the address's hash.
@@ -78,10 +76,10 @@ TEST_F(ReaderPages, CaptionNamesTheFramesetAfterTheNextAndThePreviousDay) {
   auto d = Await("frameset.txt");
   std::string tab = d["page0.title"];
   ASSERT_FALSE(tab.empty()) << d["page0.address"] << " loads " << d["page0.loads"];
-  for (auto [tool, pause, next] : {std::make_tuple(kNextDay, "frameset.txt", "next.txt"),
-                                   std::make_tuple(kPrevDay, "next.txt", "prev.txt")}) {
+  for (auto [tool, pause, next] : {std::make_tuple(ID_NEXT_DAY, "frameset.txt", "next.txt"),
+                                   std::make_tuple(ID_PREV_DAY, "next.txt", "prev.txt")}) {
     SCOPED_TRACE(tool);
-    Box button = BoxOf(d["tool" + std::to_string(tool) + ".rect"]);
+    Box button = BoxOf(d[ToolRect(tool)]);
     ASSERT_FALSE(button.empty());
     ClickAt(button.cx(), button.cy());
     Go(pause);

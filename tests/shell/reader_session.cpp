@@ -1,16 +1,7 @@
 #include "reader_session.h"
-#include "reader_process.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 // Last: X11's macros clash with names of the headers above.
 #include <X11/Xatom.h>
@@ -18,13 +9,6 @@
 
 namespace reader {
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 Display* XDisplay() {
   static Display* display = XOpenDisplay(nullptr);
@@ -70,12 +54,6 @@ bool Holds(const std::vector<long>& items, const char* atom) {
 }
 
 }  // namespace
-
-Box BoxOf(const std::string& text) {
-  Box b;
-  sscanf(text.c_str(), "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
-  return b;
-}
 
 std::vector<ShownWindow> ShownWindows(bool withMinimised) {
   std::vector<ShownWindow> shown;
@@ -130,25 +108,6 @@ std::string MainCaption() {
   return "";
 }
 
-void Xdo(const std::string& args) {
-  std::string command = "xdotool " + args;
-  ASSERT_EQ(system(command.c_str()), 0) << command;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-void MoveTo(int x, int y) { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
-
-void ClickAt(int x, int y) {
-  Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-}
-
-void Shot(const fs::path& file, const Box& box) {
-  std::string command = "import -window root -crop " + std::to_string(box.w) + "x" + std::to_string(box.h) +
-                        "+" + std::to_string(box.x) + "+" + std::to_string(box.y) + " +repage '" +
-                        file.string() + "'";
-  ASSERT_EQ(system(command.c_str()), 0) << command;
-}
-
 long DifferentPixels(const fs::path& a, const fs::path& b) {
   // ImageMagick prints the count of differing pixels on standard error.
   std::string command = "compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>&1";
@@ -164,82 +123,8 @@ long DifferentPixels(const fs::path& a, const fs::path& b) {
 }
 
 void Session::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  root_ = fs::temp_directory_path() / ("reader_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-  fs::remove_all(root_);
-  fs::create_directories(root_ / "cfg");
+  ReaderFixture::SetUp();
   ASSERT_NE(XDisplay(), nullptr) << "no display";
 }
-
-void Session::TearDown() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-  if (!HasFailure()) fs::remove_all(root_);
-}
-
-void Session::WriteDemoIni(const std::vector<std::string>& lines) {
-  std::string ini = ReadFile(fs::path(DEMO_CFG_DIR) / "bible.ini");
-  for (const std::string& line : lines) {
-    size_t at = ini.find("\n" + line.substr(0, line.find('=') + 1));
-    ASSERT_NE(at, std::string::npos) << line;
-    ++at;
-    ini.replace(at, ini.find('\r', at) - at, line);
-  }
-  std::ofstream(root_ / "cfg" / "bible.ini", std::ios::binary) << ini;
-}
-
-bool Session::WithComponent() {
-  fs::path demo = DEMO_CFG_DIR;
-  if (!fs::exists(demo / "zendorix.so") || !fs::exists(demo / "sys" / "veltaribook.txt")) return false;
-  if (!fs::exists(root_ / "cfg")) return true;
-  // Copies, not links: the component opens no file whose real path lies
-  // outside the installation folder.
-  fs::copy(demo / "sys", root_ / "cfg" / "sys", fs::copy_options::recursive);
-  for (const char* name : {"bible.css", "zvqpage.js"})
-    if (fs::exists(demo / name)) fs::copy_file(demo / name, root_ / "cfg" / name);
-  std::string command = "PENDRIK_REGISTRY='" + (root_ / "registry").string() + "' '" +
-                        (demo / "regsvr32").string() + "' /s '" + (demo / "zendorix.so").string() + "'";
-  return system(command.c_str()) == 0;
-}
-
-void Session::Start(const std::vector<std::string>& steps) { pid_ = readerprocess::Start(root_, steps, "30"); }
-
-int Session::Finish() {
-  const int status = readerprocess::Finish(pid_, std::chrono::seconds(120));
-  pid_ = 0;
-  return status;
-}
-
-std::string Session::DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }
-
-std::vector<std::string> Session::Pause(const std::string& name) {
-  return {DumpStep(name), "wait-file " + (root_ / ("go-" + name)).string()};
-}
-
-std::map<std::string, std::string> Session::Await(const std::string& name) {
-  std::map<std::string, std::string> values;
-  for (int i = 0; i < 1800 && !fs::exists(root_ / name); ++i) {
-    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      pid_ = 0;
-      break;
-    }
-    Sleep(50);
-  }
-  std::istringstream in(ReadFile(root_ / name));
-  for (std::string line; std::getline(in, line);) {
-    size_t eq = line.find('=');
-    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return values;
-}
-
-void Session::Go(const std::string& name) { std::ofstream(root_ / ("go-" + name)) << "go"; }
-
-void Session::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-fs::path Session::ShotPath(const std::string& name) const { return fs::path(SHELL_TEST_OUT) / (name + ".png"); }
 
 }  // namespace reader

@@ -66,18 +66,18 @@ TEST_F(KeyedTexts, BiblefixThroughLocDoc) {
     Forzvq& engine = Forzvq::ResetInstance(install.root().c_str());
     EXPECT_EQ(LocDoc(row.key), row.fragment);
     // The display mode is put back.
-    EXPECT_EQ(engine.extendNote, 1);
+    EXPECT_EQ(engine.settings.extendNote, 1);
   }
   Forzvq::ResetInstance(install.root().c_str());
 }
 
 TEST_F(KeyedTexts, BiblefixInPreviewsBelowTheFullMode) {
   TextString text("@伯特利#");
-  engine->extendNote = 1;
+  engine->settings.extendNote = 1;
   engine->BuildBiblefixText(text);
   EXPECT_EQ(Str(text), "（注解已收起）");
   text.Assign("@伯特利#");
-  engine->extendNote = 3;
+  engine->settings.extendNote = 3;
   engine->BuildBiblefixText(text);
   EXPECT_EQ(Str(text).rfind("<b>伯特利</b>=", 0), 0u);
   EXPECT_EQ(Str(engine->previewTitle), "@伯特利#");

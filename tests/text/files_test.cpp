@@ -21,6 +21,7 @@
 #include "platform/text/paths.h"
 #include "platform/text/profile.h"
 #include "temp_folder.h"
+#include "tests/read_faults.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::set<std::string> Names(const std::string& folder) {
   return names;
 }
 
-// Read faults of the seam: what the next reads of a file named "bible.ini"
+// Read faults: what the next reads of a file named "bible.ini"
 // do. Other files read normally.
 enum class Fault { kNone, kErrorAtOnce, kErrorAfterSome, kEndTooEarly };
 Fault g_fault = Fault::kNone;
@@ -75,7 +76,7 @@ class Files : public ::testing::Test {
     folder = temp.path();
     ini = folder + "/bible.ini";
   }
-  void TearDown() override { files::SetReadFunctionForTests(nullptr); }
+  void TearDown() override { read_faults::SetReadFunction(nullptr); }
   TempFolder temp;
   std::string folder, ini;
 };
@@ -83,7 +84,7 @@ class Files : public ::testing::Test {
 const char kSettings[] = "[config]\r\nWRITER=demo\r\nEQUATEFILE=usr\\kjv\r\nREADMODEL=1\r\n";
 
 TEST_F(Files, AProfileWriteOnAFileItCannotReadWholeWritesNothing) {
-  files::SetReadFunctionForTests(FaultyRead);
+  read_faults::SetReadFunction(FaultyRead);
   for (Fault fault : {Fault::kErrorAtOnce, Fault::kErrorAfterSome, Fault::kEndTooEarly}) {
     SCOPED_TRACE(static_cast<int>(fault));
     Write(ini, kSettings);
@@ -126,7 +127,7 @@ TEST_F(Files, ReadWholeTellsMissingFromUnreadable) {
   Write(ini, kSettings);
   EXPECT_EQ(files::ReadWhole(ini, bytes), files::ReadStatus::kOk);
   EXPECT_EQ(bytes, kSettings);
-  files::SetReadFunctionForTests(FaultyRead);
+  read_faults::SetReadFunction(FaultyRead);
   g_fault = Fault::kEndTooEarly;
   g_reads = 0;
   EXPECT_EQ(files::ReadWhole(ini, bytes), files::ReadStatus::kFailed);

@@ -36,7 +36,7 @@ void CursorPosition(int* x, int* y);
 // The view of page `pageId` has gone: release every object of its frames.
 void ReleasePage(uint64_t pageId);
 
-// Count of live objects, for the tests' look at the release rules.
+// Count of live objects: the reply to a ping tells it (webproto::kPing).
 int LiveObjectCount();
 
 // Loads the library registered for the ProgID ahead of its first object. A

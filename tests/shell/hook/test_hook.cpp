@@ -6,16 +6,19 @@
 
 
 #include <wx/checkbox.h>
+#include <wx/eventfilter.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/menu.h>
+#include <wx/weakref.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +41,7 @@
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
+#include "platform/web/webhost.h"
 #include "shell_state.h"
 #include "tree_panes.h"
 
@@ -111,6 +115,92 @@ void DumpTree(std::ostream& out, const std::string& prefix, const std::string& r
         << (tree->IsExpanded(item) ? 1 : 0) << "," << Utf8(tree->GetItemText(item)) << "\n";
     DumpTree(out, prefix, rectPrefix, tree, item, depth + 1);
   }
+}
+
+// The menus on the screen, as the toolkit tells each one opening and
+// closing, with the window a pop-up menu was shown over.
+class MenuWatch : public wxEventFilter {
+ public:
+  struct Open {
+    wxWeakRef<wxMenu> menu;
+    wxWeakRef<wxWindow> over;
+  };
+
+  int FilterEvent(wxEvent& event) override {
+    wxEventType type = event.GetEventType();
+    if (type != wxEVT_MENU_OPEN && type != wxEVT_MENU_CLOSE) return Event_Skip;
+    wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+    if (!menu) return Event_Skip;
+    Forget(menu);
+    if (type == wxEVT_MENU_OPEN) m_open.push_back(Open{menu, menu->GetInvokingWindow()});
+    return Event_Skip;
+  }
+
+  // The open menus (those gone since are left out).
+  std::vector<Open> Menus() {
+    Forget(nullptr);
+    return m_open;
+  }
+
+ private:
+  void Forget(const wxMenu* menu) {
+    m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
+                                [menu](const Open& o) { return !o.menu || o.menu.get() == menu; }),
+                 m_open.end());
+  }
+  std::vector<Open> m_open;
+};
+
+MenuWatch* g_menus = nullptr;
+
+// The pane whose menu is open (its toolkit menu is named "pane-menu-ID"),
+// and that menu; 0 and null when none is.
+int OpenPaneMenu(const wxMenu** found) {
+  *found = nullptr;
+  if (!g_menus) return 0;
+  const std::string prefix = "pane-menu-";
+  for (const MenuWatch::Open& open : g_menus->Menus()) {
+    const char* name = open.menu->m_menu ? gtk_widget_get_name(open.menu->m_menu) : nullptr;
+    if (!name || std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    *found = open.menu.get();
+    return atoi(name + prefix.size());
+  }
+  return 0;
+}
+
+// The own menu of a page window, while it is open over the page windows'
+// tabs or one of the windows; else null.
+const wxMenu* OpenPageWindowMenu(CMainFrame* frame) {
+  if (!g_menus) return nullptr;
+  for (const MenuWatch::Open& open : g_menus->Menus())
+    if (open.over && (open.over.get() == frame->GetClientWindow() ||
+                      dynamic_cast<CChildFrame*>(open.over.get())))
+      return open.menu.get();
+  return nullptr;
+}
+
+// The windows of type T below `parent`, in the order they were made.
+template <class T>
+void CollectChildren(wxWindow* parent, std::vector<T*>& out) {
+  for (wxWindow* child : parent->GetChildren()) {
+    if (auto* found = dynamic_cast<T*>(child)) out.push_back(found);
+    CollectChildren(child, out);
+  }
+}
+
+template <class T>
+std::vector<T*> ChildrenOf(wxWindow* parent) {
+  std::vector<T*> found;
+  if (parent) CollectChildren(parent, found);
+  return found;
+}
+
+// The id of the web process that runs a view's page (0 when it does not
+// answer). Asking waits on a nested main loop.
+long long WebProcessOf(CBrowserView* view) {
+  webhost::WebProcessInfo info;
+  if (view->web() && webhost::QueryWebProcess(view->web(), &info)) return info.pid;
+  return 0;
 }
 
 std::string RectText(const wxRect& r) {
@@ -265,22 +355,29 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
       out << "tool" << item->GetId() << ".rect=" << RectText(r) << "\n";
     }
   }
-  // The customize dialog, when it is open.
+  // The customize dialog, when it is open: its controls found as a person
+  // finds them, by their page and label.
   for (wxWindow* top : wxTopLevelWindows) {
     auto* dialog = dynamic_cast<CCustomizeDialog*>(top);
     if (!dialog || !dialog->IsShown()) continue;
+    std::vector<wxNotebook*> books = ChildrenOf<wxNotebook>(dialog);
+    if (books.empty() || books[0]->GetPageCount() < 4) continue;
+    wxNotebook* sheet = books[0];
     out << "customize.open=1\n";
-    for (size_t i = 0; i < frame->toolbars().size(); ++i) {
-      wxCheckBox* box = dialog->barBox(i);
+    // The first page: a check box for each toolbar, in the toolbars' order.
+    std::vector<wxCheckBox*> bars = ChildrenOf<wxCheckBox>(sheet->GetPage(0));
+    for (size_t i = 0; i < bars.size(); ++i) {
+      wxCheckBox* box = bars[i];
       out << "customize.bar" << i << "=" << Utf8(box->GetLabel()) << "," << box->GetValue() << "\n";
       out << "customize.bar" << i << ".rect=" << RectText(box->GetScreenRect()) << "\n";
     }
-    out << "customize.labels=" << RectText(dialog->labelsBox()->GetScreenRect()) << "\n";
+    if (wxWindow* labels = wxWindow::FindWindowByLabel(wxString::FromUTF8("按钮显示文字标签"), dialog))
+      out << "customize.labels=" << RectText(labels->GetScreenRect()) << "\n";
     if (wxWindow* ok = dialog->FindWindow(wxID_OK))
       out << "customize.ok=" << RectText(ok->GetScreenRect()) << "\n";
-    out << "customize.page=" << dialog->book()->GetSelection() << "\n";
+    out << "customize.page=" << sheet->GetSelection() << "\n";
     // The tabs of the sheet, where the notebook draws them.
-    GtkWidget* book = dialog->book()->GetHandle();
+    GtkWidget* book = sheet->GetHandle();
     if (GTK_IS_NOTEBOOK(book)) {
       for (gint i = 0; i < gtk_notebook_get_n_pages(GTK_NOTEBOOK(book)); ++i) {
         GtkWidget* page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(book), i);
@@ -295,18 +392,28 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
             << "\n";
       }
     }
-    if (dialog->keyCommands()->IsShownOnScreen()) {
-      out << "customize.keycommands=" << RectText(dialog->keyCommands()->GetScreenRect()) << "\n";
-      out << "customize.newkey=" << RectText(dialog->newKey()->GetScreenRect()) << "\n";
-      out << "customize.assign=" << RectText(dialog->assignButton()->GetScreenRect()) << "\n";
+    // The keyboard page: the list of commands, the field of the new key
+    // (the one that may be typed in) and 指定.
+    std::vector<wxListBox*> keyLists = ChildrenOf<wxListBox>(sheet->GetPage(2));
+    if (!keyLists.empty() && keyLists[0]->IsShownOnScreen()) {
+      out << "customize.keycommands=" << RectText(keyLists[0]->GetScreenRect()) << "\n";
+      for (wxTextCtrl* field : ChildrenOf<wxTextCtrl>(sheet->GetPage(2)))
+        if (field->IsEditable()) out << "customize.newkey=" << RectText(field->GetScreenRect()) << "\n";
+      if (wxWindow* assign = wxWindow::FindWindowByLabel(wxString::FromUTF8("指定"), sheet->GetPage(2)))
+        out << "customize.assign=" << RectText(assign->GetScreenRect()) << "\n";
     }
-    if (dialog->commandList()->IsShownOnScreen()) {
-      out << "customize.commands=" << RectText(dialog->commandList()->GetScreenRect()) << "\n";
-      out << "customize.add=" << RectText(dialog->addButton()->GetScreenRect()) << "\n";
+    // The commands page: the list of commands (the last list, beside the
+    // toolbar's buttons) and "<< 添加".
+    std::vector<wxListBox*> commandLists = ChildrenOf<wxListBox>(sheet->GetPage(1));
+    if (!commandLists.empty() && commandLists.back()->IsShownOnScreen()) {
+      out << "customize.commands=" << RectText(commandLists.back()->GetScreenRect()) << "\n";
+      if (wxWindow* add = wxWindow::FindWindowByLabel(wxString::FromUTF8("<< 添加"), sheet->GetPage(1)))
+        out << "customize.add=" << RectText(add->GetScreenRect()) << "\n";
     }
   }
-  if (const wxMenu* menu = groups.openMenu()) {
-    out << "panemenu.pane=" << groups.openMenuPane() << "\n";
+  const wxMenu* menu = nullptr;
+  if (int pane = OpenPaneMenu(&menu)) {
+    out << "panemenu.pane=" << pane << "\n";
     for (const wxMenuItem* item : menu->GetMenuItems())
       out << "panemenu." << item->GetId() << "=" << (item->IsCheckable() && item->IsChecked())
           << "," << item->IsEnabled() << "\n";
@@ -488,7 +595,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
     DumpPageWindow(out, "page" + std::to_string(i) + ".", pages[i]);
   }
   out << "pagemenu=";
-  if (const wxMenu* menu = CChildFrame::openMenu())
+  if (const wxMenu* menu = OpenPageWindowMenu(frame))
     for (const wxMenuItem* item : menu->GetMenuItems())
       out << (item->IsSeparator() ? std::string("|") : Utf8(item->GetItemLabelText())) << ",";
   out << "\n";
@@ -682,10 +789,10 @@ class TestDriver : public wxTimer {
       // The web process of the active page view and of the two pane views
       // (asking waits on a nested main loop, so only in a calm state).
       std::ostringstream out;
-      if (active) out << "page.process=" << active->view()->WebProcessId() << "\n";
+      if (active) out << "page.process=" << WebProcessOf(active->view()) << "\n";
       for (int id : {ID_PANE_RESULTS, ID_PANE_NOTES})
         if (auto* view = dynamic_cast<CBrowserView*>(m_frame->PaneContent(id)))
-          out << "pane" << id << ".process=" << view->WebProcessId() << "\n";
+          out << "pane" << id << ".process=" << WebProcessOf(view) << "\n";
       std::ofstream(arg) << out.str();
       return true;
     }
@@ -781,7 +888,8 @@ class TestDriver : public wxTimer {
     }
     if (verb == "wait-menu") {
       // The pane menu opened (or closed) by the test's input.
-      return (m_frame->paneGroups().openMenu() != nullptr) == (arg == "open");
+      const wxMenu* menu = nullptr;
+      return (OpenPaneMenu(&menu) != 0) == (arg == "open");
     }
     if (verb == "shot-screen") {
       // The whole screen: menus and floating frames are windows of their own.
@@ -859,6 +967,8 @@ void InstallHandlers() {
   SetFileChooserHandler(ChooseQueuedFile);
   SetMessageAnswerHandler(AnswerMessage);
   CBrowserView::SetScriptObserver(RecordScript);
+  g_menus = new MenuWatch;
+  wxEvtHandler::AddFilter(g_menus);
   // A failed check of the toolkit is reported, never shown in a dialog
   // that would wait for a person.
   wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
@@ -879,6 +989,9 @@ void StartDriver(CMainFrame* frame) {
   frame->Bind(wxEVT_DESTROY, [driver](wxWindowDestroyEvent& e) {
     if (e.GetEventObject() == e.GetWindow() && e.GetWindow() == CMainFrame::Get()) {
       driver->Stop();
+      if (g_menus) wxEvtHandler::RemoveFilter(g_menus);
+      delete g_menus;
+      g_menus = nullptr;
     }
     e.Skip();
   });

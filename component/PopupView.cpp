@@ -99,7 +99,7 @@ void Forzvq::LayoutPopup(TextString& text) {
   previewKind = 1;
   today.Parse(text.GetLength() > 4 ? text.GetBuffer() + 4 : "");
   BuildLiveWheelTable(today);
-  popupRect[2] = songWidth * lineHeight;
+  popupRect[2] = settings.songWidth * lineHeight;
   popupRect[0] = (screenWidth - popupRect[2]) / 2;
   if (cursorY > halfHeight) {
     popupRect[3] = 4;
@@ -127,7 +127,7 @@ void Forzvq::ShowPopup(int mode) {
     popupView = enginePopup.get();
   }
   pageHtml.Append("</body></html>");
-  if (slideMode) {
+  if (slide.mode) {
     // Projection shows the text only: no links, pictures or reference marks.
     pageHtml.Replace("</a>", "");
     DeletePieces(pageHtml, "<a", ">");
@@ -136,7 +136,7 @@ void Forzvq::ShowPopup(int mode) {
     pageHtml.Replace("</sup>", "");
   }
   pageHtml.Insert(0, styleText);
-  if (messageMode == 0 && browser != notesBrowser) {
+  if (settings.messageMode == 0 && browser != notesBrowser) {
     OpenNotes(pageHtml, 0);
     return;
   }
@@ -213,9 +213,9 @@ void view::CloseChildren() {
 
 void view::StartCloseTimer() {
   Forzvq& engine = Forzvq::Instance();
-  if (closeTimer != 0 || engine.slideMode != 0) return;
+  if (closeTimer != 0 || engine.slide.mode != 0) return;
   closeTimer = static_cast<int32_t>(
-      SetTimer(nullptr, 0, static_cast<UINT>(engine.closeDelay), &Forzvq::OnCloseDelayTimer));
+      SetTimer(nullptr, 0, static_cast<UINT>(engine.settings.closeDelay), &Forzvq::OnCloseDelayTimer));
 }
 
 void view::OnPointerEnter() {
@@ -243,11 +243,11 @@ void view::PlaceAtCursor(int mode) {
   right = left + width;
   top = engine.popupRect[1];
   if (engine.popupRect[3] >= 3) bottom = cursor.y - 24;
-  if (engine.slideMode) {
-    left = engine.pptLeft;
-    top = engine.pptTop;
-    right = engine.pptLeft + engine.pptWidth;
-    bottom = engine.pptTop + engine.pptHeight;
+  if (engine.slide.mode) {
+    left = engine.slide.left;
+    top = engine.slide.top;
+    right = engine.slide.left + engine.slide.width;
+    bottom = engine.slide.top + engine.slide.height;
   }
 }
 
@@ -322,16 +322,16 @@ void view::ShowPage(TextString& html, int mode) {
   } else {
     pendingMode = -1;
     pendingHtml.Empty();
-    if (engine.language)
-      document->SetCharset(std::u16string(engine.language, SysStringLen(engine.language)));
+    if (engine.settings.language)
+      document->SetCharset(std::u16string(engine.settings.language, SysStringLen(engine.settings.language)));
     html.Replace("\x04\x04", "&#");
     // An empty block after the content marks where the content ends: the
     // body's own scroll height is never less than the window it fills.
     document->SetBodyHtml(Wide(html, engine.popupTitle) + kEndMark);
     if (mode == 0) {
       int kind = engine.previewKind;
-      if (const char* colour = engine.bgColors.ItemText(kind)) document->SetBgColor(WideOf(colour));
-      if (const char* colour = engine.textColors.ItemText(kind)) document->SetFgColor(WideOf(colour));
+      if (const char* colour = engine.settings.bgColors.ItemText(kind)) document->SetBgColor(WideOf(colour));
+      if (const char* colour = engine.settings.textColors.ItemText(kind)) document->SetFgColor(WideOf(colour));
       Move(false);
       int height = 0;
       if (dom::ElementPtr body = document->Body()) {
@@ -348,8 +348,8 @@ void view::ShowPage(TextString& html, int mode) {
           if (content > 0 && content < height) height = content;
         }
       }
-      height += engine.fixHeight + 52;
-      if (!engine.slideMode) {
+      height += engine.settings.fixHeight + 52;
+      if (!engine.slide.mode) {
         if (engine.popupRect[3] < 3) {
           bottom = top + height;
           int limit = engine.PopupScreenHeight() - 40;
@@ -374,17 +374,17 @@ void view::ShowPage(TextString& html, int mode) {
     }
   }
   if (engine.previewKind == 1) engine.PlayPopupHymn();
-  if (engine.slideMode == 1) OnMouseWheel(0);
+  if (engine.slide.mode == 1) OnMouseWheel(0);
   // In slide mode the wheel sizes the type instead of scrolling.
-  CaptureWheel(window, engine.slideMode != 0);
+  CaptureWheel(window, engine.slide.mode != 0);
   visible = true;
   // The page the user reads keeps the focus: a preview that took it would
   // count as activated and stay instead of closing when the mouse leaves
   // the link. The user activates the pop-up by clicking it.
   ShowWindow(window, SW_SHOWNORMAL);
-  if (engine.messageMode == 0) {
+  if (engine.settings.messageMode == 0) {
     rememberedMessageMode = 0;
-    engine.messageMode = 1;
+    engine.settings.messageMode = 1;
   }
   KillCloseTimer();
 }
@@ -444,7 +444,7 @@ void view::OnNcActivate() {
 
 void view::OnClose() {
   state = 0;
-  if (rememberedMessageMode != -1) Forzvq::Instance().messageMode = rememberedMessageMode;
+  if (rememberedMessageMode != -1) Forzvq::Instance().settings.messageMode = rememberedMessageMode;
   Hide();
 }
 
@@ -457,26 +457,26 @@ void view::OnShowWindow() {
 
 void view::OnMouseWheel(int step) {
   Forzvq& engine = Forzvq::Instance();
-  if (!engine.slideMode) return;
+  if (!engine.slide.mode) return;
   if (step)
-    fontSize += engine.pptSub * step;
+    fontSize += engine.slide.wheelStep * step;
   else
-    fontSize = engine.pptFtSize;
-  if (fontSize < engine.pptMin) fontSize = engine.pptMin;
-  if (fontSize > engine.pptMax) fontSize = engine.pptMax;
+    fontSize = engine.slide.fontSize;
+  if (fontSize < engine.slide.minFontSize) fontSize = engine.slide.minFontSize;
+  if (fontSize > engine.slide.maxFontSize) fontSize = engine.slide.maxFontSize;
   TextString script(512);
   script.Assign("fns=");
   script.AppendNumber(fontSize, true);
   script.Append(";lh=\"");
-  script.AppendNumber(engine.pptLnHgt, true);
+  script.AppendNumber(engine.slide.lineHeight, true);
   script.Append(
       "%\";oj=document.styleSheets[0].rules;for(i=0;i<oj.length;i++){o=oj[i].style;"
       "o.fontWeitght=900;o.fontSize=fns;o.color=\"#");
-  AppendColour(script, engine.pptFwc);
+  AppendColour(script, engine.slide.textColor);
   script.Append("\";o.backgroundColor=\"#");
-  AppendColour(script, engine.pptBgc);
+  AppendColour(script, engine.slide.backColor);
   script.Append("\";o.fontFamily=\"");
-  script.Append(engine.slideFont);
+  script.Append(engine.slide.font);
   script.Append("\";if(o.lineHeight!=\"\"){o.lineHeight=lh;}}");
   dom::Window* page = nullptr;
   if (SUCCEEDED(GetDocument(&page))) page->ExecScript(GbkToUtf16(script.GetBuffer()));

@@ -1,0 +1,203 @@
+#include "reader_tree.h"
+
+#include <algorithm>
+
+namespace reader {
+
+std::string BaseIni(const std::string& config, bool restore) {
+  return std::string("[config]\r\nDEFAULT=") + (restore ? "1" : "0") +
+         "\r\nBOOKDEFAULT=0\r\nHOB=256\r\nUSEGBK=0\r\nCLASSIC=1\r\nMSGMODE=1\r\n" + config +
+         "[PPTMODE]\r\nMODE=0\r\n";
+}
+
+Box SettingInView(DumpValues& d, const std::string& item) {
+  Box value = BoxOf(d["cfg." + item + ".valuerect"]);
+  Box grid = BoxOf(d["cfg.grid.rect"]);
+  if (value.empty() || value.y < grid.y || value.bottom() > grid.bottom()) return Box{};
+  return value;
+}
+
+Box WheelToSetting(DumpValues d, const std::string& item, int button, int turns,
+                   const std::function<DumpValues()>& next) {
+  for (int turn = 0;; ++turn, d = next()) {
+    Box value = SettingInView(d, item);
+    if (!value.empty() || turn == turns || d["cfg.grid.rect"].empty()) return value;
+    Box grid = BoxOf(d["cfg.grid.rect"]);
+    Xdo("mousemove " + At(grid.cx(), grid.cy()) + " click " + std::to_string(button));
+  }
+}
+
+void ReaderTree::Script(const std::vector<std::string>& steps) {
+  script_.insert(script_.end(), steps.begin(), steps.end());
+}
+
+void ReaderTree::Act(Input input) {
+  std::string name = "act" + std::to_string(acts_.size() + 1);
+  Script(Pause(name));
+  acts_.push_back({name, std::move(input)});
+}
+
+void ReaderTree::Watch(Watching input) {
+  std::string name = "act" + std::to_string(acts_.size() + 1);
+  Script({"watch " + (root_ / name).string()});
+  acts_.push_back({name, [this, name, input](DumpValues& d) {
+                     input(d, [this, name] {
+                       fs::remove(root_ / name);
+                       return Await(name);
+                     });
+                   }});
+}
+
+void ReaderTree::Menu(int id) {
+  std::string item = "menuitem." + Id(id);
+  auto openMenu = [id, item](DumpValues& d) {
+    if (!d[item].empty()) return;
+    std::string title;
+    for (const auto& [key, ids] : d)
+      if (key.rfind("menu.", 0) == 0 && ("," + ids).find("," + Id(id) + ",") != std::string::npos)
+        title = key.substr(5);
+    ASSERT_FALSE(d["menutitle." + title].empty()) << "no menu shows command " << id;
+    Click(BoxOf(d["menutitle." + title]));
+  };
+  Act(openMenu);
+  Script({"wait-menuitem " + Id(id) + " open 40"});
+  Act(openMenu);
+  Script({"wait-menuitem " + Id(id) + " open"});
+  // A menu takes no click in its first half second (a press on the title
+  // dragged onto an item is told from a click so).
+  Script({"settle 6"});
+  Act([item](DumpValues& d) {
+    ASSERT_FALSE(d[item].empty()) << item;
+    Click(BoxOf(d[item]));
+  });
+  Script({"wait-menuitem " + Id(id) + " closed"});
+}
+
+void ReaderTree::Button(int id) {
+  Act([id](DumpValues& d) {
+    ASSERT_FALSE(d[ToolRect(id)].empty()) << "no button for command " << id;
+    Click(BoxOf(d[ToolRect(id)]));
+  });
+}
+
+void ReaderTree::ChooseInTree(int table, int record) {
+  Script({"reveal " + Id(table) + " " + Id(record)});
+  Act([table, record](DumpValues& d) {
+    static const int kPanes[] = {0, ID_PANE_BIBLE, ID_PANE_STUDY, ID_PANE_REFER, ID_PANE_POEMS};
+    std::string key = Tree(kPanes[table], "rect." + Id(record));
+    ASSERT_FALSE(d[key].empty()) << key;
+    Box item = BoxOf(d[key]);
+    Click(Box{item.x, item.y, std::min(item.w, 40), item.h});
+  });
+}
+
+void ReaderTree::PageKeys(const std::vector<std::string>& keys) {
+  Script({"focus-page"});
+  Act([keys](DumpValues& d) {
+    Box view = BoxOf(d["page" + d["active"] + ".view00.rect"]);
+    MoveTo(view.cx(), view.cy());
+    for (const std::string& key : keys) Xdo("key " + key);
+  });
+}
+
+void ReaderTree::PaneMenu(int pane, const std::string& key) {
+  Act([pane](DumpValues& d) {
+    std::string tab = Pane(pane, ".tab");
+    ASSERT_FALSE(d[tab].empty()) << tab;
+    Click(BoxOf(d[tab]), 3);
+  });
+  Script({"wait-menu open"});
+  Act([key](DumpValues&) { Xdo("key " + key); });
+  Script({"wait-menu closed", "settle 5"});
+}
+
+void ReaderTree::OpenSettingsPane() {
+  Act([](DumpValues& d) { Click(BoxOf(d[Pane(ID_PANE_SETTINGS, ".edgetool")])); });
+  Script({WaitPane(ID_PANE_SETTINGS), "settle 5"});
+  Act([](DumpValues& d) {
+    Box grid = BoxOf(d["cfg.grid.rect"]);
+    Click(Box{grid.x + 24, grid.y, 16, grid.h});
+  });
+  Script({"wait-settings on"});
+}
+
+void ReaderTree::UseSetting(const std::string& item, std::function<void(const Box&)> use) {
+  Watch([item, use](DumpValues& d, const std::function<DumpValues()>& fresh) {
+    Box value = WheelToSetting(d, item, 5, 40, fresh);
+    ASSERT_FALSE(value.empty()) << item << " never came into view";
+    use(value);
+  });
+}
+
+void ReaderTree::EditSetting(const std::string& item, const std::string& text) {
+  UseSetting(item, [text](const Box& value) {
+    Click(value);
+    Xdo("key ctrl+a");
+    Xdo("type '" + text + "'");
+    Xdo("key Return");
+  });
+}
+
+void ReaderTree::ClickPage() {
+  Act([](DumpValues& d) {
+    Box view = BoxOf(d["page" + d["active"] + ".view00.rect"]);
+    Click(Box{view.x + 4, view.y + view.h - 12, 8, 8});
+  });
+}
+
+void ReaderTree::AnswerFileDialog(const std::string& path, bool open) {
+  Script({"wait-filedialog open", "settle 5"});
+  Act([path, open](DumpValues&) {
+    if (path.empty()) {
+      Xdo("key Escape");
+      return;
+    }
+    // An open dialog takes a typed name in its location field.
+    Xdo(open ? "key ctrl+l" : "key ctrl+a");
+    Xdo("type '" + path + "'");
+    Xdo("key Return");
+  });
+  Script({"wait-filedialog closed"});
+}
+
+int ReaderTree::Play() {
+  // The pauses of an earlier run in the same tree have the same names.
+  for (const Acted& act : acts_) {
+    fs::remove(root_ / act.name);
+    fs::remove(root_ / ("go-" + act.name));
+  }
+  pid_t reader = Start(script_);
+  for (auto& act : acts_) {
+    auto d = Await(act.name);
+    if (d.empty()) {
+      ADD_FAILURE() << "the reader never came to " << act.name;
+      break;
+    }
+    act.input(d);
+    Go(act.name);
+  }
+  script_.clear();
+  acts_.clear();
+  return Finish(reader);
+}
+
+std::vector<std::string> SettingsGrid::Pauses(const std::string& name, int n) {
+  std::vector<std::string> steps;
+  for (int i = 0; i < n; ++i) {
+    for (const std::string& step : Pause(name + std::to_string(i))) steps.push_back(step);
+    steps.push_back("settle 2");
+  }
+  return steps;
+}
+
+Box SettingsGrid::ScrollTo(const std::string& name, int n, const std::string& item, int button) {
+  int at = 0;
+  Box found = WheelToSetting(Await(name + "0"), item, button, n - 1, [&] {
+    Go(name + std::to_string(at++));
+    return Await(name + std::to_string(at));
+  });
+  for (; at < n; ++at) Go(name + std::to_string(at));
+  return found;
+}
+
+}  // namespace reader

@@ -1,0 +1,242 @@
+// The settings pane: what its grid shows, values typed and chosen in it,
+// and when and how they are written to "bible.ini".
+
+#include "reader_tree.h"
+
+namespace reader {
+
+TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
+  // The demo settings with a value longer than 127 bytes; without the frame
+  // commands (HOB bit 8) the reload after the write is the short script.
+  const std::string song(200, '7');
+  ASSERT_TRUE(WriteDemoIni({"DELVESONG=" + song, "DEFAULT=0", "HOB=7"}));
+  fs::create_directories(root_ / "cfg" / "usr");
+  WriteFile(root_ / "cfg" / "usr" / "kjv.txt", "NAME=King James\r\n01001:=\r\n");
+  WriteFile(root_ / "cfg" / "usr" / "plain.txt", "no title here\r\n");
+  const std::string before = Ini();
+  fs::path shot = fs::path(SHELL_TEST_OUT) / "settings_pane.png";
+  fs::remove(shot);
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  OpenSettingsPane();
+  Script({"shot " + shot.string(), DumpStep("d1.txt")});
+  EditSetting("滚屏速度", "75");
+  ClickPage();
+  Script({"wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
+  auto d1 = Dump("d1.txt");
+  EXPECT_EQ(d1["cfg.滚屏速度"], "60;;滚屏速度");
+  EXPECT_EQ(d1["cfg.唱诗midi代码"], song + ";;唱诗midi代码") << "long values come whole";
+  EXPECT_EQ(d1["cfg.使用者"], "demo;;使用者");
+  EXPECT_EQ(d1["cfg.cat:查经笔记"], ";category;笔记");
+  EXPECT_EQ(d1["cfg.最大字体"], "30;hidden;最大字体") << "the widths are stored last first";
+  EXPECT_EQ(d1["cfg.标准栏宽"], "20;;标准栏宽");
+  EXPECT_EQ(d1["cfg.展开内容"], "经文人地名;;展开内容") << "the demo previews names and places";
+  EXPECT_EQ(d1["cfg.阅读经文模式"], "书版自然段式;;阅读经文模式");
+  EXPECT_EQ(d1["cfg.经文插件"], "False;hidden;经文插件") << "hidden outside the parallel mode";
+  EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;hidden;King James");
+  EXPECT_EQ(d1.count("cfg.plugin:\\plain"), 0u) << "a text without a title gets no item";
+  EXPECT_EQ(d1["cfg.版本号"], "3.0.8955 β;;版本号");
+  EXPECT_EQ(d1["cfg.bg.1"].substr(0, 14), "(240,248,255);");
+  // Only the edited value changed in the file.
+  std::string expected = before;
+  size_t at = expected.find("SCROLLSPEED=60\r\n");
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, 16, "SCROLLSPEED=75\r\n");
+  std::string after = Ini();
+  // Closing adds the window rectangle.
+  if (before.find("[WINDOWPLACEMENT]") == std::string::npos)
+    after = after.substr(0, after.find("[WINDOWPLACEMENT]"));
+  EXPECT_EQ(after, expected);
+  // The active page was asked to reload its configuration.
+  std::string scripts = Dump("d2.txt")["page0.scripts"];
+  EXPECT_NE(scripts.find("Recfg();"), std::string::npos) << scripts;
+  EXPECT_TRUE(fs::exists(shot));
+}
+
+TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
+  struct Case {
+    std::string user;
+    bool renamed;
+  } cases[] = {{"newname", true}, {"../evil", false}};
+  UseOwnDisplay(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    // A window tall enough for the wheel to bring every row of the grid
+    // into view whole.
+    WriteIni(BaseIni("READMODEL=2\r\nEXTENDNOTE=1\r\nEQUATEFILE=\r\nWRITER=old\r\n"
+                     "TABLETDWIDTH=='6',='5',='4',='3',='2',='1'\r\n") +
+             "[WINDOWPLACEMENT]\r\nLEFT=0\r\nTOP=0\r\nRIGHT=1000\r\nBOTTOM=800\r\n");
+    fs::remove_all(root_ / "cfg" / "sys");
+    WriteFile(root_ / "cfg" / "sys" / "old.txt", "MINE");
+    WriteFile(root_ / "cfg" / "usr" / "kjv.txt", "NAME=King James\r\n");
+    WriteFile(root_ / "cfg" / "usr" / "web.txt", "NAME=World English\r\n");
+    // The items reached with the wheel from the top of the grid down, each
+    // through its own editor; then a click into the page takes the focus.
+    Script({"wait-loads 1"});
+    OpenSettingsPane();
+    Script({DumpStep("d1.txt")});
+    EditSetting("bg.2", "(1,2,3)");  // typed into the colour's editor
+    EditSetting("标准栏宽", "9");
+    // The list opened by its button and the entry chosen by the keys: it
+    // shows 仅展经文 chosen, two entries down is 展开所有.
+    UseSetting("展开内容", [](const Box& value) { Click(value); });
+    Act([](DumpValues& d) {
+      ASSERT_FALSE(d["cfg.editor.button"].empty()) << "the list's editor is open";
+      Click(BoxOf(d["cfg.editor.button"]));
+    });
+    Script({"settle 5"});
+    Act([](DumpValues& d) {
+      ASSERT_EQ(d["cfg.popup"], "1") << "the list is open";
+      Xdo("key Down Down Return");
+    });
+    // The parallel text's check box clicked.
+    UseSetting("plugin:\\kjv", [](const Box& value) { Click(Box{value.x + 6, value.y, 12, value.h}); });
+    EditSetting("使用者", c.user);
+    Script({DumpStep("chosen.txt")});
+    ClickPage();
+    Script({"wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"), "close"});
+    ASSERT_EQ(Play(), 0);
+    auto chosen = Dump("chosen.txt");
+    EXPECT_EQ(chosen["cfg.unsaved"], "bg.2,标准栏宽,展开内容,使用者,plugin:\\kjv,")
+        << "each item changed in the grid, none written while the pane has the focus";
+    EXPECT_EQ(chosen["settings.active"], "1");
+    auto d1 = Dump("d1.txt");
+    EXPECT_EQ(d1["cfg.经文插件"], "True;;经文插件") << "shown in the parallel reading mode";
+    EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;;King James");
+    EXPECT_EQ(d1["cfg.标准栏宽"], "6;;标准栏宽");
+    std::string ini = Ini();
+    EXPECT_NE(ini.find("EQUATEFILE=usr\\kjv\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("EXTENDNOTE=3\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("TABLETDWIDTH=='9',='5',='4',='3',='2',='1'\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("CSSBGCOLOR=0#000000,1#000000,2#010203,3#000000,"), std::string::npos)
+        << "the colour lists are always written: " << ini;
+    EXPECT_NE(ini.find("PPTFTSIZE="), std::string::npos) << ini;
+    if (c.renamed) {
+      EXPECT_NE(ini.find("WRITER=newname\r\n"), std::string::npos) << ini;
+      EXPECT_EQ(ReadFile(root_ / "cfg" / "sys" / "newname.txt"), "MINE");
+    } else {
+      EXPECT_NE(ini.find("WRITER=old\r\n"), std::string::npos) << "refused: " << ini;
+      EXPECT_EQ(ReadFile(root_ / "cfg" / "sys" / "old.txt"), "MINE");
+      EXPECT_FALSE(fs::exists(root_ / "cfg" / "evil.txt"));
+    }
+    auto d2 = Dump("d2.txt");
+    EXPECT_NE(d2["page0.scripts"].find("Recfg();"), std::string::npos);
+    EXPECT_EQ(d2["cfg.unsaved"], c.renamed ? "" : "使用者,")
+        << "what was written is no longer drawn as changed; a refused name is not taken";
+  }
+}
+
+// A list opened in the collapsed settings pane keeps the pane out and
+// active; the entry chosen is written to "bible.ini" once the focus goes to
+// the page.
+TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
+  UseOwnDisplay();
+  WriteIni(BaseIni("EXTENDNOTE=1\r\nREADMODEL=0\r\n"));
+  fs::path shot = fs::path(SHELL_TEST_OUT) / "settings_list_open.png";
+  fs::remove(shot);
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("c1"),
+                              {"settle 5"},
+                              Pauses("g", 30),
+                              {"wait-file " + (root_ / "go-c2").string(), "settle 3"},
+                              Pause("c2"),
+                              {"wait-file " + (root_ / "go-c2b").string(), "settle 3",
+                               "shot-screen " + shot.string()},
+                              Pause("c3"),
+                              {"settle 5"},
+                              Pause("c4"),
+                              {"settle 10"},
+                              {DumpStep("c5"), "close"}}));
+  auto c1 = Await("c1");
+  ASSERT_FALSE(c1[Pane(ID_PANE_SETTINGS, ".edgetool")].empty()) << "the settings pane sits at the right edge";
+  Click(BoxOf(c1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
+  Go("c1");
+  // The lists are near the end of the grid.
+  Box value = ScrollTo("g", 30, "展开内容", 5);
+  ASSERT_GT(value.w, 0) << "the list came into view";
+  Click(value);  // selects the item and opens its editor
+  Go("c2");
+  auto c2 = Await("c2");
+  ASSERT_FALSE(c2["cfg.editor.button"].empty()) << "the list's editor is open";
+  Click(BoxOf(c2["cfg.editor.button"]));
+  Sleep(500);
+  Go("c2b");
+  auto c3 = Await("c3");
+  EXPECT_EQ(c3["cfg.popup"], "1") << "the list is open";
+  EXPECT_EQ(c3["settings.active"], "1") << "the list belongs to the pane";
+  EXPECT_EQ(c3["group.right.flyout"], "1") << "the pane stays out";
+  EXPECT_NE(Ini().find("EXTENDNOTE=1"), std::string::npos);
+  // The list shows 仅展经文 chosen: two entries down is 展开所有.
+  Xdo("key Down Down Return");
+  Go("c3");
+  auto c4 = Await("c4");
+  EXPECT_EQ(c4["cfg.popup"], "0");
+  EXPECT_EQ(c4["settings.active"], "1");
+  EXPECT_NE(Ini().find("EXTENDNOTE=1"), std::string::npos) << "not written while in the pane";
+  Click(BoxOf(c4["page0.view00.rect"]));
+  Go("c4");
+  ASSERT_EQ(Finish(reader), 0);
+  auto c5 = Dump("c5");
+  EXPECT_EQ(c5["settings.active"], "0");
+  EXPECT_EQ(c5["group.right.flyout"], "0") << "the pane slid back once the page took the focus";
+  EXPECT_EQ(c5["cfg.展开内容"].substr(0, c5["cfg.展开内容"].find(';')), "展开所有");
+  EXPECT_NE(Ini().find("EXTENDNOTE=3"), std::string::npos) << Ini();
+}
+
+// A setting that cannot be written is reported in the status bar and stays
+// changed; the next time the focus leaves the pane it is written.
+TEST_F(SettingsGrid, FailedWriteIsReportedAndWrittenLater) {
+  UseOwnDisplay();
+  WriteIni(BaseIni("OPENDELAYTIME=100\r\n"));
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("f1"),
+                              {"settle 5"},
+                              Pauses("g", 20),
+                              {"settle 3"},
+                              Pause("f3"),
+                              {"settle 10"},
+                              Pause("f4"),
+                              {"settle 5"},
+                              Pause("f5"),
+                              {"settle 10"},
+                              {DumpStep("f6"), "close"}}));
+  auto f1 = Await("f1");
+  Click(BoxOf(f1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
+  Go("f1");
+  // Below the two colour categories.
+  Box value = ScrollTo("g", 20, "打开迟延时间(ms)", 5);
+  ASSERT_GT(value.w, 0);
+  Click(value);
+  Xdo("key ctrl+a");
+  Xdo("type 300");
+  Xdo("key Return");
+  auto f3 = Await("f3");
+  // The settings file cannot be written now: a folder stands in its place
+  // (the tests may run as root, whom permissions do not stop).
+  fs::path ini = root_ / "cfg" / "bible.ini";
+  fs::rename(ini, root_ / "bible.ini.kept");
+  fs::create_directory(ini);
+  Click(BoxOf(f3["page0.view00.rect"]));
+  Go("f3");
+  auto f4 = Await("f4");
+  EXPECT_EQ(f4["settings.active"], "0");
+  EXPECT_NE(f4["status.text"].find("OPENDELAYTIME"), std::string::npos) << f4["status.text"];
+  EXPECT_NE(f4["cfg.failed"].find("OPENDELAYTIME,"), std::string::npos);
+  EXPECT_NE(f4["cfg.unsaved"].find("打开迟延时间(ms),"), std::string::npos) << "kept pending";
+  fs::remove(ini);
+  fs::rename(root_ / "bible.ini.kept", ini);
+  Click(BoxOf(f4[Pane(ID_PANE_SETTINGS, ".edgetool")]));
+  Go("f4");
+  auto f5 = Await("f5");
+  Click(BoxOf(f5["cfg.grid.rect"]));
+  Click(BoxOf(f5["page0.view00.rect"]));
+  Go("f5");
+  ASSERT_EQ(Finish(reader), 0);
+  auto f6 = Dump("f6");
+  EXPECT_EQ(f6["status.text"], "");
+  EXPECT_EQ(f6["cfg.failed"], "");
+  EXPECT_NE(Ini().find("OPENDELAYTIME=300"), std::string::npos) << Ini();
+}
+
+}  // namespace reader

@@ -1,0 +1,221 @@
+// The toolbars and the customize dialog under the mouse: the theme buttons
+// and save-as, toolbars hidden, buttons added, shortcuts given, cut-off
+// buttons behind the chevron, and all of it kept in the layout file.
+
+#include "reader_tree.h"
+
+namespace reader {
+
+// The theme commands cycle their numbers (skipping those not offered) and
+// check the command used last; save-as names the page after the file.
+TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
+  UseOwnDisplay();
+  // A window wide enough for every toolbar button.
+  WriteIni(BaseIni() + "[WINDOWPLACEMENT]\r\nLEFT=0\r\nTOP=0\r\nRIGHT=1200\r\nBOTTOM=900\r\n");
+  fs::path saved = root_ / "saved.htm";
+  Script({"wait-loads 1", DumpStep("start.txt")});
+  for (int id : {ID_THEME_BARS, ID_THEME_BARS, ID_THEME_BARS, ID_THEME_PANES, ID_THEME_TASKPANEL})
+    Button(id);
+  Menu(ID_PANE_SETTINGS);
+  Script({WaitPane(ID_PANE_SETTINGS)});
+  Button(ID_THEME_GRID);
+  Script({DumpStep("themes.txt")});
+  // Saved under a name typed into the dialog; then the dialog cancelled.
+  Menu(ID_FILE_SAVE_AS);
+  Script({"wait-filedialog open", "settle 5"});
+  Act([saved](DumpValues&) {
+    Xdo("key ctrl+a");
+    Xdo("type '" + saved.string() + "'");
+    Xdo("key Return");
+  });
+  Script({"wait-filedialog closed"});
+  Menu(ID_FILE_SAVE_AS);
+  Script({"wait-filedialog open", "settle 5"});
+  Act([](DumpValues&) { Xdo("key Escape"); });
+  Script({"wait-filedialog closed", DumpStep("saved.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
+  EXPECT_EQ(Dump("start.txt")["themes"], "2,1,2,2");
+  EXPECT_EQ(Dump("themes.txt")["themes"], "7,2,3,3");
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_EQ(Dump("saved.txt")["page0.title"], "saved.htm");
+}
+
+// The customize dialog under the mouse: a right click on a toolbar lists the
+// toolbars and the dialog; unchecking a toolbar there hides it, also after a
+// restart.
+TEST_F(ReaderTree, CustomizeDialogHidesAToolbarForGood) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("c1"),
+                              {"wait-customize open", "settle 3", ShotStep("customize.png")},
+                              Pause("c2"),
+                              {"wait-customize closed", "settle 5", DumpStep("c3"), "close"}}));
+  auto c1 = Await("c1");
+  EXPECT_EQ(c1["bar.网页栏.shown"], "1");
+  ASSERT_FALSE(c1[ToolRect(ID_BACK)].empty());
+  OpenCustomizeDialog(c1);
+  Go("c1");
+  auto c2 = Await("c2");
+  EXPECT_EQ(c2["customize.open"], "1");
+  EXPECT_EQ(c2["customize.bar1"], "网页栏,1");
+  EXPECT_EQ(c2["customize.bar3"], "全屏,0");
+  Click(BoxOf(c2["customize.bar1.rect"]));
+  Click(BoxOf(c2["customize.ok"]));
+  Go("c2");
+  ASSERT_EQ(Finish(reader), 0);
+  auto c3 = Dump("c3");
+  EXPECT_EQ(c3["bar.网页栏.shown"], "0");
+  EXPECT_EQ(c3["bar.标准栏.shown"], "1");
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("c4"), "close"}), 0);
+  EXPECT_EQ(Dump("c4")["bar.网页栏.shown"], "0") << "kept in the layout file";
+}
+
+// The buttons and shortcuts the customize dialog leaves are kept in the
+// layout file; commands no toolbar may hold are dropped when it is read.
+TEST_F(ReaderTree, CustomizedButtonsAndShortcutsComeBackFromTheLayoutFile) {
+  WriteIni(BaseIni());
+  ASSERT_EQ(Run({"wait-loads 1", "close"}), 0);
+  std::string xml = ReadFile(root_ / "pendrik.xml");
+  auto change = [&xml](const std::string& from, const std::string& to) {
+    size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << xml;
+    xml.replace(at, from.size(), to);
+  };
+  // 9999 names no command.
+  change("buttons=\"" + Join({ID_THEME_BARS, ID_THEME_PANES, ID_THEME_TASKPANEL, ID_THEME_GRID}) + "\"",
+         "buttons=\"" + Join({ID_THEME_PANES, 0, ID_APP_ABOUT, 9999, ID_THEME_BARS}) + "\"");
+  change("keys=\"Ctrl+N\"", "keys=\"Ctrl+M\"");
+  WriteFile(root_ / "pendrik.xml", xml);
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
+  auto d = Dump("d.txt");
+  EXPECT_EQ(d["toolbar.风格栏"], "1:" + BarIds({ID_THEME_PANES, 0, ID_APP_ABOUT, ID_THEME_BARS}))
+      << "the about command added, 9999 dropped";
+  xml = ReadFile(root_ / "pendrik.xml");
+  EXPECT_NE(xml.find("keys=\"Ctrl+M\""), std::string::npos);
+  EXPECT_EQ(xml.find("keys=\"Ctrl+N\""), std::string::npos);
+}
+
+// A window narrower than the toolbars: the rows wrap, every bar starts in the
+// window, and a button cut off at the edge is reached through its bar's
+// chevron.
+TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("o1"),
+                              {"settle 10"},
+                              Pause("o2"),
+                              {"settle 10", ShotStep("toolbars_640.png")},
+                              Pause("o3"),
+                              {"settle 10"},
+                              {DumpStep("o4"), "close"}}));
+  auto o1 = Await("o1");
+  std::string xid = o1["frame.xid"];
+  Xdo("windowsize " + xid + " 640 480");
+  Go("o1");
+  auto o2 = Await("o2");
+  Box client = BoxOf(o2["frame.client"]);
+  EXPECT_EQ(client.w, 640);
+  for (const char* name : {"标准栏", "网页栏", "风格栏"}) {
+    Box bar = BoxOf(o2[std::string("bar.") + name + ".rect"]);
+    EXPECT_GE(bar.x, client.x) << name;
+    EXPECT_LE(bar.x + bar.w, client.x + client.w) << name << " ends in the window";
+    // What does not fit is behind the bar's chevron.
+    if (!o2[std::string("bar.") + name + ".cut"].empty())
+      EXPECT_FALSE(o2[std::string("bar.") + name + ".overflow"].empty()) << name;
+  }
+  EXPECT_NE(o2["bar.网页栏.row"], o2["bar.标准栏.row"]) << "the rows wrapped";
+  // Narrower still: the standard bar is cut after the Bible button.
+  Box bible = BoxOf(o2[ToolRect(ID_PANE_BIBLE)]);
+  Box overflow = BoxOf(o2["bar.标准栏.overflow"]);
+  int width = bible.x + bible.w + overflow.w + 4 - client.x;
+  Xdo("windowsize " + xid + " " + std::to_string(width) + " 480");
+  Go("o2");
+  auto o3 = Await("o3");
+  std::string cut = o3["bar.标准栏.cut"];
+  ASSERT_EQ(cut.substr(0, 4), Id(ID_PANE_REFER) + ",") << cut;
+  EXPECT_EQ(o3[Pane(ID_PANE_REFER, ".shown")], "0");
+  Click(BoxOf(o3["bar.标准栏.overflow"]));
+  Sleep(700);
+  Xdo("key Down Return");  // the first button cut off: "参考"
+  Go("o3");
+  ASSERT_EQ(Finish(reader), 0);
+  auto o4 = Dump("o4");
+  EXPECT_EQ(o4[Pane(ID_PANE_REFER, ".shown")], "1") << "the reference pane was shown";
+}
+
+// The commands page under the mouse: a command of the menu bar added to the
+// standard toolbar stays there after a restart.
+TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("k1"),
+                              {"wait-customize open", "settle 3"},
+                              Pause("k2"),
+                              {"settle 3", ShotStep("customize_commands.png")},
+                              Pause("k3"),
+                              {"wait-customize closed", "settle 5", DumpStep("k4"), "close"}}));
+  auto k1 = Await("k1");
+  OpenCustomizeDialog(k1);
+  Go("k1");
+  auto k2 = Await("k2");
+  ASSERT_FALSE(k2["customize.tab1"].empty());
+  Click(BoxOf(k2["customize.tab1"]));  // 命令
+  Go("k2");
+  auto k3 = Await("k3");
+  EXPECT_EQ(k3["customize.page"], "1");
+  ASSERT_FALSE(k3["customize.commands"].empty());
+  Box commands = BoxOf(k3["customize.commands"]);
+  // The first command of the list: "文档: 新页" (130).
+  Click(Box{commands.x + 10, commands.y + 4, 20, 8});
+  Click(BoxOf(k3["customize.add"]));
+  Click(BoxOf(k3["customize.ok"]));
+  Go("k3");
+  ASSERT_EQ(Finish(reader), 0);
+  std::string bar = Dump("k4")["toolbar.标准栏"];
+  ASSERT_GE(bar.size(), 8u);
+  EXPECT_EQ(bar.substr(bar.size() - 8), BarIds({ID_OTHER_PANES, ID_NEW_PAGE})) << bar;
+  ASSERT_EQ(Run({"wait-loads 1", DumpStep("k5"), "close"}), 0);
+  EXPECT_EQ(Dump("k5")["toolbar.标准栏"], bar) << "kept in the layout file";
+}
+
+// The keyboard page under the mouse and keys: a new shortcut for the first
+// command of the menu bar is kept in the layout file.
+TEST_F(ReaderTree, CustomizeDialogGivesACommandAShortcut) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
+                              Pause("s1"),
+                              {"wait-customize open", "settle 3"},
+                              Pause("s2"),
+                              {"settle 3"},
+                              Pause("s3"),
+                              {"settle 3", ShotStep("customize_keyboard.png")},
+                              Pause("s4"),
+                              {"wait-customize closed", "close"}}));
+  auto s1 = Await("s1");
+  OpenCustomizeDialog(s1);
+  Go("s1");
+  auto s2 = Await("s2");
+  ASSERT_FALSE(s2["customize.tab2"].empty());
+  Click(BoxOf(s2["customize.tab2"]));  // 键盘
+  Go("s2");
+  auto s3 = Await("s3");
+  ASSERT_FALSE(s3["customize.keycommands"].empty());
+  Box commands = BoxOf(s3["customize.keycommands"]);
+  Click(Box{commands.x + 10, commands.y + 4, 20, 8});  // "文档: 新页" (130)
+  Click(BoxOf(s3["customize.newkey"]));
+  Xdo("type Ctrl+M");
+  Click(BoxOf(s3["customize.assign"]));
+  Go("s3");
+  auto s4 = Await("s4");
+  Click(BoxOf(s4["customize.ok"]));
+  Go("s4");
+  ASSERT_EQ(Finish(reader), 0);
+  std::string xml = ReadFile(root_ / "pendrik.xml");
+  EXPECT_NE(xml.find("<Key command=\"" + Id(ID_NEW_PAGE) + "\" keys=\"Ctrl+M\"/>"), std::string::npos) << xml;
+}
+
+}  // namespace reader
