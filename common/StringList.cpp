@@ -3,17 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if TEXTSTRING_TOOL
-static TextString& SharedEmpty() {
-  static TextString empty("", 1, 1);
-  return empty;
-}
-
-TextString* StringList::Item(int index) const {
-  if (index < 0 || index >= count || !items[index]) return &SharedEmpty();
-  return static_cast<TextString*>(items[index]);
-}
-#else
 void* StringList::Item(int index) const {
   if (index < 0 || index >= count) return nullptr;
   return items[index];
@@ -28,7 +17,6 @@ const char* StringList::ItemText(int index) const {
   if (!item) return nullptr;
   return mode == 4 ? static_cast<TextString*>(item)->GetBuffer() : static_cast<const char*>(item);
 }
-#endif
 
 void StringList::Clear() {
   if (mode == 4) {
@@ -39,33 +27,18 @@ void StringList::Clear() {
   items = nullptr;
   buffer = nullptr;
   count = 0;
-#if !TEXTSTRING_TOOL
   mode = 0;
-#endif
 }
 
 static TextString* NewItem(const char* text) {
-#if TEXTSTRING_TOOL
-  return new TextString(text, 64, 16);
-#else
   return new TextString(256, text, 32);
-#endif
 }
 
 void StringList::Split(TextString& source, const char* separator, int newMode) {
   Clear();
-#if TEXTSTRING_TOOL
-  (void)newMode;
-  mode = 4;
-#else
   mode = newMode == 5 ? 5 : 4;
-#endif
   const int s = separator ? static_cast<int>(std::strlen(separator)) : 0;
-#if TEXTSTRING_TOOL
-  const int n = s ? source.Count(separator) : 0;
-#else
   const int n = s ? source.Count(separator, 0, 8192) : 0;
-#endif
   count = n + 1;
   items = static_cast<void**>(std::calloc(count, sizeof(void*)));
   char* base = source.GetBuffer();

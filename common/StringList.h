@@ -4,8 +4,7 @@
 //
 // Modes: 4, every item is an owned TextString; 5, every item is a plain
 // zero-terminated text inside one owned copy of the source. An empty list
-// has mode 0. The setup tool's build (TEXTSTRING_TOOL) splits in mode 4 only
-// and gives a shared empty string for an index out of range.
+// has mode 0.
 #pragma once
 #include "common/TextString.h"
 
@@ -24,10 +23,6 @@ class StringList {
   int GetCount() const { return count; }
   int GetMode() const { return mode; }
 
-#if TEXTSTRING_TOOL
-  // Never null: an index out of range gives one shared empty string.
-  TextString* Item(int index) const;
-#else
   // The item as stored: a TextString* in mode 4, a char* in mode 5; null
   // when the index is out of range.
   void* Item(int index) const;
@@ -35,7 +30,6 @@ class StringList {
   TextString* ItemString(int index) const;
   // The item's text in either mode, null when the index is out of range.
   const char* ItemText(int index) const;
-#endif
 
  private:
   char* buffer = nullptr;

@@ -7,14 +7,10 @@
 
 #include "common/GbkScan.h"
 
-#if TEXTSTRING_TOOL
-#include "platform/text/gbk.h"
-#else
 #include "common/ChineseForms.h"
 #include "platform/base/bstr.h"
 #include "platform/text/gbk.h"
 #include "platform/text/chinese_forms.h"
-#endif
 
 namespace {
 
@@ -30,7 +26,6 @@ bool Overlaps(const char* p, const char* buf, int size) {
 
 }  // namespace
 
-#if !TEXTSTRING_TOOL
 int TextString::livingCount = 0;
 int32_t* TextString::positionTable = nullptr;
 char* TextString::fileBlock = nullptr;
@@ -38,42 +33,32 @@ char* TextString::fileBlock = nullptr;
 int USEGBK = 0;
 StringList WORD_GB2;
 StringList WORD_GBK;
-#endif
+
+namespace {
+
+TextString::OutOfMemoryHandler outOfMemoryHandler = nullptr;
+
+[[noreturn]] void OutOfMemory() {
+  if (outOfMemoryHandler) outOfMemoryHandler();
+  std::abort();
+}
+
+}  // namespace
+
+void TextString::SetOutOfMemoryHandler(OutOfMemoryHandler handler) { outOfMemoryHandler = handler; }
 
 // ---------------------------------------------------------------------------
 // Construction and memory
 
-#if TEXTSTRING_TOOL
-
-TextString::TextString(const char* source, int step, int cap) {
-  growStep = step > 0 ? step : 16;
-  length = source ? TextLength(source) : 0;
-  capacity = cap > length + 1 ? cap : length + 1;
-  if (capacity < 1) capacity = 1;
-  text = static_cast<char*>(std::malloc(capacity));
-  if (!text) Grow(-1);
-  if (length) std::memcpy(text, source, length);
-  text[length] = 0;
-}
-
-TextString::TextString(const TextString& source, int step, int cap) {
-  growStep = step > 0 ? step : source.growStep;
-  length = source.length;
-  capacity = source.capacity > cap ? source.capacity : cap;
-  text = static_cast<char*>(std::malloc(capacity));
-  if (!text) Grow(-1);
-  std::memcpy(text, source.text, length);
-  text[length] = 0;
-}
-
-TextString::~TextString() { std::free(text); }
-
-#else
+// How many entries of positionTable the last Count may have written; the
+// rest are zero, so the next Count clears only these.
+static int positionsInUse = 0;
 
 static void AttachClassBuffers() {
   if (TextString::livingCount++ == 0 || !TextString::positionTable) {
     TextString::positionTable = static_cast<int32_t*>(
         std::calloc(TextString::kPositionEntries, sizeof(int32_t)));
+    positionsInUse = 0;
     TextString::fileBlock = static_cast<char*>(std::calloc(TextString::kFileBlockSize, 1));
   }
 }
@@ -90,6 +75,7 @@ TextString::TextString(int cap, const char* source, int step) {
     capacity = (larger / 16 + 1) * 16;
   }
   text = static_cast<char*>(std::malloc(capacity));
+  if (!text) OutOfMemory();
   if (length) std::memcpy(text, source, length);
   text[length] = 0;
 }
@@ -100,6 +86,7 @@ TextString::TextString(const TextString& source) {
   length = source.length;
   capacity = source.capacity > 256 ? source.capacity : 256;
   text = static_cast<char*>(std::malloc(capacity));
+  if (!text) OutOfMemory();
   std::memcpy(text, source.text, length);
   text[length] = 0;
 }
@@ -114,24 +101,12 @@ TextString::~TextString() {
   }
 }
 
-#endif
-
 // Makes room for n bytes and the terminating zero; keeps the content.
 void TextString::Grow(int n) {
-#if TEXTSTRING_TOOL
-  long long want = n < 0 ? -1 : static_cast<long long>(n) + growStep;
-  char* grown = want > 0 && want < 0x7fffffff ? static_cast<char*>(std::malloc(want)) : nullptr;
-  if (!grown) {
-    std::string message = GbkToUtf8(std::string("错误: 内存冲突!"));
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::exit(-1);
-  }
-#else
   long long want = (static_cast<long long>(n) + 2LL * growStep) / 256 * 256;
   if (want <= n) want = ((static_cast<long long>(n) + 2LL * growStep) / 256 + 1) * 256;
-  char* grown = static_cast<char*>(std::malloc(want));
-  if (!grown) std::abort();
-#endif
+  char* grown = want <= INT32_MAX ? static_cast<char*>(std::malloc(want)) : nullptr;
+  if (!grown) OutOfMemory();
   std::memcpy(grown, text, length);
   grown[length] = 0;
   std::free(text);
@@ -163,15 +138,9 @@ int TextString::UpdateLength(int step) {
   return length;
 }
 
-#if TEXTSTRING_TOOL
-char TextString::CharAt(int pos) const {
-  return pos >= 0 && pos < length ? text[pos] : 0;
-}
-#else
 char* TextString::At(int pos) {
   return pos >= 0 && pos < length ? text + pos : text + length;
 }
-#endif
 
 // ---------------------------------------------------------------------------
 // Assignment and building
@@ -237,14 +206,12 @@ TextString& TextString::Left(const TextString& source, int count, bool append) {
   return *this;
 }
 
-#if !TEXTSTRING_TOOL
 TextString& TextString::Right(const TextString& source, int count, bool append) {
   if (count < 0) count = 0;
   if (count > source.length) count = source.length;
   Put(source.text + source.length - count, count, append);
   return *this;
 }
-#endif
 
 TextString& TextString::Mid(const TextString& source, int pos, int count, bool append) {
   if (pos < 0) pos = 0;
@@ -304,24 +271,6 @@ static int FindIn(const char* hay, int start, int end, const char* needle, int n
   return found ? static_cast<int>(found - hay) : -1;
 }
 
-#if TEXTSTRING_TOOL
-
-int TextString::Find(const char* needle, int start, int textLength) const {
-  if (start < 0 || start >= length) return -1;
-  int n = textLength > 0 ? textLength : TextLength(needle);
-  if (n == 0) return 0;
-  return FindIn(text, start, length, needle, n);
-}
-
-int TextString::Count(const char* needle) const {
-  if (!needle || !*needle) return 0;
-  int n = 0;
-  for (int p = Find(needle, 0); p >= 0; p = Find(needle, p + 1)) ++n;
-  return n;
-}
-
-#else
-
 int TextString::Find(const char* needle, int start, int textLength, int end) const {
   if (start < 0 || start >= length || !needle) return -1;
   int n = textLength > 0 ? textLength : TextLength(needle);
@@ -332,16 +281,16 @@ int TextString::Find(const char* needle, int start, int textLength, int end) con
 }
 
 int TextString::Count(const char* needle, int start, int limit) const {
-  std::memset(positionTable, 0, kPositionEntries * sizeof(int32_t));
+  // The table is zero beyond the positions the last count left in it.
+  std::memset(positionTable, 0, positionsInUse * sizeof(int32_t));
   if (limit > 8192) limit = 8192;
   int n = 0;
   int step = TextLength(needle);
   for (int p = Find(needle, start); p >= 0 && n < limit; p = Find(needle, p + step))
     positionTable[n++] = p;
+  positionsInUse = n;
   return n;
 }
-
-#endif
 
 int TextString::FindChar(char c, int start) const {
   char one[2] = {c, 0};
@@ -365,36 +314,6 @@ int TextString::ReverseFindChar(char c, int before) const {
 
 // ---------------------------------------------------------------------------
 // Changing
-
-#if TEXTSTRING_TOOL
-
-TextString& TextString::Replace(const char* fromText, const char* toText, int start, int count) {
-  if (!fromText || start < 0 || start > length) return *this;
-  const std::string from(fromText), to(toText ? toText : "");
-  const int f = static_cast<int>(from.size()), t = static_cast<int>(to.size());
-  int p = Find(from.c_str(), start);
-  for (int done = 0; p >= 0 && (count < 0 || done < count); ++done) {
-    int old = length;
-    if (t > f) SetLength(old + t - f);
-    std::memmove(text + p + t, text + p + f, old - p - f);
-    std::memcpy(text + p, to.data(), t);
-    if (t <= f) SetLength(old + t - f);
-    if (f == 0 && count < 0) break;  // an empty text would be found forever
-    p = Find(from.c_str(), p + t);
-  }
-  return *this;
-}
-
-TextString& TextString::StripSpaces(const char* source) {
-  if (source && source != text) Assign(source);
-  for (int p = length - 1; p >= 0; --p) {
-    char c = text[p];
-    if (c == '\t' || c == '\n' || c == '\r' || c == ' ') Delete(p, 1);
-  }
-  return *this;
-}
-
-#else
 
 TextString& TextString::Replace(const char* fromText, const char* toText, int start, int count) {
   if (!fromText) return *this;
@@ -445,7 +364,14 @@ TextString& TextString::KeepLastPathPart() {
   return *this;
 }
 
-#endif
+TextString& TextString::StripSpaces(const char* source) {
+  if (source && source != text) Assign(source);
+  for (int p = length - 1; p >= 0; --p) {
+    char c = text[p];
+    if (c == '\t' || c == '\n' || c == '\r' || c == ' ') Delete(p, 1);
+  }
+  return *this;
+}
 
 TextString& TextString::MakeLower(const char* source) {
   if (source && source != text) Assign(source);
@@ -456,14 +382,6 @@ TextString& TextString::MakeLower(const char* source) {
 
 // ---------------------------------------------------------------------------
 // Comparing
-
-#if TEXTSTRING_TOOL
-
-int TextString::Compare(const char* other) const { return std::strcmp(text, other) != 0; }
-int TextString::IsEqual(const char* other) const { return std::strcmp(text, other) == 0; }
-int TextString::operator==(const TextString& other) const { return IsEqual(other.text); }
-
-#else
 
 int TextString::Compare(const char* other) const {
   if (!other) return -1;
@@ -539,5 +457,3 @@ TextString& TextString::FromBstr(BSTR bstr) {
   UpdateLength();
   return *this;
 }
-
-#endif

@@ -6,28 +6,15 @@
 // counts are byte positions and byte counts. Operations never fail: positions
 // out of range are clamped or do nothing, "not found" is -1.
 //
-// The same sources are built twice: as the component has them and, with
-// TEXTSTRING_TOOL set, as the setup tool has them (other argument order of
-// the constructors, own growth rule, no class-wide buffers, fewer members).
+// Running out of memory (or a text reaching 2 GB) calls the out-of-memory
+// handler, which ends the process; by default it aborts.
 #pragma once
 #include <cstdint>
 
 #include "platform/base/wintypes.h"
 
-#ifndef TEXTSTRING_TOOL
-#define TEXTSTRING_TOOL 0
-#endif
-
 class TextString {
  public:
-#if TEXTSTRING_TOOL
-  // growStep <= 0 gives 16. With a text the capacity is the larger of the
-  // argument and the text's length + 1.
-  explicit TextString(const char* text = nullptr, int growStep = 16, int capacity = 0);
-  // Capacity the larger of the source's and the argument; growStep <= 0
-  // keeps the source's.
-  TextString(const TextString& source, int growStep = 0, int capacity = 0);
-#else
   // growStep <= 0 gives 256. Without a text the capacity is as given (at
   // least 1); with a text it is the smallest multiple of 16 above the larger
   // of the argument and the text's length + 1.
@@ -36,7 +23,6 @@ class TextString {
   explicit TextString(const char* text) : TextString(256, text, 256) {}
   // Capacity the larger of the source's and 256, growth step 256.
   TextString(const TextString& source);
-#endif
   ~TextString();
   TextString& operator=(const TextString& source) { return Assign(source); }
 
@@ -48,11 +34,11 @@ class TextString {
   int GetLength() const { return length; }
   int GetCapacity() const { return capacity; }
   int GetGrowStep() const { return growStep; }
-#if TEXTSTRING_TOOL
-  char CharAt(int pos) const;
-#else
+  // Where pos stands in the buffer; outside the string, at its terminating
+  // zero.
   char* At(int pos);
-#endif
+  // The byte at pos; 0 outside the string.
+  char CharAt(int pos) const { return pos >= 0 && pos < length ? text[pos] : 0; }
 
   // Assignment and building. `append` adds the result after the content.
   TextString& Assign(const TextString& source);
@@ -63,25 +49,18 @@ class TextString {
   TextString& AppendNumber(int n, bool append = false);
   TextString& AppendPadded(int n, const char* pattern, bool append = false);
   TextString& Left(const TextString& source, int count, bool append = false);
-#if !TEXTSTRING_TOOL
   TextString& Right(const TextString& source, int count, bool append = false);
-#endif
   TextString& Mid(const TextString& source, int pos, int count, bool append = false);
   TextString& Insert(int pos, const TextString& source);
   TextString& Insert(int pos, const char* source);
   TextString& Delete(int pos, int count);
 
   // Searching.
-#if TEXTSTRING_TOOL
-  int Find(const char* text, int start = 0, int textLength = 0) const;
-  // Every occurrence in the whole string, overlapping.
-  int Count(const char* text) const;
-#else
+  // An empty or missing text is never found.
   int Find(const char* text, int start = 0, int textLength = 0, int end = -1) const;
   // Non-overlapping occurrences from start, at most limit (8,192 at most);
   // their positions are left in positionTable.
   int Count(const char* text, int start = 0, int limit = 8192) const;
-#endif
   int FindChar(char c, int start = 0) const;
   int ReverseFind(const char* text, int before = -1) const;
   int ReverseFindChar(char c, int before = -1) const;
@@ -89,19 +68,15 @@ class TextString {
   // Changing.
   TextString& Replace(const char* from, const char* to, int start = 0, int count = -1);
   TextString& MakeLower(const char* source = nullptr);
-#if TEXTSTRING_TOOL
-  TextString& StripSpaces(const char* source = nullptr);
-#else
   TextString& MakeUpper(const char* source = nullptr);
+  // Removes every blank, TAB, CR and LF.
+  TextString& StripSpaces(const char* source = nullptr);
   TextString& KeepLastPathPart();
-#endif
 
-  // Comparing (byte comparison of the zero-terminated texts).
+  // Comparing (byte comparison of the zero-terminated texts). A missing
+  // text equals nothing: Compare gives -1, the others 0.
   int Compare(const char* other) const;
   int IsEqual(const char* other) const;
-#if TEXTSTRING_TOOL
-  int operator==(const TextString& other) const;
-#else
   int IsLess(const char* other) const;
   int IsGreater(const char* other) const;
 
@@ -118,7 +93,10 @@ class TextString {
   static int livingCount;
   static int32_t* positionTable;
   static char* fileBlock;
-#endif
+
+  // Called when memory runs out; must not return. std::abort by default.
+  using OutOfMemoryHandler = void (*)();
+  static void SetOutOfMemoryHandler(OutOfMemoryHandler handler);
 
  private:
   void Put(const char* source, int count, bool append);

@@ -1,10 +1,9 @@
 #include "component/Czvq.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "common/TextString.h"
+#include "component/BusyWait.h"
 #include "component/Forzvq.h"
 #include "component/HtmlText.h"
 #include "component/PopupView.h"
@@ -18,8 +17,6 @@ std::atomic<long> g_liveObjects{0};
 // The wait budgets of the eight members with a busy-flag wait.
 uint32_t g_waitMouseClick, g_waitMouseOut, g_waitMouseOver, g_waitSearchWord, g_waitGetcfg,
     g_waitGetWheel, g_waitVer, g_waitOpenchahtm;
-
-void SleepMilliseconds(int ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
 
 const DispMember kMembers[] = {
     {"MouseClick", kDispMouseClick}, {"MouseOut", kDispMouseOut},   {"MouseOver", kDispMouseOver},
@@ -67,8 +64,6 @@ dom::Window* WindowOf(const VARIANT* v) {
 }
 
 }  // namespace
-
-void (*Czvq::sleepFunction)(int) = SleepMilliseconds;
 
 TextString& MemberScratch() {
   static TextString scratch(256);
@@ -156,7 +151,7 @@ HRESULT Czvq::SetSite(IUnknown* newSite) {
     } else {
       browser = view;
       engine.browser = view;
-      if (pageWindow) engine.RememberPageView(pageWindow, view);
+      if (pageWindow) engine.pageViews.Remember(pageWindow, view);
       std::u16string url = view->LocationUrl();
       SysFreeString(engine.popupTitle);
       engine.popupTitle = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
@@ -334,7 +329,7 @@ void Czvq::WaitWhileBusy(const Forzvq& engine, uint32_t& budget) {
   budget = 200;
   while (engine.busy) {
     if (budget-- == 0) break;
-    sleepFunction(10);
+    BusyWaitPause(10);
   }
 }
 

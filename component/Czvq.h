@@ -116,9 +116,6 @@ class Czvq : public IObjectWithSite, public Izvq, public IObjectSafety {
   // Page objects alive in the process (the library stays loaded while > 0).
   static long LiveObjects();
 
-  // The sleep of the busy-flag wait (10 ms); tests replace it.
-  static void (*sleepFunction)(int milliseconds);
-
   // --- Fields -----------------------------------------------------------
   // The site, with one reference.
   IUnknown* site = nullptr;

@@ -28,6 +28,13 @@
 //   Keys.cpp           keys of a page, auto-scroll and copying
 //   Commands.cpp       commands of page scripts and the map pictures
 //   ReadingCalendar.cpp, StudyPages.cpp, KeyedTexts.cpp   the daily study
+//
+// The engine's parts that stand alone are classes of their own, each header
+// named like its source file: Settings.h (the values of bible.ini),
+// PageState.h (what each page window shows), TrackLnk.h (the histories'
+// storage), Ces.h (the element snapshot), PopupView.h (the pop-up window),
+// IndexEntry.h (the .inx table), TextFile.h and otime.h. The page objects
+// that scripts create are Czvq (Czvq.h).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -290,29 +297,12 @@ class Forzvq {
   // Sets the title of the page that was opened last: message 8001 to the
   // view that holds the page and the caption of the remembered window.
   void SendPageTitle(const TextString& key);
-  // Records what window opened last; returns its node.
-  static PageStateEntry* RecordPageState(dom::Window* window, PageStateEntry* head, const TextString& key,
-                                         const TextString& text, int16_t value);
-  // Takes node out of its list and frees it; returns the previous node, or
-  // the next when there is none.
-  static PageStateEntry* UnlinkPageState(PageStateEntry* node);
-  // The node of window, or null.
+  // The node of window in the page-state list (PageState.h), or null.
   PageStateEntry* FindPageState(dom::Window* window);
   // Reopens the recorded page of every page window (configuration reload).
   void RebuildMenus();
-  // The view that shows each page, so that the title of a page reopened or
-  // opened from another view's call goes to its own view. Kept by the
-  // page's frame id (never reused), beside the page-state list; the oldest
-  // entry makes room when the table is full.
-  struct PageView {
-    uint64_t frame;
-    dom::Browser* browser;
-  };
-  PageView pageViews[64] = {};
-  int nextPageView = 0;
-  // Called when a page object is sited with its window and view.
-  void RememberPageView(dom::Window* window, dom::Browser* view);
-  dom::Browser* PageViewOf(dom::Window* window);
+  // The view that shows each page (PageState.h).
+  PageViewTable pageViews;
 
   // The page for a key that names nothing: what was asked for and what is
   // missing (a chapter, a text file, a record of a text), into pageHtml.

@@ -144,66 +144,10 @@ void Forzvq::AppendMenu(TextString& html) {
 // ---------------------------------------------------------------------------
 // The page-state list
 
-PageStateEntry* Forzvq::RecordPageState(dom::Window* window, PageStateEntry* head, const TextString& key,
-                                        const TextString& text, int16_t value) {
-  if (!head) return nullptr;
-  PageStateEntry* node = head;
-  while (node->previous) node = node->previous;
-  PageStateEntry* last = node;
-  for (; node; node = node->next) {
-    if (node->window == window) break;
-    last = node;
-  }
-  if (!node) {
-    node = new PageStateEntry;
-    node->window = window;
-    node->previous = last;
-    last->next = node;
-  }
-  node->key.Assign(key);
-  node->text.Assign(text);
-  node->value = value;
-  // The reading calendar and the study pages always fill the body.
-  if (node->text.IsEqual("seti") || node->text.IsEqual("pget")) node->MarkShown();
-  return node;
-}
-
-PageStateEntry* Forzvq::UnlinkPageState(PageStateEntry* node) {
-  if (!node) return nullptr;
-  PageStateEntry* previous = node->previous;
-  PageStateEntry* next = node->next;
-  if (previous) previous->next = next;
-  if (next) next->previous = previous;
-  delete node;
-  return previous ? previous : next;
-}
-
 PageStateEntry* Forzvq::FindPageState(dom::Window* window) {
   if (!window) return nullptr;
   for (PageStateEntry* node = pageStates; node; node = node->next)
     if (node->window == window) return node;
-  return nullptr;
-}
-
-void Forzvq::RememberPageView(dom::Window* window, dom::Browser* view) {
-  if (!window || !view) return;
-  uint64_t frame = window->FrameId();
-  for (PageView& entry : pageViews) {
-    if (entry.frame == frame) {
-      entry.browser = view;
-      return;
-    }
-  }
-  const int slots = static_cast<int>(sizeof pageViews / sizeof pageViews[0]);
-  pageViews[nextPageView] = PageView{frame, view};
-  nextPageView = (nextPageView + 1) % slots;
-}
-
-dom::Browser* Forzvq::PageViewOf(dom::Window* window) {
-  if (!window) return nullptr;
-  uint64_t frame = window->FrameId();
-  for (PageView& entry : pageViews)
-    if (entry.browser && entry.frame == frame) return entry.browser;
   return nullptr;
 }
 
@@ -222,7 +166,7 @@ void Forzvq::RebuildMenus() {
     PageStateEntry* node = FindPageState(window);
     if (!node || !node->shown) continue;
     pageWindow = window;
-    dom::Browser* view = PageViewOf(window);
+    dom::Browser* view = pageViews.Of(window);
     browser = view ? view : currentBrowser;
     key.Assign(node->shownKey);
     text.Assign(node->shownText);
@@ -343,7 +287,7 @@ void Forzvq::OpenPage(TextString& key, int32_t linkValue, TextString& text) {
   if (recordPageState) {
     PageStateEntry* node = RecordPageState(pageWindow, pageStates, key, text, low);
     if (node && (settings.noPad || noLink)) node->MarkShown();
-    if (!PageViewOf(pageWindow)) RememberPageView(pageWindow, browser);
+    if (!pageViews.Of(pageWindow)) pageViews.Remember(pageWindow, browser);
   }
 
   if (key.Find(".htm") < 0 && key.GetLength() > 0) {
@@ -445,7 +389,7 @@ void Forzvq::SendPageTitle(const TextString& key) {
   if (!startWindow) return;
   title.ToBstr(pageTitle);
   // The view that holds this page, which is not always the caller's.
-  dom::Browser* view = PageViewOf(pageWindow);
+  dom::Browser* view = pageViews.Of(pageWindow);
   if (!view) view = browser;
   HWND target = view ? view->HostWindow() : nullptr;
   if (target) SendMessage(target, kPageTitleMessage, reinterpret_cast<WPARAM>(pageTitle), 0);

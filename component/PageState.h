@@ -1,12 +1,14 @@
-// The page-state list: one node per page window that has opened a page,
-// remembering what it opened last so that a configuration reload can open
-// it again. The head node belongs to no window.
+// What each page window shows, for a configuration reload to open it again:
+// the page-state list, one node per page window that has opened a page
+// (the head node belongs to no window), and the table of the view that
+// shows each page.
 #pragma once
 #include <cstdint>
 
 #include "common/TextString.h"
 
 namespace dom {
+class Browser;
 class Window;
 }
 
@@ -36,4 +38,33 @@ struct PageStateEntry {
     shownText.Assign(text);
     shownValue = value;
   }
+};
+
+// Records what window opened last in the list that head belongs to (any of
+// its nodes will do): its node, added at the end when the window has none.
+// Null without a head.
+PageStateEntry* RecordPageState(dom::Window* window, PageStateEntry* head, const TextString& key,
+                                const TextString& text, int16_t value);
+// Takes node out of its list and frees it; returns the previous node, or
+// the next when there is none.
+PageStateEntry* UnlinkPageState(PageStateEntry* node);
+
+// The view that shows each page, so that the title of a page reopened or
+// opened from another view's call goes to its own view. Kept by the page's
+// frame id (never reused), beside the page-state list; the oldest entry
+// makes room when the table is full.
+class PageViewTable {
+ public:
+  // Called when a page object is sited with its window and view.
+  void Remember(dom::Window* window, dom::Browser* view);
+  // The view of window's page, or null.
+  dom::Browser* Of(dom::Window* window);
+
+ private:
+  struct PageView {
+    uint64_t frame;
+    dom::Browser* browser;
+  };
+  PageView pageViews[64] = {};
+  int nextPageView = 0;
 };

@@ -13,7 +13,7 @@
 
 #include "common/ChapterCodes.h"
 #include "component/Forzvq.h"
-#include "component/References.h"
+#include "component/ReferenceLinks.h"
 #include "platform/dom/dom.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "common/ChapterCodes.h"
 #include "common/StringList.h"
 #include "component/Forzvq.h"
-#include "component/References.h"
+#include "component/ReferenceLinks.h"
 
 namespace {
 

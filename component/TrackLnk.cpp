@@ -184,7 +184,7 @@ int Forzvq::TrackLink(TextString& key, dom::Window* window, WndTrackLnk* firstLi
 
 bool Forzvq::SelectWindow(dom::Window* window, WndTrackLnk* firstList) {
   // The frame the page is shown in: its view and its address.
-  dom::Browser* view = window ? PageViewOf(window) : nullptr;
+  dom::Browser* view = window ? pageViews.Of(window) : nullptr;
   std::u16string address;
   if (dom::Document* document = view ? window->GetDocument() : nullptr) {
     address = document->Url();

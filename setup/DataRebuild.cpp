@@ -11,6 +11,7 @@
 #include "BlockTextFile.h"
 #include "kalvex.h"
 #include "kalvex_os.h"
+#include "tool_strings.h"
 #include "common/LineBreaks.h"
 #include "platform/text/files.h"
 #include "platform/text/paths.h"
@@ -77,7 +78,7 @@ void StripMarkup(TextString& block, BlockTextFile& writer) {
     block.Delete(p, q + 2 - p);
   }
   for (int i = 0; i < gMarkupTokens.GetCount(); ++i) {
-    TextString* token = gMarkupTokens.Item(i);
+    TextString* token = gMarkupTokens.ItemString(i);
     if (token->GetLength() > 0) block.Replace(token->GetBuffer(), "");
   }
   block.Replace("$", "#");
@@ -109,8 +110,8 @@ bool BuildCorpus() {
     AddFailure("无法建立检索文件: ", corpusPath);
     return false;
   }
-  TextString line(nullptr, 256, 4096);
-  TextString block(nullptr, 4096, 65536);
+  TextString line(4096, nullptr, 256);
+  TextString block(65536, nullptr, 4096);
   bool collecting = false;
   while (!bible.AtEnd()) {
     bible.ReadLine(line);
@@ -184,12 +185,13 @@ class Correction {
   }
 
   // Applies one correction; false when the section cannot be applied (its
-  // line lies beyond the text's end or before a line already passed).
+  // line lies beyond the text's end or before a line already passed). An
+  // empty old text stands at the line's start: the new text goes in front.
   bool Apply(int number, const TextString& from, const TextString& to) {
     for (;;) {
       if (number == heldNumber && heldNumber > 0) {
-        if (held.Find(from.GetBuffer()) >= 0) {
-          held.Replace(from.GetBuffer(), to.GetBuffer(), 0, 1);
+        if (FindOrEmptyAtStart(held, from.GetBuffer()) >= 0) {
+          ReplaceOrPrepend(held, from.GetBuffer(), to.GetBuffer(), 0, 1);
           matched = true;
         }
         return true;
@@ -215,7 +217,7 @@ class Correction {
     if (!open) return true;
     open = false;
     WriteHeld();
-    TextString line(nullptr, 256, 4096);
+    TextString line(4096, nullptr, 256);
     while (!text.AtEnd()) {
       text.ReadLine(line);
       if (line.GetLength() > 0) {
@@ -264,7 +266,7 @@ class Correction {
   std::string name, textPath;
   std::unique_ptr<files::Lock> lock;
   BlockTextFile text, temp;
-  TextString held{nullptr, 256, 4096};
+  TextString held{4096, nullptr, 256};
   int heldNumber = 0;
   bool matched = false;
 };
@@ -311,7 +313,7 @@ void ApplyCorrections(std::vector<std::string>* changed) {
     return;
   }
   size_t start = 0;
-  TextString line(nullptr, 256, 4096);
+  TextString line(4096, nullptr, 256);
   size_t next = 0;
   if (!applied.empty() && applied.size() < bytes.size() && bytes.compare(0, applied.size(), applied) == 0) {
     LineOf(bytes, applied.size(), line, next);
@@ -488,7 +490,7 @@ void InsertBytes(TextString& text, int at, const TextString& bytes) {
 
 int FindIniKey(const TextString& text, const char* key) {
   const char* bytes = text.GetBuffer();
-  for (int at = text.Find(key); at >= 0; at = text.Find(key, at + 1)) {
+  for (int at = FindOrEmptyAtStart(text, key); at >= 0; at = FindOrEmptyAtStart(text, key, at + 1)) {
     int p = at;
     while (p > 0 && (bytes[p - 1] == ' ' || bytes[p - 1] == '\t')) --p;
     if (p == 0 || bytes[p - 1] == '\n' || bytes[p - 1] == '\r') return at;

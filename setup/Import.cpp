@@ -88,7 +88,7 @@ bool ListUserText(const TextString& item) {
   // once each add their text, and no other writer's change is lost.
   files::Lock lock(iniPath);
   if (!lock.Held()) return false;
-  TextString ini(nullptr, 4096, 16384);
+  TextString ini(16384, nullptr, 4096);
   std::string bytes;
   // The settings are rewritten only from a file that was read whole.
   if (files::ReadWhole(iniPath, bytes) == files::ReadStatus::kFailed || !LoadIniText(iniPath, ini)) return false;
@@ -122,7 +122,7 @@ bool ListUserText(const TextString& item) {
   if (list.GetLength() > 0) list.Append(",");
   list.Append(item);
 
-  TextString raw(nullptr, 4096, 16384);
+  TextString raw(16384, nullptr, 4096);
   raw.Append(bytes.data(), static_cast<int>(bytes.size()));
   int start = RawValueStart(raw, "EQUATEFILE");
   if (start >= 0) {
@@ -190,9 +190,9 @@ void ImportBible(const std::string& importFile) {
     return;
   }
 
-  TextString line(nullptr, 256, 4096);
-  TextString record(nullptr, 256, 4096);
-  TextString chapterLine(nullptr, 16, 16);
+  TextString line(4096, nullptr, 256);
+  TextString record(4096, nullptr, 256);
+  TextString chapterLine(16, nullptr, 16);
   long long lastBook = 0, lastChapter = 0;
   int records = 0;
   bool cleanUp = false;

@@ -96,15 +96,15 @@ bool BuildIndex(const TextString& nameIn, int byLine, const TextString& keyIn) {
     return false;
   }
 
-  TextString table(nullptr, 4096, 65536);
+  TextString table(65536, nullptr, 4096);
   IndexWriter writer(table);
   BlockTextFile text(textPath, BlockTextFile::kRead);
   if (!text.IsOpen()) {
     AddFailure("无法读取文本文件: ", textPath);
     return false;
   }
-  TextString line(nullptr, 256, 4096);
-  TextString entry(nullptr, 64, 256);
+  TextString line(4096, nullptr, 256);
+  TextString entry(256, nullptr, 64);
   int running = 1;
   const char* k = key.GetBuffer();
   while (!text.AtEnd()) {

@@ -12,6 +12,7 @@
 #include "kalvex.h"
 #include "kalvex_os.h"
 #include "kalvex_ui.h"
+#include "tool_strings.h"
 #include "platform/text/paths.h"
 
 TextString gCaption("Duskmere");
@@ -363,6 +364,7 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
 
 int KalvexMain(const std::vector<std::string>& args) {
   setlocale(LC_ALL, "");
+  ExitWhenOutOfMemory();
   InitGlobals();
   ResetRunState();
   TextString message = RunCommandLine(args);

@@ -111,7 +111,8 @@ void RebuildAfterCorrections(const std::vector<std::string>& changed);
 bool LoadIniText(const std::string& path, TextString& out);
 // Where `key` (with its "=") stands as the key of a line: at the text's
 // start or after a line end (CR or LF), blanks before it allowed; -1 when
-// no line has it. An occurrence inside a value or a header is no key.
+// no line has it. An occurrence inside a value or a header is no key. An
+// empty key is found at the start of a text that is not empty.
 int FindIniKey(const TextString& text, const char* key);
 void GetIniValue(const TextString& text, const char* key, TextString& out);
 bool SetIniValue(TextString& text, const char* key, const TextString& value);

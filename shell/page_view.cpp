@@ -213,33 +213,36 @@ void CPendrikView::OpenPageInNewWindow(const std::string& name) {
   LoadFromResource(name);
 }
 
-bool CPendrikView::OnCommand(int id) {
-  switch (id) {
-    case ID_FILE_NEW: NavigateCurrentRecord(); return true;
-    case ID_FILE_SAVE: return true;  // saving a page does nothing
-    case ID_OPEN_STUDY_NOTES: return true;
-    case ID_EDIT_COPY: ExecScript(kCopyScript); return true;
-    case ID_REFRESH: OnRefresh(); return true;
-    case ID_RECONFIGURE: OnReconfigure(); return true;
-    case ID_BACK: History(-1); return true;
-    case ID_FORWARD: History(1); return true;
-    case ID_SLIDE_MODE: g_bSlideMode = ToggleIniFlag("PPTMODE", "MODE"); return true;
-    case ID_STOP: StopLoading(); return true;
-    case ID_MSG_MODE: g_bMsgMode = ToggleIniFlag("config", "MSGMODE"); return true;
-    case ID_NEXT_DAY: ExecScript(kNextDayScript); return true;
-    case ID_PREV_DAY: ExecScript(kPrevDayScript); return true;
-    case ID_FRAME_MANNA: SwitchFrame(1); return true;
-    case ID_FRAME_NOTES: SwitchFrame(2); return true;
-    case ID_FRAME_OUTLINE: SwitchFrame(4); return true;
-    case ID_SIMPLIFIED: g_bUseGbk = ToggleIniFlag("config", "USEGBK"); return true;
-    case ID_NEW_LAYOUT: g_bClassic = ToggleIniFlag("config", "CLASSIC"); return true;
-    case ID_OPEN_MANNA: OpenPageInNewWindow("HIDDENMANNA.HTM"); return true;
-    case ID_OPEN_DAILY_BREAD: OpenPageInNewWindow("cj.HTM"); return true;
-    case ID_OPEN_OUTLINE: OpenPageInNewWindow("OUTLINE.HTM"); return true;
-    case ID_FILE_PRINT: Print(); return true;
-    case ID_FIND: case ID_FIND_ALT: ShowFindBar(); return true;
-    default: return false;
-  }
+// The page commands: one row a command. Each page window binds these ids to
+// its active view; a command no row names goes on to the main frame.
+const std::vector<CPendrikView::Command>& CPendrikView::Commands() {
+  static const std::vector<Command> commands = {
+      {ID_FILE_NEW, [](CPendrikView& view) { view.NavigateCurrentRecord(); }},
+      {ID_FILE_SAVE, [](CPendrikView&) {}},  // saving a page does nothing
+      {ID_OPEN_STUDY_NOTES, [](CPendrikView&) {}},
+      {ID_EDIT_COPY, [](CPendrikView& view) { view.ExecScript(kCopyScript); }},
+      {ID_REFRESH, [](CPendrikView& view) { view.OnRefresh(); }},
+      {ID_RECONFIGURE, [](CPendrikView& view) { view.OnReconfigure(); }},
+      {ID_BACK, [](CPendrikView& view) { view.History(-1); }},
+      {ID_FORWARD, [](CPendrikView& view) { view.History(1); }},
+      {ID_SLIDE_MODE, [](CPendrikView& view) { g_bSlideMode = view.ToggleIniFlag("PPTMODE", "MODE"); }},
+      {ID_STOP, [](CPendrikView& view) { view.StopLoading(); }},
+      {ID_MSG_MODE, [](CPendrikView& view) { g_bMsgMode = view.ToggleIniFlag("config", "MSGMODE"); }},
+      {ID_NEXT_DAY, [](CPendrikView& view) { view.ExecScript(kNextDayScript); }},
+      {ID_PREV_DAY, [](CPendrikView& view) { view.ExecScript(kPrevDayScript); }},
+      {ID_FRAME_MANNA, [](CPendrikView& view) { view.SwitchFrame(1); }},
+      {ID_FRAME_NOTES, [](CPendrikView& view) { view.SwitchFrame(2); }},
+      {ID_FRAME_OUTLINE, [](CPendrikView& view) { view.SwitchFrame(4); }},
+      {ID_SIMPLIFIED, [](CPendrikView& view) { g_bUseGbk = view.ToggleIniFlag("config", "USEGBK"); }},
+      {ID_NEW_LAYOUT, [](CPendrikView& view) { g_bClassic = view.ToggleIniFlag("config", "CLASSIC"); }},
+      {ID_OPEN_MANNA, [](CPendrikView& view) { view.OpenPageInNewWindow("HIDDENMANNA.HTM"); }},
+      {ID_OPEN_DAILY_BREAD, [](CPendrikView& view) { view.OpenPageInNewWindow("cj.HTM"); }},
+      {ID_OPEN_OUTLINE, [](CPendrikView& view) { view.OpenPageInNewWindow("OUTLINE.HTM"); }},
+      {ID_FILE_PRINT, [](CPendrikView& view) { view.Print(); }},
+      {ID_FIND, [](CPendrikView& view) { view.ShowFindBar(); }},
+      {ID_FIND_ALT, [](CPendrikView& view) { view.ShowFindBar(); }},
+  };
+  return commands;
 }
 
 // ---------------------------------------------------------------------------

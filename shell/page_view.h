@@ -2,6 +2,7 @@
 // search-results view, each a browser view of the shared web context.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "browser_view.h"
 #include "page_scripts.h"
@@ -34,8 +35,12 @@ class CPendrikView : public CBrowserView {
   void OnPageTitle(const wxString& title);
   void OnRefresh();
   void History(int step);
-  // Handles a command of the page view; false when it is not one.
-  bool OnCommand(int id);
+  // The commands a page view carries: each id with its body.
+  struct Command {
+    int id;
+    void (*run)(CPendrikView& view);
+  };
+  static const std::vector<Command>& Commands();
   const wxString& pageTitle() const { return m_title; }
   int navigations() const { return m_nNavigations; }
 

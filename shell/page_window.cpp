@@ -215,7 +215,9 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, PageWindowHost* host, cons
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_splitter, 1, wxEXPAND);
   SetSizer(sizer);
-  Bind(wxEVT_MENU, &CChildFrame::OnCommand, this);
+  // The page commands go to the active view.
+  for (const CPendrikView::Command& command : CPendrikView::Commands())
+    Bind(wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { run(*view()); }, command.id);
   m_tabs = parent->GetNotebook();
   if (m_tabs) m_tabs->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, &CChildFrame::OnTabRightUp, this);
   // The native view gets its size only from a layout after creation.
@@ -224,10 +226,6 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, PageWindowHost* host, cons
 
 CChildFrame::~CChildFrame() {
   if (m_tabs) m_tabs->Unbind(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, &CChildFrame::OnTabRightUp, this);
-}
-
-void CChildFrame::OnCommand(wxCommandEvent& event) {
-  if (!view()->OnCommand(event.GetId())) event.Skip();
 }
 
 void CChildFrame::SetDocumentTitle(const wxString& title) {

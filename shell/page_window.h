@@ -98,7 +98,6 @@ class CChildFrame : public wxAuiMDIChildFrame {
   void ShowWindowMenu();
 
  private:
-  void OnCommand(wxCommandEvent& event);
   void OnTabRightUp(wxAuiNotebookEvent& event);
   PageWindowHost* m_host;
   wxWeakRef<wxAuiNotebook> m_tabs;

@@ -27,12 +27,3 @@ void SetClockSource(ClockSource* source);
 LocalTime GetLocalTime();
 // Milliseconds since an arbitrary start; wraps after about 49.7 days.
 uint32_t GetTickCount();
-
-// A clock that stands still until it is moved: for tests.
-class FixedClock : public ClockSource {
- public:
-  LocalTime now{2009, 10, 31, 6, 12, 17, 0, 0};
-  uint32_t tick = 0;
-  LocalTime Now() override { return now; }
-  uint32_t Tick() override { return tick; }
-};

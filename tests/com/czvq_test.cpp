@@ -11,6 +11,7 @@
 #include "component/PopupView.h"
 #include "platform/com/classfactory.h"
 #include "platform/dom/dom_fake.h"
+#include "tests/busy_wait_pauses.h"
 #include "tests/com/tmpdir.h"
 
 namespace {
@@ -42,13 +43,14 @@ class CzvqTest : public ::testing::Test {
     std::filesystem::create_directories(dir.path + "/cfg");
     WriteIni("0");
     Forzvq::ResetInstance(dir.path.c_str());
-    Czvq::sleepFunction = CountingSleep;
+    busy_wait_pauses::SetPauseFunction(CountingSleep);
     g_sleeps = 0;
     g_clearAfter = 0;
     object = new Czvq;
   }
   void TearDown() override {
     if (object) object->Release();
+    busy_wait_pauses::SetPauseFunction(nullptr);
   }
   void WriteIni(const char* noPad) {
     std::ofstream(dir.path + "/cfg/bible.ini", std::ios::binary)

@@ -203,7 +203,7 @@ TEST_F(Events, BackAndForwardLinks) {
   window.ScrollTo(0, 200);
   click("01002", "", "y");
   click("01003", "", "z");
-  auto reset = [&] { engine().RecordPageState(&window, engine().pageStates, TextString(""), TextString(""), 0); };
+  auto reset = [&] { RecordPageState(&window, engine().pageStates, TextString(""), TextString(""), 0); };
   reset();
   window.ScrollTo(0, 0);
   EXPECT_EQ(click("bk", "bar", ""), S_OK);

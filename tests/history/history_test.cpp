@@ -83,7 +83,7 @@ TEST_F(History, MovesThroughOneWindow) {
       EXPECT_EQ(window.scripts[0], u"fix()");
       EXPECT_EQ(engine().busy, 0);
       // Forget what was opened, so that the next move shows its own.
-      engine().RecordPageState(&window, engine().pageStates, TextString(""), TextString(""), 0);
+      RecordPageState(&window, engine().pageStates, TextString(""), TextString(""), 0);
     }
     EXPECT_EQ(Order(engine().currentHistory), s.order);
   }

@@ -250,8 +250,8 @@ TEST_F(PageOpen, TitleGoesToTheViewOfThePage) {
   dom::FakeWindow other;
   dom::FakeBrowser otherView;
   otherView.hostWindow = Handle(20);
-  engine->RememberPageView(&window, &view);
-  engine->RememberPageView(&other, &otherView);
+  engine->pageViews.Remember(&window, &view);
+  engine->pageViews.Remember(&other, &otherView);
   // The other page's view was handed over last; this page's title still
   // goes to this page's view.
   engine->browser = &otherView;
@@ -264,8 +264,8 @@ TEST_F(PageOpen, ReconfigureReopensEveryPageWindow) {
   dom::FakeBrowser otherView;
   other.document.body->offsetHeight = 500;
   otherView.hostWindow = Handle(20);
-  engine->RememberPageView(&window, &view);
-  engine->RememberPageView(&other, &otherView);
+  engine->pageViews.Remember(&window, &view);
+  engine->pageViews.Remember(&other, &otherView);
   Open("01001", -2);
   engine->pageWindow = &other;
   engine->browser = &otherView;
@@ -286,7 +286,7 @@ TEST_F(PageOpen, ReconfigureReopensEveryPageWindow) {
   EXPECT_EQ(Str(engine->FindPageState(&other)->text), "1:1");
 
   // A window whose page object has gone is no longer reopened.
-  Forzvq::UnlinkPageState(engine->FindPageState(&other));
+  UnlinkPageState(engine->FindPageState(&other));
   host.titles.clear();
   engine->RebuildMenus();
   EXPECT_EQ(host.titles.size(), 1u);
@@ -295,7 +295,7 @@ TEST_F(PageOpen, ReconfigureReopensEveryPageWindow) {
 // A chapter shown in the pop-up leaves the page's own record alone: the
 // reopening redraws the body with what it showed, and no pop-up opens.
 TEST_F(PageOpen, ReconfigureReopensTheBodyNotThePopup) {
-  engine->RememberPageView(&window, &view);
+  engine->pageViews.Remember(&window, &view);
   Open("01001", -2, "Veltari圣经");
   Open("40005", 0, "太5:1");
   EXPECT_EQ(window.document.bodyWrites, 1);
@@ -318,17 +318,17 @@ TEST_F(PageOpen, ReconfigureReopensTheBodyNotThePopup) {
 TEST(PageStateList, RecordAndUnlink) {
   PageStateEntry head;
   dom::FakeWindow a, b;
-  PageStateEntry* na = Forzvq::RecordPageState(&a, &head, TextString("k1"), TextString("t1"), 3);
-  PageStateEntry* nb = Forzvq::RecordPageState(&b, &head, TextString("k2"), TextString("t2"), -2);
-  EXPECT_EQ(Forzvq::RecordPageState(&a, nb, TextString("k3"), TextString("t3"), 4), na);
+  PageStateEntry* na = RecordPageState(&a, &head, TextString("k1"), TextString("t1"), 3);
+  PageStateEntry* nb = RecordPageState(&b, &head, TextString("k2"), TextString("t2"), -2);
+  EXPECT_EQ(RecordPageState(&a, nb, TextString("k3"), TextString("t3"), 4), na);
   EXPECT_EQ(Str(na->key), "k3");
   EXPECT_EQ(na->value, 4);
   EXPECT_EQ(head.next, na);
   EXPECT_EQ(na->next, nb);
-  EXPECT_EQ(Forzvq::UnlinkPageState(na), &head);
+  EXPECT_EQ(UnlinkPageState(na), &head);
   EXPECT_EQ(head.next, nb);
   EXPECT_EQ(nb->previous, &head);
-  EXPECT_EQ(Forzvq::UnlinkPageState(nb), &head);
+  EXPECT_EQ(UnlinkPageState(nb), &head);
   EXPECT_EQ(head.next, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "component/Forzvq.h"
 #include "platform/dom/dom_fake.h"
 #include "platform/text/clock.h"
+#include "tests/fixed_clock.h"
 #include "tests/search/installation.h"
 
 namespace {

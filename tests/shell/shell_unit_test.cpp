@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,19 @@ TEST(Toggles, FlagsAndFrames) {
   EXPECT_EQ(SwitchedHob(14, 1), 15);
   EXPECT_EQ(SwitchedHob(10, 2), 10);
   EXPECT_EQ(SwitchedHob(12, 2), 14);
+}
+
+// A page window binds every row of the view's command table: a second row
+// for an id would silently take the first one's place.
+TEST(PageCommands, EachIdHasOneRowWithABody) {
+  std::set<int> ids;
+  for (const CPendrikView::Command& command : CPendrikView::Commands()) {
+    SCOPED_TRACE(command.id);
+    EXPECT_TRUE(ids.insert(command.id).second);
+    EXPECT_NE(command.run, nullptr);
+  }
+  for (int id : {ID_FILE_NEW, ID_RECONFIGURE, ID_FIND, ID_FIND_ALT, ID_FILE_PRINT})
+    EXPECT_EQ(ids.count(id), 1u) << id;
 }
 
 TEST(SearchScript, WordsBecomeOneStringLiteral) {

@@ -14,6 +14,7 @@
 #include "platform/dom/dom_fake.h"
 #include "platform/text/clock.h"
 #include "platform/text/gbk.h"
+#include "tests/fixed_clock.h"
 #include "tests/render/render_fixture.h"
 
 namespace study_test {

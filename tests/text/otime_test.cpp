@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text/clock.h"
+#include "tests/fixed_clock.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "common/ChineseForms.h"
@@ -107,6 +108,17 @@ TEST(TextString, AtNeverLeavesTheString) {
   EXPECT_EQ(s.At(2), s.GetBuffer() + 2);
   EXPECT_EQ(*s.At(99), 0);
   EXPECT_EQ(*s.At(-3), 0);
+}
+
+// A text that would pass 2 GB is no text: the process ends at once instead
+// of sizing the buffer with a wrapped capacity.
+TEST(TextStringDeathTest, TextsOfTwoGigabytesEndTheProcess) {
+  EXPECT_DEATH(
+      {
+        TextString s;
+        s.SetLength(INT_MAX - 16);
+      },
+      "");
 }
 
 TEST(TextString, UpdateLengthAfterAWriteIntoTheBuffer) {

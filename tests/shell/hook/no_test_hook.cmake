@@ -35,11 +35,13 @@ if(texts)
 endif()
 
 # Seams and accessors that only the tests used: the tests' own builds
-# provide what they need (tests/read_faults.cpp, the driver's own look at
-# the windows).
+# provide what they need (tests/read_faults.cpp, tests/busy_wait_pauses.cpp,
+# the driver's own look at the windows).
 set(gone
   "ForTests"
   "read_faults::"
+  "busy_wait_pauses::"
+  "Czvq::sleepFunction"
   "CChildFrame::openMenu"
   "PaneGroups::openMenu"
   "CCustomizeDialog::barBox"
@@ -62,7 +64,7 @@ foreach(file ${READER} ${TOOL} ${COMPONENT})
 endforeach()
 
 # Inline accessors leave no symbol behind: look for them in the sources.
-set(pattern "ForTests|for the (window )?tests|openMenu(Pane)?\\(|barBox\\(|labelsBox\\(|keyCommands\\(\\)|assignButton\\(\\)|addButton\\(\\)|commandList\\(\\)|newKey\\(\\)|WebProcessId\\(")
+set(pattern "ForTests|for the (window )?tests|openMenu(Pane)?\\(|barBox\\(|labelsBox\\(|keyCommands\\(\\)|assignButton\\(\\)|addButton\\(\\)|commandList\\(\\)|newKey\\(\\)|WebProcessId\\(|sleepFunction")
 foreach(folder shell platform component setup common)
   file(GLOB_RECURSE sources ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp ${SOURCE}/${folder}/*.inc)
   foreach(source ${sources})

@@ -1,4 +1,5 @@
-// Small helpers shared by the reference linker and the reference text.
+// Small helpers of the reference linker (ReferenceLinks.cpp) that the
+// reference text uses too.
 #pragma once
 #include "common/TextString.h"
 
