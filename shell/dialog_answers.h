@@ -1,11 +1,7 @@
-// The file and message dialogs of the reader's own commands. A user answers
-// them; a program embedding the reader may set a handler that answers in
-// the user's place (as webhost::SetMessageBoxHandler does for the pages'
-// message boxes).
+// The file and message dialogs of the reader's own commands, which the user
+// answers.
 #pragma once
 #include <wx/string.h>
-
-#include <functional>
 
 class wxWindow;
 
@@ -22,11 +18,3 @@ bool ChooseFile(wxWindow* parent, const FileRequest& request, wxString* path);
 
 // A message box (wxOK, wxCANCEL, wxICON_* style); returns the button chosen.
 int AskMessage(wxWindow* parent, const wxString& text, const wxString& caption, long style);
-
-// A handler returns true when it answered (through `path` and `ok`, or
-// `answer`); false lets the dialog ask the user. Null removes the handler.
-using FileChooserHandler = std::function<bool(const FileRequest& request, wxString* path, bool* ok)>;
-void SetFileChooserHandler(FileChooserHandler handler);
-using MessageAnswerHandler = std::function<bool(const wxString& text, const wxString& caption,
-                                                long style, int* answer)>;
-void SetMessageAnswerHandler(MessageAnswerHandler handler);

@@ -7,8 +7,8 @@
 //                            idle, activation and the settings pane's focus;
 //   main_frame_bars.cpp      the menu bar, the toolbars and their rows, the
 //                            keyboard shortcuts, the split button, customize;
-//   main_frame_commands.cpp  the binding of every command id to its body, the
-//                            update handlers, the pane commands and the search;
+//   main_frame_commands.cpp  the binding of every command id to its body and
+//                            its update handler, the pane commands, the search;
 //   main_frame_pages.cpp     the page windows, the caption, window list, close
 //                            all and save as;
 //   main_frame_layout.cpp    the layout file, full screen and the window's
@@ -145,7 +145,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void OnShowPane(wxCommandEvent& event);
   void OnShowBottomPane(wxCommandEvent& event);
   void OnNextPane(wxCommandEvent& event);
-  void OnUpdateUI(wxUpdateUIEvent& event);
   void OnSearch();
   void OnSearchWordsEnter();
   void OnAbout();

@@ -1,7 +1,7 @@
-// The main frame's commands: every command id is bound to its body here
-// (the page commands go to the active page view first, see page_view.cpp),
-// with the update handlers that check and enable them, the pane commands and
-// the search.
+// The main frame's commands: every command id is bound here to its body and
+// to the update handler that checks and enables it (the page commands go to
+// the active page view first, see CPendrikView::Commands), with the pane
+// commands and the search.
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -82,7 +82,35 @@ void CMainFrame::BindCommands() {
   for (int id = ID_PAGE_FIRST; id <= ID_PAGE_LAST; ++id)
     if (!own.count(id)) Bind(wxEVT_MENU, nothing, id);
   Bind(wxEVT_MENU, nothing, ID_SKINS);
-  Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
+
+  // The update handlers: what checks and enables each command.
+  auto dayCommand = [](wxUpdateUIEvent& e) { e.Enable(g_bPageLoaded != 0); };
+  auto frameCommand = [](unsigned short bit) {
+    return [bit](wxUpdateUIEvent& e) {
+      e.Enable((g_nHob & 8) != 0);
+      e.Check((g_nHob & bit) != 0);
+    };
+  };
+  const std::pair<int, std::function<void(wxUpdateUIEvent&)>> updates[] = {
+      {ID_SLIDE_MODE, [](wxUpdateUIEvent& e) { e.Check(g_bSlideMode != 0); }},
+      {ID_PREV_DAY, dayCommand},
+      {ID_NEXT_DAY, dayCommand},
+      {ID_FULL_SCREEN, [this](wxUpdateUIEvent& e) { e.Check(m_bFullScreen); }},
+      {ID_FRAME_MANNA, frameCommand(1)},
+      {ID_FRAME_NOTES, frameCommand(2)},
+      {ID_FRAME_OUTLINE, frameCommand(4)},
+      {ID_MSG_MODE, [](wxUpdateUIEvent& e) { e.Check(g_bMsgMode != 0); }},
+      {ID_SIMPLIFIED, [](wxUpdateUIEvent& e) { e.Check(g_bUseGbk == 0); }},
+      {ID_NEW_LAYOUT, [](wxUpdateUIEvent& e) { e.Check(g_bClassic != 0); }},
+      {ID_OTHER_PANES,
+       [this](wxUpdateUIEvent& e) {
+         e.Enable(true);
+         UpdateSplitButton();
+       }},
+  };
+  for (const auto& update : updates) Bind(wxEVT_UPDATE_UI, update.second, update.first);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(e.GetId() == m_nThemeCmd); },
+       ID_THEME_BARS, ID_THEME_GRID);
 }
 
 void CMainFrame::OnShowPane(wxCommandEvent& event) { ShowPane(event.GetId(), true); }
@@ -103,37 +131,6 @@ void CMainFrame::OnNextPane(wxCommandEvent& event) {
     if (shown[i] == current)
       at = (i + (event.GetId() == ID_NEXT_PANE ? 1 : shown.size() - 1)) % shown.size();
   PaneContent(shown[at])->SetFocus();
-}
-
-void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
-  switch (event.GetId()) {
-    case ID_SLIDE_MODE: event.Check(g_bSlideMode != 0); break;
-    case ID_PREV_DAY: case ID_NEXT_DAY: event.Enable(g_bPageLoaded != 0); break;
-    case ID_FULL_SCREEN: event.Check(m_bFullScreen); break;
-    case ID_FRAME_MANNA:
-      event.Enable((g_nHob & 8) != 0);
-      event.Check((g_nHob & 1) != 0);
-      break;
-    case ID_FRAME_NOTES:
-      event.Enable((g_nHob & 8) != 0);
-      event.Check((g_nHob & 2) != 0);
-      break;
-    case ID_FRAME_OUTLINE:
-      event.Enable((g_nHob & 8) != 0);
-      event.Check((g_nHob & 4) != 0);
-      break;
-    case ID_MSG_MODE: event.Check(g_bMsgMode != 0); break;
-    case ID_SIMPLIFIED: event.Check(g_bUseGbk == 0); break;
-    case ID_NEW_LAYOUT: event.Check(g_bClassic != 0); break;
-    case ID_THEME_BARS: case ID_THEME_PANES: case ID_THEME_TASKPANEL: case ID_THEME_GRID:
-      event.Check(event.GetId() == m_nThemeCmd);
-      break;
-    case ID_OTHER_PANES:
-      event.Enable(true);
-      UpdateSplitButton();
-      break;
-    default: event.Skip();
-  }
 }
 
 namespace {

@@ -128,7 +128,24 @@ void ReaderTree::AnswerFileDialog(const std::string& path, bool open) {
   Script({"wait-filedialog closed"});
 }
 
+void ReaderTree::AnswerMessageBox(const std::string& expected, const std::string& button) {
+  Script({"wait-message open", "settle 3"});
+  Act([expected, button](DumpValues& d) {
+    EXPECT_EQ(d["messagebox.text"], expected);
+    std::string key = "messagebox." + button;
+    ASSERT_FALSE(d[key].empty()) << "no button " << button << " on " << d["messagebox.text"];
+    Click(BoxOf(d[key]));
+  });
+  Script({"wait-message closed"});
+}
+
 int ReaderTree::Play() {
+  // A run before this one in the same folder left its pauses' files: the
+  // reader would pass them at once and the test act on old dumps.
+  for (const auto& act : acts_) {
+    fs::remove(root_ / act.name);
+    fs::remove(root_ / ("go-" + act.name));
+  }
   pid_t reader = Start(script_);
   for (auto& act : acts_) {
     auto d = Await(act.name);

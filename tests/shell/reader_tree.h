@@ -50,6 +50,10 @@ class ReaderTree : public ReaderFixture {
   // The file dialog answered by the keys: a name typed into its name field
   // and Enter, or Escape ("").
   void AnswerFileDialog(const std::string& path, bool open = false);
+  // The message box that shows next read from its window ("CAPTION:TEXT",
+  // its lines joined by spaces) and answered by a click on its button
+  // ("ok", "cancel").
+  void AnswerMessageBox(const std::string& expected, const std::string& button);
   // Runs the reader with the steps and acts; its exit status.
   int Play();
 

@@ -105,23 +105,38 @@ TEST_F(ReaderTree, PageScriptPassesControlKeyCodes) {
   EXPECT_NE(address.find("#k3k24k10"), std::string::npos) << address;
 }
 
-// Files under cfg that pages name are served with the pages; names outside
-// cfg are refused.
+// A map chosen in the reference tree shows its pictures, which lie under cfg
+// in names of another case than the page gives. Names outside cfg are
+// refused: no page of the reader names one, so a picture of such a name is
+// put on the open map page for the test.
 TEST_F(ReaderTree, PagesReachPicturesUnderCfgWithoutRegardToCase) {
-  WriteIni(BaseIni());
-  fs::create_directories(root_ / "cfg" / "pic");
-  fs::copy_file(fs::path(SHELL_PAGES_DIR) / "NOTE.PNG", root_ / "cfg" / "pic" / "Tu1.PNG");
-  ASSERT_TRUE(fs::exists(root_ / "cfg" / "pic" / "Tu1.PNG"));
-  const std::string load =
-      "js var i=new Image();i.onload=function(){location.hash='ok'+i.width;};"
-      "i.onerror=function(){location.hash='err';};i.src='pic/tu1.png';";
+  ASSERT_TRUE(WithComponent());
+  // Three tiles; the page asks for "pic/tu01A1.jpg" and so on.
+  ASSERT_TRUE(WriteDemoIni({"TU01=01A1=160,120;01A2=160,120;01A3=160,120", "DEFAULT=0"}));
+  fs::create_directories(root_ / "cfg" / "PIC");
+  const fs::path demoPic = fs::path(DEMO_CFG_DIR) / "pic";
+  fs::copy_file(demoPic / "tu01A1.jpg", root_ / "cfg" / "PIC" / "TU01A1.JPG");
+  fs::copy_file(demoPic / "tu01A2.jpg", root_ / "cfg" / "PIC" / "Tu01a2.Jpg");
+  // 01A3 has no picture: its image fails.
+  // Each picture of the page once it has loaded or failed: "NAME:WIDTH;".
+  const std::string loaded =
+      "js (function f(){var a=document.images;for(var k=0;k<a.length;k++)"
+      "if(!a[k].complete){setTimeout(f,100);return;}var r='';"
+      "for(var k=0;k<a.length;k++)r+=a[k].name+':'+a[k].naturalWidth+';';location.hash='pics'+r;})();";
   const std::string escape =
       "js var j=new Image();j.onload=function(){location.hash+='bad';};"
       "j.onerror=function(){location.hash+='refused';};j.src='pic/%2e%2e%2f%2e%2e%2f%2e%2e%2fetc%2fhostname';";
-  ASSERT_EQ(Run({"wait-loads 1", load, "wait-address #", escape, "wait-address refused",
-                 DumpStep("d.txt"), "close"}),
-            0);
-  EXPECT_NE(Dump("d.txt")["page0.address"].find("#ok16refused"), std::string::npos);
+  UseOwnDisplay();
+  Script({"wait-loads 1"});
+  ChooseInTree(3, 4);  // 附图 / 族长时代
+  Script({"wait-address /tu01.htm", "wait-title 族长时代", loaded, "wait-address #pics",
+          DumpStep("map.txt"), escape, "wait-address refused", DumpStep("d.txt"), "close"});
+  ASSERT_EQ(Play(), 0);
+  std::string map = Dump("map.txt")["page0.address"];
+  EXPECT_NE(map.find("/tu01.htm#pics01A1:160;01A2:160;01A3:0;"), std::string::npos) << map;
+  std::string address = Dump("d.txt")["page0.address"];
+  EXPECT_NE(address.find("01A3:0;refused"), std::string::npos) << address;
+  EXPECT_EQ(address.find("bad"), std::string::npos) << address;
 }
 
 TEST_F(ReaderTree, HistoryFindAndStop) {

@@ -37,7 +37,6 @@
 #include "cfg_pane.h"
 #include "command_ids.h"
 #include "customize_dialog.h"
-#include "dialog_answers.h"
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
@@ -50,12 +49,8 @@ namespace {
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
-// Answers queued by the script, and the messages shown.
-std::vector<std::pair<bool, wxString>> g_fileAnswers;
-std::vector<int> g_messageAnswers;
+// The message boxes shown so far ("CAPTION:TEXT"), read from their windows.
 std::vector<std::string> g_messages;
-// Message boxes are shown and answered by the test's input.
-bool g_showMessages = false;
 // The scripts each web view has run so far (kept while the driver runs).
 bool g_recordScripts = false;
 std::map<WebKitWebView*, std::vector<std::string>> g_scripts;
@@ -484,6 +479,44 @@ GtkWidget* ShownMessageBox() {
   return found;
 }
 
+// A message box's caption and text as the window shows them
+// ("CAPTION:TEXT", on one line).
+std::string MessageBoxText(GtkWidget* box) {
+  const char* title = gtk_window_get_title(GTK_WINDOW(box));
+  g_autofree char* text = nullptr;
+  g_autofree char* secondary = nullptr;
+  g_object_get(box, "text", &text, "secondary-text", &secondary, nullptr);
+  std::string shown = text ? text : "";
+  if (secondary && *secondary) shown += (shown.empty() ? "" : "\n") + std::string(secondary);
+  return OneLine(wxString::FromUTF8(title ? title : "")) + ":" + OneLine(wxString::FromUTF8(shown));
+}
+
+// Every message box that shows on the screen, recorded from its window as
+// it is mapped.
+gboolean RecordShownMessageBox(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+  auto* widget = static_cast<GObject*>(g_value_get_object(&values[0]));
+  if (GTK_IS_MESSAGE_DIALOG(widget)) g_messages.push_back(MessageBoxText(GTK_WIDGET(widget)));
+  return TRUE;
+}
+
+// The message box on screen: its caption and text, and where its buttons
+// are.
+void DumpMessageBox(std::ostream& out) {
+  GtkWidget* box = ShownMessageBox();
+  out << "messagebox.shown=" << (box ? 1 : 0) << "\n";
+  if (!box) return;
+  out << "messagebox.text=" << MessageBoxText(box) << "\n";
+  const std::pair<const char*, int> buttons[] = {{"ok", GTK_RESPONSE_OK},
+                                                 {"cancel", GTK_RESPONSE_CANCEL},
+                                                 {"yes", GTK_RESPONSE_YES},
+                                                 {"no", GTK_RESPONSE_NO}};
+  for (const auto& [name, response] : buttons) {
+    GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
+    std::string rect = WidgetRect(button);
+    if (!rect.empty()) out << "messagebox." << name << "=" << rect << "\n";
+  }
+}
+
 // What the file dialog shows: its kind, title, folder and the name in its
 // name field.
 void DumpFileDialog(std::ostream& out) {
@@ -616,6 +649,7 @@ void Dump(CMainFrame* frame, const std::string& file) {
   out << "statusfields=" << (frame->GetStatusBar() ? frame->GetStatusBar()->GetFieldsCount() : 0)
       << "\n";
   DumpFileDialog(out);
+  DumpMessageBox(out);
   out << "status.text="
       << (frame->GetStatusBar() ? Utf8(frame->GetStatusBar()->GetStatusText(0)) : "") << "\n";
   out << "fullscreen=" << (frame->fullScreen() ? 1 : 0) << "\n";
@@ -830,22 +864,22 @@ class TestDriver : public wxTimer {
       m_frame->Close();
       return true;
     }
-    if (verb == "choose") {
-      g_fileAnswers.emplace_back(true, wxString::FromUTF8(arg.c_str()));
+    if (verb == "wait-message") {
+      // "open": until a message box shows; "closed": until the box seen
+      // open is gone (another may follow it at once).
+      GtkWidget* shown = ShownMessageBox();
+      if (arg == "open") {
+        if (!shown) return false;
+        if (m_messageBox) g_object_unref(m_messageBox);
+        m_messageBox = GTK_WIDGET(g_object_ref(shown));
+        return true;
+      }
+      if (!m_messageBox) return !shown;
+      if (gtk_widget_get_visible(m_messageBox)) return false;
+      g_object_unref(m_messageBox);
+      m_messageBox = nullptr;
       return true;
     }
-    if (verb == "choose-cancel") {
-      g_fileAnswers.emplace_back(false, wxString());
-      return true;
-    }
-    if (verb == "answer") {
-      if (arg == "shown")
-        g_showMessages = true;
-      else
-        g_messageAnswers.push_back(arg == "cancel" ? wxCANCEL : wxOK);
-      return true;
-    }
-    if (verb == "wait-message") return (ShownMessageBox() != nullptr) == (arg == "open");
     if (verb == "setprop") {
       CCfgPane* cfg = m_frame->cfgPane();
       if (!cfg) return false;
@@ -928,33 +962,10 @@ class TestDriver : public wxTimer {
   int m_timeout = 60;
   int m_ticks = 0;
   wxRect m_revealed;
+  GtkWidget* m_messageBox = nullptr;  // the box "wait-message open" saw
   bool m_busy = false;
   std::chrono::steady_clock::time_point m_stepStart;
 };
-
-// Answers the file dialog from the queue; without a queued answer the
-// real dialog asks (the test answers it).
-bool ChooseQueuedFile(const FileRequest&, wxString* path, bool* ok) {
-  if (g_fileAnswers.empty()) return false;
-  *ok = g_fileAnswers.front().first;
-  *path = g_fileAnswers.front().second;
-  g_fileAnswers.erase(g_fileAnswers.begin());
-  return true;
-}
-
-// Records the message and answers it (OK unless the script said
-// otherwise), or lets the message box show (the test's keys answer it).
-bool AnswerMessage(const wxString& text, const wxString& caption, long, int* answer) {
-  g_messages.push_back(OneLine(caption) + ":" + OneLine(text));
-  if (g_showMessages) return false;
-  if (g_messageAnswers.empty()) {
-    *answer = wxOK;
-  } else {
-    *answer = g_messageAnswers.front();
-    g_messageAnswers.erase(g_messageAnswers.begin());
-  }
-  return true;
-}
 
 const char* TestScript() {
   const char* script = getenv("PENDRIK_TEST_SCRIPT");
@@ -965,8 +976,9 @@ const char* TestScript() {
 
 void InstallHandlers() {
   if (!TestScript()) return;
-  SetFileChooserHandler(ChooseQueuedFile);
-  SetMessageAnswerHandler(AnswerMessage);
+  g_type_class_ref(GTK_TYPE_MESSAGE_DIALOG);  // the widget's signals exist from here
+  g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, RecordShownMessageBox,
+                             nullptr, nullptr);
   g_recordScripts = true;
   g_menus = new MenuWatch;
   wxEvtHandler::AddFilter(g_menus);

@@ -12,17 +12,12 @@
 //   shot FILE            save a screenshot of the screen to FILE
 //   js SCRIPT            run a script in the active page view
 //   wait-address TEXT    until the active view's address contains TEXT
-//   choose PATH          the next file dialog is answered with PATH
-//   choose-cancel        the next file dialog is cancelled (with neither
-//                        queued, the real dialog is shown: the test's input
-//                        answers it)
-//   wait-filedialog open|closed  until a file dialog is shown (or none is)
-//   answer ok|cancel     the next message box is answered so (every message
-//                        box shown while the script runs is recorded and
-//                        answered OK unless told otherwise)
-//   answer shown         from now on message boxes are recorded and shown:
-//                        the test's keys answer them
-//   wait-message open|closed  until a message box is shown (or none is)
+//   wait-filedialog open|closed  until a file dialog is shown (or none is);
+//                        the test's input answers it
+//   wait-message open|closed  until a message box is shown, or until the box
+//                        seen open is gone (another may follow it at once);
+//                        the test's input answers it, the dump shows its
+//                        text and buttons
 //   setprop NAME VALUE   change a settings item as the user would
 //   wait-pane-script ID TEXT  until a script run in the pane's view contains TEXT
 //   focus-page           give the focus to the active page window
@@ -46,8 +41,8 @@ class CMainFrame;
 
 namespace testhook {
 
-// Before the frame is made: the dialogs are answered and the scripts the
-// views run recorded by the driver (when a script runs).
+// Before the frame is made: the message boxes shown and the scripts the
+// views run are recorded for the driver (when a script runs).
 void InstallHandlers();
 // Once the frame is shown: runs the script.
 void StartDriver(CMainFrame* frame);
