@@ -698,8 +698,10 @@ void CCfgPane::ApplySettings() {
     widths.push_back(p->GetValueAsString().utf8_string());
     widthChanged = widthChanged || Differs(p);
   }
-  if (widthChanged)
-    WriteStringItem(U(kColumnCaptions[0]), "config", "TABLETDWIDTH", FormatWidthList(widths), true);
+  // Written widths are no longer drawn as changed.
+  if (widthChanged &&
+      WriteStringItem(U(kColumnCaptions[0]), "config", "TABLETDWIDTH", FormatWidthList(widths), true))
+    for (const char* caption : kColumnCaptions) MarkSaved(Item(U(caption)));
 
   // The parallel texts.
   std::vector<wxPGProperty*> changed;

@@ -1,7 +1,6 @@
 #include "reader_tree.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace reader {
 
@@ -9,6 +8,23 @@ std::string BaseIni(const std::string& config, bool restore) {
   return std::string("[config]\r\nDEFAULT=") + (restore ? "1" : "0") +
          "\r\nBOOKDEFAULT=0\r\nHOB=256\r\nUSEGBK=0\r\nCLASSIC=1\r\nMSGMODE=1\r\n" + config +
          "[PPTMODE]\r\nMODE=0\r\n";
+}
+
+Box SettingInView(DumpValues& d, const std::string& item) {
+  Box value = BoxOf(d["cfg." + item + ".valuerect"]);
+  Box grid = BoxOf(d["cfg.grid.rect"]);
+  if (value.empty() || value.y < grid.y || value.bottom() > grid.bottom()) return Box{};
+  return value;
+}
+
+Box WheelToSetting(DumpValues d, const std::string& item, int button, int turns,
+                   const std::function<DumpValues()>& next) {
+  for (int turn = 0;; ++turn, d = next()) {
+    Box value = SettingInView(d, item);
+    if (!value.empty() || turn == turns || d["cfg.grid.rect"].empty()) return value;
+    Box grid = BoxOf(d["cfg.grid.rect"]);
+    Xdo("mousemove " + At(grid.cx(), grid.cy()) + " click " + std::to_string(button));
+  }
 }
 
 void ReaderTree::Script(const std::vector<std::string>& steps) {
@@ -19,6 +35,17 @@ void ReaderTree::Act(Input input) {
   std::string name = "act" + std::to_string(acts_.size() + 1);
   Script(Pause(name));
   acts_.push_back({name, std::move(input)});
+}
+
+void ReaderTree::Watch(Watching input) {
+  std::string name = "act" + std::to_string(acts_.size() + 1);
+  Script({"watch " + (root_ / name).string()});
+  acts_.push_back({name, [this, name, input](DumpValues& d) {
+                     input(d, [this, name] {
+                       fs::remove(root_ / name);
+                       return Await(name);
+                     });
+                   }});
 }
 
 void ReaderTree::Menu(int id) {
@@ -84,26 +111,31 @@ void ReaderTree::PaneMenu(int pane, const std::string& key) {
   Script({"wait-menu closed", "settle 5"});
 }
 
+void ReaderTree::OpenSettingsPane() {
+  Act([](DumpValues& d) { Click(BoxOf(d[Pane(ID_PANE_SETTINGS, ".edgetool")])); });
+  Script({WaitPane(ID_PANE_SETTINGS), "settle 5"});
+  Act([](DumpValues& d) {
+    Box grid = BoxOf(d["cfg.grid.rect"]);
+    Click(Box{grid.x + 24, grid.y, 16, grid.h});
+  });
+  Script({"wait-settings on"});
+}
+
+void ReaderTree::UseSetting(const std::string& item, std::function<void(const Box&)> use) {
+  Watch([item, use](DumpValues& d, const std::function<DumpValues()>& fresh) {
+    Box value = WheelToSetting(d, item, 5, 40, fresh);
+    ASSERT_FALSE(value.empty()) << item << " never came into view";
+    use(value);
+  });
+}
+
 void ReaderTree::EditSetting(const std::string& item, const std::string& text) {
-  auto done = std::make_shared<bool>(false);
-  for (int i = 0; i < 30; ++i) {
-    Act([item, text, done](DumpValues& d) {
-      if (*done) return;
-      std::string value = d["cfg." + item + ".valuerect"];
-      if (!value.empty()) {
-        Click(BoxOf(value));
-        Xdo("key ctrl+a");
-        Xdo("type '" + text + "'");
-        Xdo("key Return");
-        *done = true;
-      } else if (!d["cfg.grid.rect"].empty()) {
-        Box grid = BoxOf(d["cfg.grid.rect"]);
-        Xdo("mousemove " + At(grid.cx(), grid.cy()) + " click 5");
-      }
-    });
-    Script({"settle 2"});
-  }
-  Act([item, done](DumpValues&) { EXPECT_TRUE(*done) << item << " never came into view"; });
+  UseSetting(item, [text](const Box& value) {
+    Click(value);
+    Xdo("key ctrl+a");
+    Xdo("type '" + text + "'");
+    Xdo("key Return");
+  });
 }
 
 void ReaderTree::ClickPage() {
@@ -171,18 +203,12 @@ std::vector<std::string> SettingsGrid::Pauses(const std::string& name, int n) {
 }
 
 Box SettingsGrid::ScrollTo(const std::string& name, int n, const std::string& item, int button) {
-  Box found;
-  for (int i = 0; i < n; ++i) {
-    auto d = Await(name + std::to_string(i));
-    std::string value = d["cfg." + item + ".valuerect"];
-    if (found.w == 0 && !value.empty()) {
-      found = BoxOf(value);
-    } else if (found.w == 0 && !d["cfg.grid.rect"].empty()) {
-      Box grid = BoxOf(d["cfg.grid.rect"]);
-      Xdo("mousemove " + At(grid.cx(), grid.cy()) + " click " + std::to_string(button));
-    }
-    Go(name + std::to_string(i));
-  }
+  int at = 0;
+  Box found = WheelToSetting(Await(name + "0"), item, button, n - 1, [&] {
+    Go(name + std::to_string(at++));
+    return Await(name + std::to_string(at));
+  });
+  for (; at < n; ++at) Go(name + std::to_string(at));
   return found;
 }
 

@@ -16,6 +16,16 @@ namespace reader {
 // Settings of the tests, with further [config] lines; `restore` sets "DEFAULT".
 std::string BaseIni(const std::string& config = "", bool restore = false);
 
+// Where the value of a settings item shows, when all of it shows in the
+// grid (a row cut off at the grid's edge takes no click in the part that does
+// not show); empty otherwise.
+Box SettingInView(DumpValues& d, const std::string& item);
+// Turns the wheel (button 4 up, 5 down) over the settings grid at most
+// `turns` times, until the value of the item shows; `next` gives the state
+// after a turn. The value's box (empty: it never showed).
+Box WheelToSetting(DumpValues d, const std::string& item, int button, int turns,
+                   const std::function<DumpValues()>& next);
+
 class ReaderTree : public ReaderFixture {
  protected:
   ReaderTree() : ReaderFixture("shell_win_") {}
@@ -26,6 +36,10 @@ class ReaderTree : public ReaderFixture {
   void Script(const std::vector<std::string>& steps);
   // The reader dumps its state and waits while `input` acts on it.
   void Act(Input input);
+  // The reader dumps its state again and again while `input` acts on it;
+  // `fresh` gives a dump made after the input sent so far.
+  using Watching = std::function<void(DumpValues& dump, const std::function<DumpValues()>& fresh)>;
+  void Watch(Watching input);
   // The command chosen in the menu bar: its menu opened by a click on the
   // title (again when a click came too early to open it), then its item
   // clicked.
@@ -41,9 +55,16 @@ class ReaderTree : public ReaderFixture {
   // A command of a pane's menu: a right click on the pane's tab opens the
   // menu, the item's key (its underlined letter) chooses.
   void PaneMenu(int pane, const std::string& key);
-  // A settings item's value typed: the settings pane slid out by its button
-  // on the edge, the wheel turned over the grid until the item shows, its
-  // value clicked and `text` typed over it.
+  // The settings pane slid out by its button on the edge and clicked into
+  // once it has settled, as a person would (in the captions' column, so
+  // that no editor opens).
+  void OpenSettingsPane();
+  // A settings item used as a person reaches it: the wheel turned down over
+  // the grid until its value shows, then `use` given the value's box. The
+  // items are reached in the order the grid shows them.
+  void UseSetting(const std::string& item, std::function<void(const Box&)> use);
+  // A settings item's value typed: its value clicked and `text` typed over
+  // it.
   void EditSetting(const std::string& item, const std::string& text);
   // A click into the active page (the focus leaves the panes).
   void ClickPage();

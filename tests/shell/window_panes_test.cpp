@@ -232,7 +232,7 @@ TEST_F(ReaderTree, GroupFloatedByDraggingShowsDockChecked) {
 TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   WriteIni(BaseIni());
   // Collapse the left group, show the results tab, use full screen once.
-  UseOwnDisplay();
+  UseOwnDisplay(true);
   Script({"wait-loads 1"});
   PaneMenu(ID_PANE_BIBLE, "a");  // 自动隐藏&A
   Menu(ID_PANE_RESULTS);
@@ -245,10 +245,10 @@ TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   ASSERT_NE(xml.find("<NormalLayout>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<FullScreenLayout>"), std::string::npos) << "full screen was used";
   EXPECT_EQ(Dump("d1.txt")["layoutfile"], (root_ / "pendrik.xml").string());
-  // The restarted reader: full screen takes the stored arrangement (still
-  // chosen by the script: in a reader restarted with a stored layout the
-  // first clicks on the menu bar are lost under Xvfb).
-  Script({"wait-loads 1", DumpStep("d2.txt"), Cmd(ID_FULL_SCREEN)});
+  // The restarted reader: full screen, chosen in the menu, takes the stored
+  // arrangement.
+  Script({"wait-loads 1", DumpStep("d2.txt")});
+  Menu(ID_FULL_SCREEN);
   Script({DumpStep("full.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");

@@ -16,16 +16,10 @@ TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
   const std::string before = Ini();
   fs::path shot = fs::path(SHELL_TEST_OUT) / "settings_pane.png";
   fs::remove(shot);
-  // The pane is asked for again once the page has settled, as a person
-  // would click into it.
-  // The pane slid out by its button on the edge and clicked into, as a
-  // person would once the page has settled.
   UseOwnDisplay();
   Script({"wait-loads 1"});
-  Act([](DumpValues& d) { Click(BoxOf(d[Pane(ID_PANE_SETTINGS, ".edgetool")])); });
-  Script({WaitPane(ID_PANE_SETTINGS), "settle 5", "shot " + shot.string()});
-  Act([](DumpValues& d) { Click(BoxOf(d["cfg.grid.rect"])); });
-  Script({"wait-settings on", DumpStep("d1.txt")});
+  OpenSettingsPane();
+  Script({"shot " + shot.string(), DumpStep("d1.txt")});
   EditSetting("滚屏速度", "75");
   ClickPage();
   Script({"wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"), "close"});
@@ -65,20 +59,48 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
     std::string user;
     bool renamed;
   } cases[] = {{"newname", true}, {"../evil", false}};
+  UseOwnDisplay(true);
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    // A window tall enough for the wheel to bring every row of the grid
+    // into view whole.
     WriteIni(BaseIni("READMODEL=2\r\nEXTENDNOTE=1\r\nEQUATEFILE=\r\nWRITER=old\r\n"
-                     "TABLETDWIDTH=='6',='5',='4',='3',='2',='1'\r\n"));
+                     "TABLETDWIDTH=='6',='5',='4',='3',='2',='1'\r\n") +
+             "[WINDOWPLACEMENT]\r\nLEFT=0\r\nTOP=0\r\nRIGHT=1000\r\nBOTTOM=800\r\n");
     fs::remove_all(root_ / "cfg" / "sys");
     WriteFile(root_ / "cfg" / "sys" / "old.txt", "MINE");
     WriteFile(root_ / "cfg" / "usr" / "kjv.txt", "NAME=King James\r\n");
     WriteFile(root_ / "cfg" / "usr" / "web.txt", "NAME=World English\r\n");
-    ASSERT_EQ(Run({"wait-loads 1", Cmd(ID_PANE_SETTINGS), WaitPane(ID_PANE_SETTINGS), "settle 5", Cmd(ID_PANE_SETTINGS),
-                   "wait-settings on", DumpStep("d1.txt"),
-                   "setprop 经文插件.plugin:\\kjv True", "setprop 展开内容 展开所有",
-                   "setprop 标准栏宽 9", "setprop 使用者 " + c.user, "setprop bg.2 (1,2,3)",
-                   "focus-page", "wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"),
-                   "close"}),
-              0);
+    // The items reached with the wheel from the top of the grid down, each
+    // through its own editor; then a click into the page takes the focus.
+    Script({"wait-loads 1"});
+    OpenSettingsPane();
+    Script({DumpStep("d1.txt")});
+    EditSetting("bg.2", "(1,2,3)");  // typed into the colour's editor
+    EditSetting("标准栏宽", "9");
+    // The list opened by its button and the entry chosen by the keys: it
+    // shows 仅展经文 chosen, two entries down is 展开所有.
+    UseSetting("展开内容", [](const Box& value) { Click(value); });
+    Act([](DumpValues& d) {
+      ASSERT_FALSE(d["cfg.editor.button"].empty()) << "the list's editor is open";
+      Click(BoxOf(d["cfg.editor.button"]));
+    });
+    Script({"settle 5"});
+    Act([](DumpValues& d) {
+      ASSERT_EQ(d["cfg.popup"], "1") << "the list is open";
+      Xdo("key Down Down Return");
+    });
+    // The parallel text's check box clicked.
+    UseSetting("plugin:\\kjv", [](const Box& value) { Click(Box{value.x + 6, value.y, 12, value.h}); });
+    EditSetting("使用者", c.user);
+    Script({DumpStep("chosen.txt")});
+    ClickPage();
+    Script({"wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"), "close"});
+    ASSERT_EQ(Play(), 0);
+    auto chosen = Dump("chosen.txt");
+    EXPECT_EQ(chosen["cfg.unsaved"], "bg.2,标准栏宽,展开内容,使用者,plugin:\\kjv,")
+        << "each item changed in the grid, none written while the pane has the focus";
+    EXPECT_EQ(chosen["settings.active"], "1");
     auto d1 = Dump("d1.txt");
     EXPECT_EQ(d1["cfg.经文插件"], "True;;经文插件") << "shown in the parallel reading mode";
     EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;;King James");
@@ -98,7 +120,10 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
       EXPECT_EQ(ReadFile(root_ / "cfg" / "sys" / "old.txt"), "MINE");
       EXPECT_FALSE(fs::exists(root_ / "cfg" / "evil.txt"));
     }
-    EXPECT_NE(Dump("d2.txt")["page0.scripts"].find("Recfg();"), std::string::npos);
+    auto d2 = Dump("d2.txt");
+    EXPECT_NE(d2["page0.scripts"].find("Recfg();"), std::string::npos);
+    EXPECT_EQ(d2["cfg.unsaved"], c.renamed ? "" : "使用者,")
+        << "what was written is no longer drawn as changed; a refused name is not taken";
   }
 }
 

@@ -880,17 +880,6 @@ class TestDriver : public wxTimer {
       m_messageBox = nullptr;
       return true;
     }
-    if (verb == "setprop") {
-      CCfgPane* cfg = m_frame->cfgPane();
-      if (!cfg) return false;
-      std::string name = arg.substr(0, arg.find(' '));
-      std::string value = arg.size() > name.size() ? arg.substr(name.size() + 1) : std::string();
-      wxPGProperty* p = cfg->grid()->GetPropertyByName(wxString::FromUTF8(name.c_str()));
-      wxVariant v;
-      if (p && p->StringToValue(v, wxString::FromUTF8(value.c_str()), wxPG_FULL_VALUE))
-        cfg->grid()->ChangePropertyValue(p, v);
-      return true;
-    }
     if (verb == "wait-pane-script") {
       auto* view = dynamic_cast<CBrowserView*>(m_frame->PaneContent(atoi(arg.c_str())));
       std::string text = arg.substr(arg.find(' ') + 1);
@@ -947,6 +936,17 @@ class TestDriver : public wxTimer {
       // The test has sent its input and waits for the next step.
       struct stat st;
       return stat(arg.c_str(), &st) == 0;
+    }
+    if (verb == "watch") {
+      // The state dumped to the file at every tick until the test has sent
+      // its input ("go-" before the file's name): the test reads it as often
+      // as its input needs.
+      size_t slash = arg.rfind('/');
+      std::string go = arg.substr(0, slash + 1) + "go-" + arg.substr(slash + 1);
+      struct stat st;
+      if (stat(go.c_str(), &st) == 0) return true;
+      Dump(m_frame, arg);
+      return false;
     }
     if (verb == "wait-filedialog") return (ShownFileDialog() != nullptr) == (arg == "open");
     if (verb == "focus-page") {

@@ -18,7 +18,6 @@
 //                        seen open is gone (another may follow it at once);
 //                        the test's input answers it, the dump shows its
 //                        text and buttons
-//   setprop NAME VALUE   change a settings item as the user would
 //   wait-pane-script ID TEXT  until a script run in the pane's view contains TEXT
 //   focus-page           give the focus to the active page window
 //   wait-settings on|off until the settings pane holds (or has lost) the activation
@@ -29,6 +28,9 @@
 //                        an open menu of the bar (or no longer does); with
 //                        TICKS, at most that many ticks
 //   wait-file FILE       until the file exists (the test has sent its input)
+//   watch FILE           write the state to FILE at every tick until the file
+//                        "go-" + its name exists beside it (the test reads it
+//                        as often as its input needs, then says Go)
 //   wait-customize open|closed  until the customize dialog is shown (or not)
 //   wait-menu open|closed  until a pane's menu is open (or none is)
 //   shot-screen FILE     save a screenshot of the whole screen to FILE
