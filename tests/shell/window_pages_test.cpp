@@ -187,7 +187,9 @@ TEST_F(ReaderTree, SearchButtonSearchesTheTypedWords) {
     Box box = BoxOf(d["searchwords.rect"]);
     Click(Box{box.x + 4, box.y, box.w / 2, box.h});
     Xdo("key ctrl+a");
-    Xdo("type '以马内利 \"x\"'");
+    // Characters not on the keyboard are typed one at a time: each is put on
+    // a spare key first, which the reader must read before the next.
+    Xdo("type --delay 100 '以马内利 \"x\"'");
   });
   Button(ID_SEARCH);
   Script({WaitPane(ID_PANE_RESULTS), "wait-pane-script " + Id(ID_PANE_RESULTS) + " SearchWord", DumpStep("d.txt"), "close"});
