@@ -138,7 +138,7 @@ TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
   pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
                               Pause("c1"),
                               {"settle 5"},
-                              Pauses("g", 30),
+                              {WatchStep("g")},
                               {"wait-file " + (root_ / "go-c2").string(), "settle 3"},
                               Pause("c2"),
                               {"wait-file " + (root_ / "go-c2b").string(), "settle 3",
@@ -153,7 +153,7 @@ TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
   Click(BoxOf(c1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
   Go("c1");
   // The lists are near the end of the grid.
-  Box value = ScrollTo("g", 30, "展开内容", 5);
+  Box value = ScrollTo("g", "展开内容", 5);
   ASSERT_GT(value.w, 0) << "the list came into view";
   Click(value);  // selects the item and opens its editor
   Go("c2");
@@ -192,7 +192,7 @@ TEST_F(SettingsGrid, FailedWriteIsReportedAndWrittenLater) {
   pid_t reader = Start(Steps({{"wait-loads 1", "settle 5"},
                               Pause("f1"),
                               {"settle 5"},
-                              Pauses("g", 20),
+                              {WatchStep("g")},
                               {"settle 3"},
                               Pause("f3"),
                               {"settle 10"},
@@ -205,7 +205,7 @@ TEST_F(SettingsGrid, FailedWriteIsReportedAndWrittenLater) {
   Click(BoxOf(f1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
   Go("f1");
   // Below the two colour categories.
-  Box value = ScrollTo("g", 20, "打开迟延时间(ms)", 5);
+  Box value = ScrollTo("g", "打开迟延时间(ms)", 5);
   ASSERT_GT(value.w, 0);
   Click(value);
   Xdo("key ctrl+a");
