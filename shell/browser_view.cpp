@@ -181,20 +181,8 @@ bool CBrowserView::HasDocument() const { return m_page && !m_page->Uri().empty()
 
 std::string CBrowserView::Address() const { return m_page ? m_page->Uri() : std::string(); }
 
-namespace {
-
-CBrowserView::ScriptObserver& Observer() {
-  static CBrowserView::ScriptObserver observer;
-  return observer;
-}
-
-}  // namespace
-
-void CBrowserView::SetScriptObserver(ScriptObserver observer) { Observer() = std::move(observer); }
-
 bool CBrowserView::ExecScript(const std::string& script) {
   if (!HasDocument()) return false;
-  if (Observer()) Observer()(this, script);
   m_page->RunScript(script);
   return true;
 }

@@ -53,9 +53,6 @@ class CBrowserView : public wxPanel {
   bool HasDocument() const;
   std::string Address() const;
   int completedLoads() const { return m_nCompleted; }
-  // Someone told of every script a view runs (null: nobody).
-  using ScriptObserver = std::function<void(CBrowserView* view, const std::string& script)>;
-  static void SetScriptObserver(ScriptObserver observer);
 
   void ShowFindBar();
   bool findBarShown() const;

@@ -52,7 +52,8 @@ set(gone
   "CCustomizeDialog::labelsBox"
   "CCustomizeDialog::newKey"
   "CCustomizeDialog::assignButton"
-  "CBrowserView::WebProcessId")
+  "CBrowserView::WebProcessId"
+  "CBrowserView::SetScriptObserver")
 foreach(file ${READER} ${TOOL} ${COMPONENT})
   symbols_of(${file} symbols)
   foreach(name ${gone})
@@ -64,7 +65,7 @@ foreach(file ${READER} ${TOOL} ${COMPONENT})
 endforeach()
 
 # Inline accessors leave no symbol behind: look for them in the sources.
-set(pattern "ForTests|for the (window )?tests|openMenu(Pane)?\\(|barBox\\(|labelsBox\\(|keyCommands\\(\\)|assignButton\\(\\)|addButton\\(\\)|commandList\\(\\)|newKey\\(\\)|WebProcessId\\(|sleepFunction")
+set(pattern "ForTests|for the (window )?tests|openMenu(Pane)?\\(|barBox\\(|labelsBox\\(|keyCommands\\(\\)|assignButton\\(\\)|addButton\\(\\)|commandList\\(\\)|newKey\\(\\)|WebProcessId\\(|sleepFunction|ScriptObserver")
 foreach(folder shell platform component setup common)
   file(GLOB_RECURSE sources ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp ${SOURCE}/${folder}/*.inc)
   foreach(source ${sources})

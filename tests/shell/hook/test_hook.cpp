@@ -51,24 +51,25 @@ std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
 // The message boxes shown so far ("CAPTION:TEXT"), read from their windows.
 std::vector<std::string> g_messages;
-// The scripts each view has run so far.
-std::map<CBrowserView*, std::vector<std::string>> g_scripts;
+// The scripts each web view has run so far (kept while the driver runs).
+bool g_recordScripts = false;
+std::map<WebKitWebView*, std::vector<std::string>> g_scripts;
 
-void RecordScript(CBrowserView* view, const std::string& script) {
-  auto found = g_scripts.find(view);
+void ForgetScripts(gpointer, GObject* gone) { g_scripts.erase(reinterpret_cast<WebKitWebView*>(gone)); }
+
+void RecordScript(WebKitWebView* web, std::string script) {
+  if (!g_recordScripts) return;
+  auto found = g_scripts.find(web);
   if (found == g_scripts.end()) {
-    found = g_scripts.emplace(view, std::vector<std::string>()).first;
-    view->Bind(wxEVT_DESTROY, [view](wxWindowDestroyEvent& e) {
-      if (e.GetEventObject() == view) g_scripts.erase(view);
-      e.Skip();
-    });
+    found = g_scripts.emplace(web, std::vector<std::string>()).first;
+    g_object_weak_ref(G_OBJECT(web), ForgetScripts, nullptr);
   }
-  found->second.push_back(script);
+  found->second.push_back(std::move(script));
 }
 
 const std::vector<std::string>& ScriptsOf(CBrowserView* view) {
   static const std::vector<std::string> none;
-  auto found = g_scripts.find(view);
+  auto found = g_scripts.find(view->web());
   return found == g_scripts.end() ? none : found->second;
 }
 
@@ -978,7 +979,7 @@ void InstallHandlers() {
   g_type_class_ref(GTK_TYPE_MESSAGE_DIALOG);  // the widget's signals exist from here
   g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, RecordShownMessageBox,
                              nullptr, nullptr);
-  CBrowserView::SetScriptObserver(RecordScript);
+  g_recordScripts = true;
   g_menus = new MenuWatch;
   wxEvtHandler::AddFilter(g_menus);
   // A failed check of the toolkit is reported, never shown in a dialog
@@ -1010,3 +1011,25 @@ void StartDriver(CMainFrame* frame) {
 }
 
 }  // namespace testhook
+
+// The test build is linked with --wrap=webkit_web_view_evaluate_javascript
+// (see the library's link options): every script a view runs passes here on
+// its way to WebKit. A script run for its answer (with a callback) is a
+// question the reader asks the page, not one of its scripts.
+extern "C" {
+void __real_webkit_web_view_evaluate_javascript(WebKitWebView* web, const char* script,
+                                                gssize length, const char* world,
+                                                const char* source, GCancellable* cancellable,
+                                                GAsyncReadyCallback callback, gpointer data);
+
+void __wrap_webkit_web_view_evaluate_javascript(WebKitWebView* web, const char* script,
+                                                gssize length, const char* world,
+                                                const char* source, GCancellable* cancellable,
+                                                GAsyncReadyCallback callback, gpointer data) {
+  if (!callback && script)
+    testhook::RecordScript(web, length < 0 ? std::string(script)
+                                           : std::string(script, static_cast<size_t>(length)));
+  __real_webkit_web_view_evaluate_javascript(web, script, length, world, source, cancellable,
+                                             callback, data);
+}
+}
