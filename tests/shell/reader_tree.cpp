@@ -17,13 +17,42 @@ Box SettingInView(DumpValues& d, const std::string& item) {
   return value;
 }
 
+namespace {
+
+// The rows of the settings grid in view and where they show: a turn of the
+// wheel that has taken effect shows other rows or other places.
+std::string RowsInView(const DumpValues& d) {
+  const std::string suffix = ".valuerect";
+  std::string rows;
+  for (const auto& [key, value] : d)
+    if (key.rfind("cfg.", 0) == 0 && key.size() > suffix.size() &&
+        key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+      rows += key + "=" + value + ";";
+  return rows;
+}
+
+}  // namespace
+
 Box WheelToSetting(DumpValues d, const std::string& item, int button, int turns,
                    const std::function<DumpValues()>& next) {
-  for (int turn = 0;; ++turn, d = next()) {
+  for (int turn = 0;; ++turn) {
+    // Until two dumps in a row show the same rows: a turn may show late.
+    for (int i = 0; i < 10; ++i) {
+      DumpValues again = next();
+      bool still = RowsInView(again) == RowsInView(d);
+      d = std::move(again);
+      if (still) break;
+    }
     Box value = SettingInView(d, item);
     if (!value.empty() || turn == turns || d["cfg.grid.rect"].empty()) return value;
+    std::string before = RowsInView(d);
     Box grid = BoxOf(d["cfg.grid.rect"]);
     Xdo("mousemove " + At(grid.cx(), grid.cy()) + " click " + std::to_string(button));
+    // Until the turn shows (at the end of the grid it never does).
+    for (int i = 0; i < 10; ++i) {
+      d = next();
+      if (RowsInView(d) != before) break;
+    }
   }
 }
 
@@ -37,15 +66,17 @@ void ReaderTree::Act(Input input) {
   acts_.push_back({name, std::move(input)});
 }
 
+std::string ReaderTree::WatchStep(const std::string& name) { return "watch " + (root_ / name).string(); }
+
+DumpValues ReaderTree::Fresh(const std::string& name) {
+  fs::remove(root_ / name);
+  return Await(name);
+}
+
 void ReaderTree::Watch(Watching input) {
   std::string name = "act" + std::to_string(acts_.size() + 1);
-  Script({"watch " + (root_ / name).string()});
-  acts_.push_back({name, [this, name, input](DumpValues& d) {
-                     input(d, [this, name] {
-                       fs::remove(root_ / name);
-                       return Await(name);
-                     });
-                   }});
+  Script({WatchStep(name)});
+  acts_.push_back({name, [this, name, input](DumpValues& d) { input(d, [this, name] { return Fresh(name); }); }});
 }
 
 void ReaderTree::Menu(int id) {
@@ -191,20 +222,9 @@ int ReaderTree::Play() {
   return Finish(reader);
 }
 
-std::vector<std::string> SettingsGrid::Pauses(const std::string& name, int n) {
-  std::vector<std::string> steps;
-  for (int i = 0; i < n; ++i)
-    for (const std::string& step : Pause(name + std::to_string(i))) steps.push_back(step);
-  return steps;
-}
-
-Box SettingsGrid::ScrollTo(const std::string& name, int n, const std::string& item, int button) {
-  int at = 0;
-  Box found = WheelToSetting(Await(name + "0"), item, button, n - 1, [&] {
-    Go(name + std::to_string(at++));
-    return Await(name + std::to_string(at));
-  });
-  for (; at < n; ++at) Go(name + std::to_string(at));
+Box SettingsGrid::ScrollTo(const std::string& name, const std::string& item, int button) {
+  Box found = WheelToSetting(Await(name), item, button, 40, [this, name] { return Fresh(name); });
+  Go(name);
   return found;
 }
 

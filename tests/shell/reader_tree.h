@@ -22,7 +22,8 @@ std::string BaseIni(const std::string& config = "", bool restore = false);
 Box SettingInView(DumpValues& d, const std::string& item);
 // Turns the wheel (button 4 up, 5 down) over the settings grid at most
 // `turns` times, until the value of the item shows; `next` gives the state
-// after a turn. The value's box (empty: it never showed).
+// anew. Each turn is awaited until it shows and the grid stands still, and
+// the value's box is given only then (empty: it never showed).
 Box WheelToSetting(DumpValues d, const std::string& item, int button, int turns,
                    const std::function<DumpValues()>& next);
 
@@ -40,6 +41,10 @@ class ReaderTree : public ReaderFixture {
   // `fresh` gives a dump made after the input sent so far.
   using Watching = std::function<void(DumpValues& dump, const std::function<DumpValues()>& fresh)>;
   void Watch(Watching input);
+  // The step that dumps the state to `name` at every tick until the test
+  // says Go, and a dump of it made after the input sent so far.
+  std::string WatchStep(const std::string& name);
+  DumpValues Fresh(const std::string& name);
   // The command chosen in the menu bar: its menu opened by a click on the
   // title (again when a click came too early to open it), then its item
   // clicked.
@@ -90,12 +95,10 @@ class ReaderTree : public ReaderFixture {
 // The window tests that scroll the settings grid with the wheel.
 class SettingsGrid : public ReaderTree {
  protected:
-  // Steps that dump and wait `n` times ("name0", "name1", ...): the test
-  // turns the wheel between them (ScrollTo).
-  std::vector<std::string> Pauses(const std::string& name, int n);
-  // Turns the wheel (button 4 up, 5 down) over the grid at the pauses until
-  // the value of the item shows; gives its box (empty: it never showed).
-  Box ScrollTo(const std::string& name, int n, const std::string& item, int button);
+  // Turns the wheel (button 4 up, 5 down) over the grid while the reader
+  // is at the step WatchStep(name), until the value of the item shows, and
+  // says Go; gives its box (empty: it never showed).
+  Box ScrollTo(const std::string& name, const std::string& item, int button);
 };
 
 }  // namespace reader

@@ -138,7 +138,7 @@ TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
   pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("c1"),
                               {"wait-dump group.right.flyout=1"},
-                              Pauses("g", 30),
+                              {WatchStep("g")},
                               {"wait-file " + (root_ / "go-c2").string(), "wait-dump cfg.editor.button"},
                               Pause("c2"),
                               {"wait-file " + (root_ / "go-c2b").string(), "wait-dump cfg.popup=1", "wait-still",
@@ -153,7 +153,7 @@ TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
   Click(BoxOf(c1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
   Go("c1");
   // The lists are near the end of the grid.
-  Box value = ScrollTo("g", 30, "展开内容", 5);
+  Box value = ScrollTo("g", "展开内容", 5);
   ASSERT_GT(value.w, 0) << "the list came into view";
   Click(value);  // selects the item and opens its editor
   Go("c2");
@@ -191,7 +191,7 @@ TEST_F(SettingsGrid, FailedWriteIsReportedAndWrittenLater) {
   pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("f1"),
                               {"wait-dump group.right.flyout=1"},
-                              Pauses("g", 20),
+                              {WatchStep("g")},
                               Pause("f3"),
                               {"wait-dump settings.active=0", "wait-dump cfg.failed~OPENDELAYTIME,"},
                               Pause("f4"),
@@ -203,7 +203,7 @@ TEST_F(SettingsGrid, FailedWriteIsReportedAndWrittenLater) {
   Click(BoxOf(f1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
   Go("f1");
   // Below the two colour categories.
-  Box value = ScrollTo("g", 20, "打开迟延时间(ms)", 5);
+  Box value = ScrollTo("g", "打开迟延时间(ms)", 5);
   ASSERT_GT(value.w, 0);
   Click(value);
   Xdo("key ctrl+a");
