@@ -20,13 +20,12 @@
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
 #include "shell_state.h"
+#include "wx_utf8.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
-wxString U(const std::string& utf8) { return wxString::FromUTF8(utf8.c_str()); }
 std::string Gbk(const wxString& s) { return Utf8ToGbk(s.utf8_string()); }
 std::string Utf8Of(const std::string& gbk) { return GbkToUtf8(gbk); }
 

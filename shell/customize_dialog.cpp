@@ -14,10 +14,9 @@
 #include <algorithm>
 
 #include "command_ids.h"
+#include "wx_utf8.h"
 
 namespace {
-
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 // Names of the toolbar buttons that have no text of their own.
 const std::vector<std::pair<int, const char*>>& ButtonNames() {

@@ -10,12 +10,11 @@
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
 #include "shell_state.h"
+#include "wx_utf8.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 const char* const kImportWarning =
     "十分抱歉，因时间关系，目前有许多功能还未完善或完\n成，本功能即是一项，现在只是简单恢复您备份的心得\n"

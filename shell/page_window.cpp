@@ -8,10 +8,9 @@
 #include <filesystem>
 
 #include "page_view.h"
+#include "wx_utf8.h"
 
 namespace {
-
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 // The commands of the page window's own menu.
 enum { kMenuClose = 1, kMenuNext = 2 };

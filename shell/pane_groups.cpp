@@ -11,10 +11,9 @@
 #include "focus_util.h"
 #include "images.h"
 #include "tree_panes.h"
+#include "wx_utf8.h"
 
 namespace {
-
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 // The events of a pane notebook must not travel up to the frame, whose page
 // tabs are a notebook too.

@@ -3,4 +3,7 @@
 #pragma once
 #include <wx/string.h>
 
+#include <string>
+
 inline wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+inline wxString U(const std::string& utf8) { return wxString::FromUTF8(utf8.c_str()); }

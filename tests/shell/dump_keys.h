@@ -1,5 +1,5 @@
 // The keys of the reader's state dumps and the script steps that name a
-// command, written with the command ids (never their numbers).
+// pane or a command, written with the command ids (never their numbers).
 #pragma once
 #include <initializer_list>
 #include <string>
@@ -9,9 +9,6 @@
 namespace reader {
 
 inline std::string Id(int id) { return std::to_string(id); }
-// The script step that sends the command (a scene, never the action under
-// test).
-inline std::string Cmd(int id) { return "cmd " + Id(id); }
 // The script step that waits until the pane has its window.
 inline std::string WaitPane(int id) { return "wait-pane " + Id(id); }
 inline std::string Pane(int id, const std::string& field = "") { return "pane" + Id(id) + field; }

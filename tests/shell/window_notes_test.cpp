@@ -52,7 +52,7 @@ TEST_F(ReaderTree, NotesExportAndImport) {
   Script({DumpStep("i2.txt")});
   Menu(ID_EXPORT_NOTES);
   AnswerFileDialog("");
-  Script({"settle 10", DumpStep("none.txt"), "close"});
+  Script({kWhatMustNotCome, DumpStep("none.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   EXPECT_EQ(ReadFile(out), "LIVE");
   EXPECT_EQ(Dump("e1.txt")["messages"], "导出笔记:导出成功！|");
@@ -110,7 +110,7 @@ TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {
     Menu(ID_EXPORT_NOTES);
     AnswerMessageBox(refused, "ok");
     fs::remove(root_ / "d.txt");
-    Script({"settle 5", DumpStep("d.txt"), "close"});
+    Script({kWhatMustNotCome, DumpStep("d.txt"), "close"});
     ASSERT_EQ(Play(), 0);
     auto d = Dump("d.txt");
     EXPECT_EQ(d["filedialog.shown"], "0");

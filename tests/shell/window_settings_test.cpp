@@ -85,7 +85,7 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
       ASSERT_FALSE(d["cfg.editor.button"].empty()) << "the list's editor is open";
       Click(BoxOf(d["cfg.editor.button"]));
     });
-    Script({"settle 5"});
+    Script({"wait-dump cfg.popup=1"});
     Act([](DumpValues& d) {
       ASSERT_EQ(d["cfg.popup"], "1") << "the list is open";
       Xdo("key Down Down Return");

@@ -828,12 +828,6 @@ class TestDriver : public wxTimer {
       m_ticks = 0;
       return true;
     }
-    if (verb == "cmd") {
-      wxCommandEvent event(wxEVT_MENU, atoi(arg.c_str()));
-      event.SetEventObject(m_frame);
-      m_frame->ProcessWindowEvent(event);
-      return true;
-    }
     if (verb == "wait-title") {
       if (!active || active->view()->pageTitle().empty()) return false;
       return Utf8(active->view()->pageTitle()).find(arg) != std::string::npos;

@@ -2,7 +2,6 @@
 // driver that runs a test's script on the UI thread. When PENDRIK_TEST_SCRIPT
 // names a file, its lines are run one after the other:
 //   tree TABLE RECORD    a scene: the record chosen in the tree of the table (1-4)
-//   cmd ID               send the command id to the main frame
 //   wait-title TEXT      until the active page window's title contains TEXT
 //   wait-loads N         until the active page view has completed N loads
 //   wait-pane ID         until the pane's window exists
