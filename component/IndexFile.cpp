@@ -200,12 +200,17 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
   while (n > 0 && (bytes[n - 1] == '_' || bytes[n - 1] == '\n' || bytes[n - 1] == '\r')) --n;
   out.SetLength(n);
   // When the offsets point behind the key lines, the range ends with the
-  // next record's key line: cut it off, and only it.
+  // next record's key line: cut it off, and only it. That line is the key and
+  // its separator and nothing else; a line of the record's own text that
+  // merely begins with the next key stays.
   if (n > 0 && out.GetBuffer()[n - 1] == '=' && entry.nextKey.GetLength() > 0) {
     int lf = out.ReverseFind("\n");
     int lineStart = lf >= 0 ? lf + 1 : 0;
-    if (n - lineStart >= entry.nextKey.GetLength() &&
-        std::memcmp(out.GetBuffer() + lineStart, entry.nextKey.GetBuffer(), entry.nextKey.GetLength()) == 0) {
+    const int keyLength = entry.nextKey.GetLength();
+    const int rest = n - lineStart - keyLength;
+    const char* separator = out.GetBuffer() + lineStart + keyLength;
+    const bool keyLine = (rest == 1 && separator[0] == '=') || (rest == 2 && std::memcmp(separator, ":=", 2) == 0);
+    if (keyLine && std::memcmp(out.GetBuffer() + lineStart, entry.nextKey.GetBuffer(), keyLength) == 0) {
       int cut = lf;
       if (cut > 0 && out.GetBuffer()[cut - 1] == '\r') --cut;
       if (cut > 0) out.SetLength(cut);

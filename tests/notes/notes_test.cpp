@@ -216,6 +216,15 @@ TEST_F(Notes, ANoteForgesNoKeyLine) {
   EXPECT_EQ(FreshIndex(), NotesIndex());
 }
 
+// The last line of a chapter's notes may begin with the next chapter's
+// code and end in "=": it is the note's own text, not the next key line.
+TEST_F(Notes, ALastLineBeginningWithTheNextChapterReadsBack) {
+  Show("01001:1");
+  Edit("a\r\n01002:=x:=Save:=WRITOR;01001:1");
+  EXPECT_EQ(std::string(kMark) + "<Q>1</Q>a\r\n01002&#58;=x&#58;=", Show("01001:1"));
+  EXPECT_EQ(DefaultMessage("创2:0"), Show("01002"));
+}
+
 TEST_F(Notes, SavesThatCannotBeMadeChangeNothing) {
   // A save does not create the notes file.
   EXPECT_EQ(-1, Save("x", "WRITOR", "01001:3"));
