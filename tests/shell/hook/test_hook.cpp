@@ -457,27 +457,25 @@ void DumpPageWindow(std::ostream& out, const std::string& key, CChildFrame* page
   }
 }
 
-// The file dialog on screen (a GTK file chooser window), or null.
-GtkFileChooser* ShownFileDialog() {
-  GtkFileChooser* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* l = windows; l; l = l->next)
-    if (GTK_IS_FILE_CHOOSER(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-      found = GTK_FILE_CHOOSER(l->data);
-  g_list_free(windows);
-  return found;
-}
-
-// The message box on screen (a GTK message dialog), or null.
-GtkWidget* ShownMessageBox() {
+// The last shown top-level window of the GTK type, or null.
+GtkWidget* ShownToplevel(GType type) {
   GtkWidget* found = nullptr;
   GList* windows = gtk_window_list_toplevels();
   for (GList* l = windows; l; l = l->next)
-    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+    if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, type) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
       found = GTK_WIDGET(l->data);
   g_list_free(windows);
   return found;
 }
+
+// The file dialog on screen (a GTK file chooser window), or null.
+GtkFileChooser* ShownFileDialog() {
+  GtkWidget* found = ShownToplevel(GTK_TYPE_FILE_CHOOSER);
+  return found ? GTK_FILE_CHOOSER(found) : nullptr;
+}
+
+// The message box on screen (a GTK message dialog), or null.
+GtkWidget* ShownMessageBox() { return ShownToplevel(GTK_TYPE_MESSAGE_DIALOG); }
 
 // A message box's caption and text as the window shows them
 // ("CAPTION:TEXT", on one line).
