@@ -1,6 +1,10 @@
-// Text from data that a page shows as text, not as markup: user texts and
-// their captions.
+// Text between the pages and the component: data that a page shows as text,
+// not as markup (user texts and their captions), and text that a page hands
+// over or is handed back, with every character kept.
 #pragma once
+#include <cstddef>
+#include <string>
+
 #include "common/TextString.h"
 #include "platform/base/bstr.h"
 

@@ -332,7 +332,10 @@ void CreatePopup(WebKitUserMessage* raw, WebKitWebView* sender) {
   GtkWindow* window = GTK_WINDOW(toplevel);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   gtk_window_set_skip_pager_hint(window, TRUE);
-  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  // A palette of the reader's window, as a torn-off toolbar is: the window
+  // manager offers it no minimise box. (A utility window gets one, and
+  // under some window managers it minimises the whole reader.)
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_TOOLBAR);
   // A preview shows beside the page the user reads, which keeps the focus;
   // the user activates the pop-up by clicking it.
   gtk_window_set_focus_on_map(window, FALSE);

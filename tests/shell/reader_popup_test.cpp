@@ -71,6 +71,22 @@ TEST_F(ReaderPopups, PopupGoesWhenThePointerLeavesItForThePage) {
   End();
 }
 
+TEST_F(ReaderPopups, PopupOffersNoMinimiseBox) {
+  ASSERT_TRUE(WithComponent());
+  WriteDemoIni({});
+  Box view = StartOn(kPentateuch, "A", "创1:1");
+  ASSERT_FALSE(view.empty());
+  MoveTo(PinX(view) - 10, PinY(view));
+  MoveTo(PinX(view), PinY(view));
+  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "the preview of 创1:1 shows";
+  Shot(ShotPath("popup_frame"), Box{0, 0, 1280, 1024});
+  // Minimising it would take the reader along: the window manager offers
+  // none (it frames the pop-up without a minimise box).
+  EXPECT_FALSE(ShownPopups()[0].minimisable) << "the pop-up has a minimise box";
+  EXPECT_TRUE(ShownPopups()[0].name.find("创1:1") != std::string::npos) << ShownPopups()[0].name;
+  End();
+}
+
 TEST_F(ReaderPopups, NestedPopupGoesWithThePopupItWasOpenedFrom) {
   ASSERT_TRUE(WithComponent());
   WriteDemoIni({});
