@@ -48,7 +48,8 @@ void CMainFrame::BindCommands() {
       {ID_WORKSPACE, [this] { ShowPane(ID_PANE_BIBLE, true); }},
       {ID_CUSTOMIZE, [this] { OnCustomize(); }},
       {ID_SEARCH, [this] { OnSearch(); }},
-      {ID_SEARCH_WORDS, [this] { OnTypeSearchWords(); }},
+      // Once the chevron's menu and the toolbar's click are done with.
+      {ID_SEARCH_WORDS, [this] { CallAfter([this] { OnTypeSearchWords(); }); }},
       {ID_FULL_SCREEN, [this] { OnViewFullScreen(); }},
   };
   std::set<int> own;

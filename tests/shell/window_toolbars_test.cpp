@@ -173,10 +173,12 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
   EXPECT_EQ(o4[Pane(ID_PANE_REFER, ".shown")], "1") << "the reference pane was shown";
 }
 
-// At 640 pixels the search boxes are cut off the standard bar: its chevron
-// offers a way to type the search words, and the search runs with them.
+// A window so narrow that the standard bar is cut before the search words'
+// box: its chevron offers a way to type the search words, and the search
+// runs with them.
 TEST_F(ReaderTree, SearchWordsAreTypedThroughTheChevronOfANarrowWindow) {
-  UseOwnDisplay();
+  // With a window manager, which gives the dialog the keys.
+  UseOwnDisplay(true);
   WriteIni(BaseIni());
   pid_t reader = Start(Steps({{"wait-loads 1"},
                               Pause("w1"),
@@ -186,9 +188,13 @@ TEST_F(ReaderTree, SearchWordsAreTypedThroughTheChevronOfANarrowWindow) {
                               {"wait-textdialog open", ShotStep("search_words_dialog.png")},
                               Pause("w4"),
                               {"wait-textdialog closed", "wait-dump " + Pane(ID_PANE_RESULTS, ".shown=1"),
-                               "wait-still", DumpStep("w5"), "close"}}));
+                               "wait-dump " + Pane(ID_PANE_RESULTS, ".scripts~zq7"), DumpStep("w5"), "close"}}));
   auto w1 = Await("w1");
-  Xdo("windowsize " + w1["frame.xid"] + " 640 480");
+  Box client = BoxOf(w1["frame.client"]);
+  Box words = BoxOf(w1["searchwords.rect"]);
+  ASSERT_FALSE(words.empty());
+  // The bar's end a little into the box, where the chevron stands.
+  Xdo("windowsize " + w1["frame.xid"] + " " + std::to_string(words.x + words.w / 2 - client.x) + " 480");
   Go("w1");
   auto w2 = Await("w2");
   std::string cut = "," + w2["bar.标准栏.cut"];
@@ -198,12 +204,14 @@ TEST_F(ReaderTree, SearchWordsAreTypedThroughTheChevronOfANarrowWindow) {
   Await("w3");
   Xdo("key Down Return");  // the chevron's first item
   Go("w3");
-  Await("w4");
+  auto w4 = Await("w4");
+  ASSERT_FALSE(w4["textdialog.text"].empty());
+  Click(BoxOf(w4["textdialog.text"]));
   Xdo("key ctrl+a");
   Xdo("type zq7");
   Xdo("key Return");
   Go("w4");
-  ASSERT_EQ(Finish(reader), 0);
+  ASSERT_EQ(Finish(reader), 0) << "no dialog took the words";
   auto w5 = Dump("w5");
   EXPECT_NE(w5["searchwords"].find("zq7|"), std::string::npos) << w5["searchwords"];
   EXPECT_NE(w5[Pane(ID_PANE_RESULTS, ".scripts")].find("zq7"), std::string::npos)

@@ -355,6 +355,12 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
       out << "tool" << item->GetId() << ".rect=" << RectText(r) << "\n";
     }
   }
+  // A dialog asking for a line of text, when it is open: where its text is.
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (!dynamic_cast<wxTextEntryDialog*>(top) || !top->IsShown()) continue;
+    std::vector<wxTextCtrl*> texts = ChildrenOf<wxTextCtrl>(top);
+    if (!texts.empty()) out << "textdialog.text=" << RectText(texts[0]->GetScreenRect()) << "\n";
+  }
   // The customize dialog, when it is open: its controls found as a person
   // finds them, by their page and label.
   for (wxWindow* top : wxTopLevelWindows) {
@@ -947,10 +953,12 @@ class TestDriver : public wxTimer {
       return open == (arg == "open");
     }
     if (verb == "wait-textdialog") {
-      // A dialog asking for a line of text, shown or gone.
+      // A dialog asking for a line of text, shown and holding the keys (or
+      // gone).
       bool open = false;
       for (wxWindow* top : wxTopLevelWindows)
-        if (dynamic_cast<wxTextEntryDialog*>(top) && top->IsShown()) open = true;
+        if (dynamic_cast<wxTextEntryDialog*>(top) && top->IsShown())
+          open = arg != "open" || static_cast<wxTopLevelWindow*>(top)->IsActive();
       return open == (arg == "open");
     }
     if (verb == "wait-any-menu") {
