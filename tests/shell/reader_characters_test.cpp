@@ -34,17 +34,14 @@ using ReaderCharacters = Session;
 TEST_F(ReaderCharacters, LayoutKeysKeepTheCharactersOfTheChapter) {
   ASSERT_TRUE(WithComponent());
   ASSERT_TRUE(WriteDemoIni(AtNumbers15()));
-  std::vector<std::string> steps = {"wait-loads 1", "tree 1 " + std::to_string(kNumbers), "wait-loads 2",
-                                    "wait-title 民15", CountStep("shown"), "wait-address #shown-",
-                                    "focus-page"};
-  auto add = [&](std::vector<std::string> more) { steps.insert(steps.end(), more.begin(), more.end()); };
-  add(Pause("shown.txt"));
-  add({CountStep("plus"), "wait-address #plus-"});
-  add(Pause("plus.txt"));
-  add({CountStep("minus"), "wait-address #minus-"});
-  add(Pause("minus.txt"));
-  steps.push_back("close");
-  Start(steps);
+  Start(Steps({{"wait-loads 1", "tree 1 " + std::to_string(kNumbers), "wait-loads 2", "wait-title 民15",
+                 CountStep("shown"), "wait-address #shown-", "focus-page"},
+                Pause("shown.txt"),
+                {CountStep("plus"), "wait-address #plus-"},
+                Pause("plus.txt"),
+                {CountStep("minus"), "wait-address #minus-"},
+                Pause("minus.txt"),
+                {"close"}}));
 
   auto d = Await("shown.txt");
   EXPECT_EQ(HashText(d["page0.address"]), "shown-3") << "Numbers 15 shows its three " << kTassel;
@@ -74,14 +71,12 @@ TEST_F(ReaderCharacters, ToolbarCopyPutsTheCharactersOnTheClipboard) {
       "\\u5b50');if(i>=0){var r=document.createRange();r.setStart(t,i);r.setEnd(t,i+3);"
       "var s=getSelection();s.removeAllRanges();s.addRange(r);location.hash='selected';return;}}"
       "if(n>0)setTimeout(function(){f(n-1);},100);else location.hash='missing';})(50);";
-  std::vector<std::string> steps = {"wait-loads 1", "tree 1 " + std::to_string(kNumbers), "wait-loads 2",
-                                    "wait-title 民15", select, "wait-address #selected"};
-  auto add = [&](std::vector<std::string> more) { steps.insert(steps.end(), more.begin(), more.end()); };
-  add(Pause("selected.txt"));
-  add({"wait-dump searchwords~zq8"});
-  add(Pause("pasted.txt"));
-  steps.push_back("close");
-  Start(steps);
+  Start(Steps({{"wait-loads 1", "tree 1 " + std::to_string(kNumbers), "wait-loads 2", "wait-title 民15", select,
+                 "wait-address #selected"},
+                Pause("selected.txt"),
+                {"wait-dump searchwords~zq8"},
+                Pause("pasted.txt"),
+                {"close"}}));
 
   auto d = Await("selected.txt");
   ASSERT_NE(d["page0.address"].find("#selected"), std::string::npos) << d["page0.address"];
@@ -106,13 +101,12 @@ TEST_F(ReaderCharacters, ASettingWrittenByAPageKeepsItsCharacters) {
   ASSERT_TRUE(WriteDemoIni({}));
   // 𠮷😀한국, none of them in GBK, written and read back by the page.
   const std::string words = "\\ud842\\udfb7\\ud83d\\ude00\\ud55c\\uad6d";
-  std::vector<std::string> steps = {
-      "wait-loads 1", "tree 1 " + std::to_string(kNumbers), "wait-loads 2", "wait-title 民",
-      "js fso.getcfg('SEARCH=" + words + "');location.hash='read-'+encodeURIComponent(fso.getcfg('SEARCH='));",
-      "wait-address #read-"};
-  for (const std::string& step : Pause("read.txt")) steps.push_back(step);
-  steps.push_back("close");
-  Start(steps);
+  Start(Steps({{"wait-loads 1", "tree 1 " + std::to_string(kNumbers), "wait-loads 2", "wait-title 民",
+                 "js fso.getcfg('SEARCH=" + words +
+                     "');location.hash='read-'+encodeURIComponent(fso.getcfg('SEARCH='));",
+                 "wait-address #read-"},
+                Pause("read.txt"),
+                {"close"}}));
   auto d = Await("read.txt");
   EXPECT_EQ(HashText(d["page0.address"]), "read-\xF0\xA0\xAE\xB7\xF0\x9F\x98\x80\xED\x95\x9C\xEA\xB5\xAD");
   EXPECT_EQ(IniValue(Ini(), "SEARCH"), "&#134071;&#128512;&#54620;&#44397;");

@@ -46,6 +46,15 @@ class ReaderPopups : public Session {
     Go("scene.txt");
     EXPECT_EQ(Finish(), 0);
   }
+  // Points at the pinned element until its preview shows: the one pop-up
+  // shown (none: a failure, and an empty window).
+  ShownWindow Preview(const Box& view, const std::string& of) {
+    MoveTo(PinX(view) - 10, PinY(view));
+    MoveTo(PinX(view), PinY(view));
+    bool shown = WaitFor([] { return ShownPopups().size() == 1; });
+    EXPECT_TRUE(shown) << "the preview of " << of << " shows";
+    return shown ? ShownPopups()[0] : ShownWindow{};
+  }
   unsigned long frame_ = 0;
 };
 
@@ -54,10 +63,8 @@ TEST_F(ReaderPopups, PopupGoesWhenThePointerLeavesItForThePage) {
   WriteDemoIni({});
   Box view = StartOn(kPentateuch, "A", "创1:1");
   ASSERT_FALSE(view.empty());
-  MoveTo(PinX(view) - 10, PinY(view));
-  MoveTo(PinX(view), PinY(view));
-  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "the preview of 创1:1 shows";
-  ShownWindow popup = ShownPopups()[0];
+  ShownWindow popup = Preview(view, "创1:1");
+  ASSERT_NE(popup.xid, 0u);
   EXPECT_NE(popup.name.find("创1:1"), std::string::npos) << popup.name;
   // Into the pop-up, where the user reads on: it stays.
   MoveTo(popup.box.cx(), popup.box.y + 8);
@@ -76,14 +83,12 @@ TEST_F(ReaderPopups, PopupOffersNoMinimiseBox) {
   WriteDemoIni({});
   Box view = StartOn(kPentateuch, "A", "创1:1");
   ASSERT_FALSE(view.empty());
-  MoveTo(PinX(view) - 10, PinY(view));
-  MoveTo(PinX(view), PinY(view));
-  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "the preview of 创1:1 shows";
+  ShownWindow popup = Preview(view, "创1:1");
+  ASSERT_NE(popup.xid, 0u);
   Shot(ShotPath("popup_frame"), Box{0, 0, 1280, 1024});
   // Minimising it would take the reader along: the window manager offers
   // none (it frames the pop-up without a minimise box).
-  EXPECT_FALSE(ShownPopups()[0].minimisable) << "the pop-up has a minimise box";
-  EXPECT_TRUE(ShownPopups()[0].name.find("创1:1") != std::string::npos) << ShownPopups()[0].name;
+  EXPECT_FALSE(popup.minimisable) << "the pop-up has a minimise box";
   End();
 }
 
@@ -138,9 +143,7 @@ TEST_F(ReaderPopups, AreaThePopupCoveredIsPaintedAgain) {
   MoveTo(5, 1000);
   Box page{view.x, view.y + 100, view.w, view.h - 100};
   ASSERT_TRUE(StillShot(ShotPath("repaint_before"), page));
-  MoveTo(PinX(view) - 10, PinY(view));
-  MoveTo(PinX(view), PinY(view));
-  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "the preview of 创1:1 shows";
+  ASSERT_NE(Preview(view, "创1:1").xid, 0u);
   Shot(ShotPath("repaint_popup"), Box{0, 0, 1280, 1024});
   MoveTo(5, 1000);
   ASSERT_TRUE(WaitFor([] { return ShownPopups().empty(); }, 3000));
