@@ -25,8 +25,8 @@ extern const char kPrevDayScript[];
 // True when the document is a frameset.
 extern const char kIsFramesetExpression[];
 // Around the reader page's history step: the first keeps the page body (and
-// is true), the second is true when the step left the body as it was (the
-// page's history had nothing that way).
+// is true), the second is true when the page's component left the body as it
+// was (its history had nothing that way).
 extern const char kKeepBodyExpression[];
 extern const char kBodyKeptExpression[];
 
