@@ -35,9 +35,17 @@ VERSE_MARKS = "".join(chr(0x2488 + i) for i in range(20))
 PHRASE_END = "，。；：！？、"
 # Marks that close a sentence: a stanza ends after one of them.
 SENTENCE_END = "。！？"
-# Notes and asides of the translation in brackets, and the psalms' headings,
-# are not sung; neither is the mark of a verse joined to the one before it.
-NOT_SUNG = re.compile(r"（[^）]*）|\([^)]*\)|〔[^〕]*〕|［[^］]*］|^并于上节$")
+# Quotes and brackets that may close after a sentence's mark.
+CLOSERS = "」』”’）"
+# Round brackets hold verse text and are sung, except a psalm's heading (the
+# bracket that opens its first verse), the pause "（细拉）" and the few notes of
+# the translators set in round brackets: another reading ("或作", "原文作",
+# "下同") or a pointer to another chapter and verse. The translators' notes in
+# 〔〕, the speakers' names set in ［］ in the Song and the mark of a verse joined
+# to the one before it are not sung either.
+ROUND = re.compile(r"（[^（）]*）")
+NOTE = re.compile(r"〔[^〕]*〕|［[^］]*］|^并于上节$")
+ROUND_NOTE = re.compile(r"^（细拉）$|或作|原文作|下同|[一二三四五六七八九十百两]+章[一二三四五六七八九十百]+节|第?[一二三四五六七八九十百两]+节")
 # A stanza holds about this many characters: whole sentences are added to it
 # while it stays within the bound.
 STANZA_CHARACTERS = 48
@@ -125,9 +133,18 @@ def ref_label(ref):
     return f"{bible.BOOK_NAMES[book]}{chapter}:{verses}"
 
 
-def sung_text(verse):
-    """The words of a verse as they are sung."""
-    return NOT_SUNG.sub("", verse.strip())
+def unsung_round(key, verse):
+    """Whether the round bracket that verse `key` holds is left unsung: the
+    heading that opens a psalm, or a note of the translators."""
+    book, _, number = key
+    return lambda m: (book == "PSA" and number == 1 and m.start() == 0) or bool(ROUND_NOTE.search(m.group()))
+
+
+def sung_text(key, verse):
+    """The words of verse `key` (book, chapter, verse) as they are sung."""
+    verse = NOTE.sub("", verse.strip())
+    unsung = unsung_round(key, verse)
+    return ROUND.sub(lambda m: "" if unsung(m) else m.group(), verse)
 
 
 def passage_verses(text, hymn):
@@ -135,10 +152,10 @@ def passage_verses(text, hymn):
     out = []
     for ref in hymn.refs:
         try:
-            part = [sung_text(v) for _, v in text.passage(ref)]
+            part = [sung_text(k, v) for k, v in text.passage(ref)]
         except ValueError as e:
             raise SystemExit(f"{hymn.page}: {e}")
-        if "".join(part).rstrip("」』")[-1:] not in SENTENCE_END:
+        if "".join(part).rstrip(CLOSERS)[-1:] not in SENTENCE_END:
             raise SystemExit(f"{hymn.page}: {ref_label(ref)} ends inside a sentence")
         out += part
     return out
@@ -146,8 +163,7 @@ def passage_verses(text, hymn):
 
 def syllables(verses):
     """The sung characters, each with the phrase marks after it, and whether
-    a stanza may end after it (a sentence's end, or a verse's end at a
-    semicolon)."""
+    a stanza may end after it (a sentence's end)."""
     out = []  # [text, may end a stanza]
     for verse in verses:
         for ch in verse:
@@ -156,8 +172,6 @@ def syllables(verses):
                     out[-1][0] += ch
             elif bible.is_han(ch):
                 out.append([ch, False])
-        if out and out[-1][0][-1] == "；":
-            out[-1][1] = True
     for unit in out:
         if unit[0][-1] in SENTENCE_END:
             unit[1] = True
@@ -205,21 +219,30 @@ def lines_of(stanza):
     return lines
 
 
-def check_lyrics(hymn, verses, song):
-    """Stops the build unless the stanzas sing the cited verses, whole, and
-    are cut where the text allows."""
+def check_lyrics(text, hymn, verses, song):
+    """Stops the build unless the stanzas sing the cited verses, whole, with
+    the verse text they hold in round brackets, and are cut where the text
+    allows: every line at a mark, every stanza at a sentence's end."""
     sung = "".join(ch for stanza in song for line in stanza for ch in line)
     wanted = "".join(verses)
     if bible.han_only(sung) != bible.han_only(wanted):
         raise SystemExit(f"{hymn.page}: the lyrics are not the text of {hymn.passage}")
+    sung = bible.han_only(sung)
+    for ref in hymn.refs:
+        for key, verse in text.passage(ref):
+            unsung = unsung_round(key, verse)
+            for m in ROUND.finditer(NOTE.sub("", verse)):
+                if not unsung(m) and bible.han_only(m.group()) not in sung:
+                    raise SystemExit(f"{hymn.page}: {ref_label(key + (key[2],))}'s {m.group()} is not sung")
     for number, stanza in enumerate(song, 1):
         for line in stanza:
             if not line or not bible.is_han(line[0][0]):
                 raise SystemExit(f"{hymn.page}: stanza {number}: a line begins with a mark")
             if line[-1][-1] not in PHRASE_END:
                 raise SystemExit(f"{hymn.page}: stanza {number}: the line {''.join(line)} ends inside a phrase")
-        if stanza[-1][-1][-1] not in SENTENCE_END + "；":
-            raise SystemExit(f"{hymn.page}: stanza {number} ends inside a sentence")
+        if stanza[-1][-1][-1] not in "。！？":
+            raise SystemExit(f"{hymn.page}: stanza {number} ends inside a sentence, on "
+                             f"“{''.join(stanza[-1])}”")
 
 
 # A lyric row of a music line: the stanza's numbered character, then a cell
@@ -246,7 +269,7 @@ def check_start(text, hymn):
     before it ends with a comma or a pause."""
     for book, chapter, first, _ in hymn.refs:
         before = text.verse(book, chapter, first - 1)
-        if before and sung_text(before).rstrip("」』")[-1:] in "，、":
+        if before and sung_text((book, chapter, first - 1), before).rstrip(CLOSERS)[-1:] in "，、":
             raise SystemExit(f"{hymn.page}: {ref_label((book, chapter, first, first))} begins inside a sentence")
 
 
@@ -411,7 +434,7 @@ def generate(site):
         check_start(text, hymn)
         verses = passage_verses(text, hymn)
         song = stanzas(syllables(verses))
-        check_lyrics(hymn, verses, song)
+        check_lyrics(text, hymn, verses, song)
         if len(song) > len(VERSE_MARKS):
             raise SystemExit(f"{hymn.page}: {len(song)} stanzas")
         try:
