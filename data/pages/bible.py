@@ -159,6 +159,33 @@ def text():
     return _shared
 
 
+# Names as other translations and today's maps write them, with the spelling
+# of this Bible text: a page writes a name as the text does, in its marks or
+# anywhere else in its text.
+OTHER_SPELLINGS = {
+    "约旦": "约但", "大马士革": "大马色", "西奈": "西乃", "黎巴嫩": "利巴嫩", "撒马利亚": "撒玛利亚",
+    "塞浦路斯": "居比路", "克里特": "革哩底", "底格里斯": "希底结", "幼发拉底": "伯拉", "死海": "盐海",
+    "基底斯": "基低斯", "凯撒": "该撒", "马大拉": "抹大拉", "拉撒禄": "拉撒路", "雅法": "约帕",
+    "马耳他": "米利大", "锡拉库萨": "叙拉古", "加利利湖": "加利利海", "太巴列": "提比哩亚",
+    "米底亚": "玛代", "阿拉伯": "亚拉伯", "苏萨": "书珊", "帕特莫斯": "拔摩", "赛达": "西顿",
+}
+
+TAG = re.compile(r"<script.*?</script>|<style.*?</style>|<[^>]*>", re.S | re.I)
+
+
+def check_page_names(name, page, bible=None):
+    """Checks the text of one page of the page set (its markup left out) for
+    names spelt otherwise than the Bible text spells them. Raises SystemExit
+    naming the first."""
+    bible = bible or text()
+    words = TAG.sub(" ", page)
+    for other, own in OTHER_SPELLINGS.items():
+        if bible.has_name(other) or not bible.has_name(own):
+            raise SystemExit(f"bible.py: the Bible text writes {other}, not only {own}")
+        if other in words:
+            raise SystemExit(f"{name}: {other} is written {own} in the Bible text")
+
+
 # The marks of the data files' text: [reference], {person}, 【place】 and a
 # quotation with the reference it cites right after it.
 REF_MARK = re.compile(r"\[([^\[\]]+)\]")
