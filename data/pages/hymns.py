@@ -228,13 +228,13 @@ class Music:
 def check_music(hymn, tune, music):
     """Stops the build unless every line is sung to whole phrases of the
     tune, none twice in a line, and every stanza opens with the tune's
-    opening phrase, none of its notes tied away."""
+    opening phrase as the tune writes it."""
     bars = [melody.phrase_bars(p) for p in tune.phrases]
     for number, (lines, runs) in enumerate(zip(music.stanzas, music.runs), 1):
         for i, (line, run) in enumerate(zip(lines, runs)):
             if len(set(run)) != len(run) or len(line) != sum(len(bars[p]) for p in run):
                 raise SystemExit(f"{hymn.page}: stanza {number}: a line is not sung to whole phrases of {tune.name}")
-        if runs[0][0] != 0 or not melody.keeps_whole(bars[0], lines[0]):
+        if runs[0][0] != 0 or not melody.same_bars(bars[0], lines[0]):
             raise SystemExit(f"{hymn.page}: stanza {number} does not open with {tune.name}'s opening phrase whole")
 
 

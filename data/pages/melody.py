@@ -89,14 +89,14 @@ def tie_one(bars, whole=0):
 
 def split_one(bars, whole=0):
     """Splits the longest note in two of the same pitch (the closing note
-    last of all, and a note of the first `whole` bars only when no other
-    can be); False when every note is a sixteenth."""
-    places = [(b, i) for b, bar in enumerate(bars) for i, t in enumerate(bar) if t.degree and t.length > 1]
+    last of all), leaving the first `whole` bars as they are; False when
+    every other note is a sixteenth."""
+    places = [(b, i) for b, bar in enumerate(bars) for i, t in enumerate(bar)
+              if t.degree and t.length > 1 and b >= whole]
     if not places:
         return False
     last = places[-1] if (len(bars) - 1, len(bars[-1]) - 1) == places[-1] else None
-    inner = ([p for p in places if p != last and p[0] >= whole]
-             or [p for p in places if p != last] or places)
+    inner = [p for p in places if p != last] or places
     b, i = max(inner, key=lambda p: (bars[p[0]][p[1]].length, -p[0], -p[1]))
     tone = bars[b][i]
     first = halves(tone.length)
@@ -120,8 +120,8 @@ def fit_bars(bars, n, whole=0):
     """The bars carrying exactly n sung notes. Bars are neither dropped nor
     repeated: short notes are tied into the note before them, or long notes
     split into two of the same pitch, until there is one note for each
-    character. No note of the first `whole` bars is tied, so every note of
-    them still sounds. ValueError when the bars cannot carry n notes."""
+    character. The first `whole` bars stay as they are. ValueError when the
+    bars cannot carry n notes."""
     if n < 1:
         raise ValueError("a line without characters")
     bars = [[t.copy() for t in bar] for bar in bars]
@@ -133,33 +133,20 @@ def fit_bars(bars, n, whole=0):
     return bars
 
 
+def same_bars(source, fitted):
+    """Whether the fitted bars begin with the source bars, note for note."""
+    def notes(bars):
+        return [[(t.degree, t.octave, t.length) for t in bar] for bar in bars]
+    return notes(fitted[:len(source)]) == notes(source)
+
+
 def note_range(bars, whole=0):
     """The fewest and the most notes fit_bars can shape the bars to carry."""
     tied = [[t.copy() for t in bar] for bar in bars]
     while tie_one(tied, whole):
         pass
-    return sung(tied), sum(t.length for bar in bars for t in bar if t.degree)
-
-
-def keeps_whole(source, fitted):
-    """Whether the fitted bars still sound every note of the source bars, in
-    order and at its length, a note split in two counting as the note."""
-    if len(fitted) < len(source):
-        return False
-    for bar, out in zip(source, fitted):
-        notes = iter(out)
-        for tone in bar:
-            held = 0
-            while held < tone.length:
-                part = next(notes, None)
-                if part is None or (part.degree, part.octave) != (tone.degree, tone.octave):
-                    return False
-                held += part.length
-            if held != tone.length:
-                return False
-        if next(notes, None) is not None:
-            return False
-    return True
+    kept = sum(1 for bar in bars[:whole] for t in bar if t.degree)
+    return sung(tied), kept + sum(t.length for bar in bars[whole:] for t in bar if t.degree)
 
 
 def compass(tones):

@@ -9,7 +9,7 @@ Each stanza sings its tune from the start. Its lines take the tune's phrases
 in turn, the closing phrase ending the stanza's last line: a short line one
 phrase, a long line two or more phrases that follow each other in the tune
 (never one phrase twice, never a phrase cut short). The tune's opening
-phrase opens every stanza whole: none of its notes is tied away. The cut
+phrase opens every stanza as the tune writes it, note for note. The cut
 into lines is the one where the lines' lengths come nearest to the notes of
 their phrases (Plan.cost).
 
