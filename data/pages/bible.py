@@ -198,25 +198,49 @@ QUOTED = re.compile("\u201c([^\u201c\u201d]+)\u201d\\[([^\\[\\]]+)\\]")
 SPEAKER = re.compile("(?<![对向])\\{([^{}]+)\\}[^。；，{}\u201c]{0,6}?说[：:]\u201c[^\u201c\u201d]+\u201d\\[([^\\[\\]]+)\\]")
 
 
-def check_study_text(where, line, bible=None):
+# The clause a reference closes: the words after the last mark or reference
+# before it.
+CLAUSE_BREAK = re.compile(r"[，。；：！？、\]]")
+
+
+def cited_text(bible, ref):
+    """The Chinese characters of the verses a reference cites."""
+    return "".join(han_only(bible.verse(b, c, v) or "") for b, c, first, last in check_page_ref(bible, ref)
+                   for v in range(first, last + 1))
+
+
+def check_claim(bible, before, ref):
+    """Raises ValueError unless the clause that reference [ref] closes (the
+    words in `before` after their last mark) shares a word of two characters
+    with the verses it cites: a clause that says what no cited verse says
+    names the wrong verse."""
+    clause = han_only(CLAUSE_BREAK.split(before)[-1])
+    if len(clause) < 2:
+        return
+    cited = cited_text(bible, ref)
+    if not any(clause[i:i + 2] in cited for i in range(len(clause) - 1)):
+        raise ValueError(f"[{ref}] does not say “{CLAUSE_BREAK.split(before)[-1]}”")
+
+
+def check_study_text(where, line, bible=None, claims=True):
     """Checks one line of a study or reference text against the Bible text:
     every bracketed reference names verses that are there, every person and
     place written with its mark is a name the text holds, every quotation
-    followed by its reference is found in the verses cited, and a speaker
-    named before a cited saying is named in those verses. Raises SystemExit
-    naming the first fault."""
+    followed by its reference is found in the verses cited, a speaker named
+    before a cited saying is named in those verses, and (with `claims`, for
+    prose) the clause each reference closes shares its words with the
+    verses cited. Raises SystemExit naming the first fault."""
     bible = bible or text()
     try:
-        for ref in REF_MARK.findall(line):
-            check_page_ref(bible, ref)
+        for m in REF_MARK.finditer(line):
+            check_page_ref(bible, m.group(1))
+            if claims:
+                check_claim(bible, line[:m.start()], m.group(1))
         for name in PERSON_MARK.findall(line) + PLACE_MARK.findall(line):
             if not bible.has_name(name):
                 raise ValueError(f"the Bible text has no name {name}")
         for words, ref in QUOTED.findall(line):
-            cited = "".join(han_only(bible.verse(b, c, v) or "")
-                            for b, c, first, last in check_page_ref(bible, ref)
-                            for v in range(first, last + 1))
-            if han_only(words) not in cited:
+            if han_only(words) not in cited_text(bible, ref):
                 raise ValueError(f"“{words}” is not in [{ref}]")
         for name, ref in SPEAKER.findall(line):
             cited = "".join(bible.verse(b, c, v) or "" for b, c, first, last in check_page_ref(bible, ref)

@@ -92,6 +92,12 @@ TEST(PageChecks, EachFaultStopsTheGenerator) {
        "no verse 伯1:99"},
       {"a stroke group the character does not have", "places.tsv", "9\t挪\t", "10\t挪\t",
        "挪 has 9 strokes, not 10"},
+      {"a claim cited to a verse that does not say it", "study_pages.txt",
+       "通往逃城的道路要预备好，“使误杀人的，都可以逃到那里去”[申19:3]",
+       "逃城的道路要修平，城门常开，远近的人都能进去[申19:3]", "[申19:3] does not say “远近的人都能进去”"},
+      {"a claim cited to the verse before the one that says it", "study_pages.txt",
+       "；“大祭司死了以后，误杀人的才可以回到他所得为业之地”[民35:28]", "，直到大祭司死了，才能归回自己的地业[民35:25]",
+       "[民35:25] does not say “才能归回自己的地业”"},
       {"a name in a table cell as today's maps write it", "appendices.txt", "约但河旷野", "约旦河旷野",
        "APPENDIX7.HTM: 约旦 is written 约但 in the Bible text"},
       // Faults of the generator's own cutting and fitting, which its checks
