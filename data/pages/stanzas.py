@@ -191,7 +191,8 @@ def own_stanzas(phrases, units):
             plan = plan_lines(phrases, clause_ends(group))
             if plan is None:
                 continue
-            cost = best[start][0] + plan.cost + STRAY * abs(len(group) - tune_notes) * (2 if len(group) > tune_notes else 1)
+            stray = STRAY * abs(len(group) - tune_notes) * (2 if len(group) > tune_notes else 1)
+            cost = best[start][0] + plan.cost + stray
             if end not in best or cost < best[end][0]:
                 best[end] = (cost, best[start][1] + [(group, plan)])
     if len(units) not in best:

@@ -1,6 +1,8 @@
 // The hymn, study, reference and map pages and the style sheet as the
 // reader carries them: GBK text without a document type, the style sheet
-// equal to the installation's copy, and the head each kind of page needs.
+// equal to the installation's copy, the head each kind of page needs, the
+// words and openings the hymns sing, and names and citations as the Bible
+// text has them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -138,6 +140,7 @@ std::string FirstMusicLine(const std::string& page) {
   return out;
 }
 
+// The names of the page set's hymn pages.
 std::vector<std::string> HymnPages() {
   std::vector<std::string> names;
   static const std::regex hymn("(M\\d+|S\\d+|Q\\d+)\\.HTM");
