@@ -16,13 +16,6 @@
 
 namespace {
 
-std::u16string Units(const std::string& bytes) {
-  std::u16string text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  return text;
-}
-
 // What a character reads back as: itself when GBK lacks it (or a lone
 // surrogate, which reads back as "?"), else the code page's round trip.
 std::u16string Expected(const std::u16string& text) {
@@ -47,7 +40,7 @@ std::u16string Expected(const std::u16string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 14) return 0;
   std::vector<std::string> parts = fuzz::Parts(data, size, 2);
-  std::u16string text = Units(parts[0]);
+  std::u16string text = fuzz::Units(parts[0]);
   std::replace(text.begin(), text.end(), u'&', u'x');
   text.erase(std::find(text.begin(), text.end(), u'\0'), text.end());
   const std::string gbk = Utf16ToGbkWithReferences(text.data(), text.size());

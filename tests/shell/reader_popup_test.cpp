@@ -55,16 +55,25 @@ class ReaderPopups : public Session {
     EXPECT_TRUE(shown) << "the preview of " << of << " shows";
     return shown ? ShownPopups()[0] : ShownWindow{};
   }
+  // The reader on 五经总论 (the page view's place in view_) with the preview
+  // of its link 创1:1 shown.
+  ShownWindow PreviewOnPentateuch() {
+    if (!WithComponent()) {
+      ADD_FAILURE() << "no component";
+      return ShownWindow{};
+    }
+    WriteDemoIni({});
+    view_ = StartOn(kPentateuch, "A", "创1:1");
+    return view_.empty() ? ShownWindow{} : Preview(view_, "创1:1");
+  }
   unsigned long frame_ = 0;
+  Box view_;
 };
 
 TEST_F(ReaderPopups, PopupGoesWhenThePointerLeavesItForThePage) {
-  ASSERT_TRUE(WithComponent());
-  WriteDemoIni({});
-  Box view = StartOn(kPentateuch, "A", "创1:1");
-  ASSERT_FALSE(view.empty());
-  ShownWindow popup = Preview(view, "创1:1");
+  ShownWindow popup = PreviewOnPentateuch();
   ASSERT_NE(popup.xid, 0u);
+  const Box& view = view_;
   EXPECT_NE(popup.name.find("创1:1"), std::string::npos) << popup.name;
   // Into the pop-up, where the user reads on: it stays.
   MoveTo(popup.box.cx(), popup.box.y + 8);
@@ -79,11 +88,7 @@ TEST_F(ReaderPopups, PopupGoesWhenThePointerLeavesItForThePage) {
 }
 
 TEST_F(ReaderPopups, PopupOffersNoMinimiseBox) {
-  ASSERT_TRUE(WithComponent());
-  WriteDemoIni({});
-  Box view = StartOn(kPentateuch, "A", "创1:1");
-  ASSERT_FALSE(view.empty());
-  ShownWindow popup = Preview(view, "创1:1");
+  ShownWindow popup = PreviewOnPentateuch();
   ASSERT_NE(popup.xid, 0u);
   Shot(ShotPath("popup_frame"), Box{0, 0, 1280, 1024});
   // Minimising it would take the reader along: the window manager offers
