@@ -68,16 +68,21 @@ struct KeyLine {
 };
 
 // Whether the line (without its LF) is a key line of key; when it is, the
-// separator, tagged and bare of line are set.
+// separator, tagged and bare of line are set. A chapter's key line may
+// carry letters and digits behind the chapter code ("01001a:="): the index
+// stores such a key as the chapter.
 bool IsKeyLine(const char* bytes, int length, const TextString& key, KeyLine& line) {
   length = LineLength(bytes, length);
   const int n = key.GetLength();
   line.separator.clear();
   line.tagged = line.bare = false;
   if (n == 0) return false;
-  if (length > n && std::memcmp(bytes, key.GetBuffer(), n) == 0 &&
-      IsSeparatorByte(static_cast<unsigned char>(bytes[n]))) {
-    int s = n;
+  int k = n;
+  if (length > n && n == 5 && IsChapterCode(key, 0))
+    while (k < length && (std::isalnum(static_cast<unsigned char>(bytes[k])) || bytes[k] == '_')) ++k;
+  if (length > k && std::memcmp(bytes, key.GetBuffer(), n) == 0 &&
+      IsSeparatorByte(static_cast<unsigned char>(bytes[k]))) {
+    int s = k;
     while (s < length && line.separator.size() < 4 && IsSeparatorByte(static_cast<unsigned char>(bytes[s])))
       line.separator += bytes[s++];
     line.bare = s == length;
@@ -90,6 +95,15 @@ bool IsKeyLine(const char* bytes, int length, const TextString& key, KeyLine& li
     return true;
   }
   return false;
+}
+
+// Whether the line (without its LF) can start a record of key in an index:
+// it is a key line of key, or merely begins with the key (an index may
+// name a record by the first bytes of its line, whatever follows).
+bool BeginsRecordOf(const char* bytes, int length, const TextString& key, KeyLine& line) {
+  if (IsKeyLine(bytes, length, key, line)) return true;
+  const int n = key.GetLength();
+  return n > 0 && LineLength(bytes, length) >= n && std::memcmp(bytes, key.GetBuffer(), n) == 0;
 }
 
 // The next record's beginning as the index builder and the lookup see it:
@@ -153,8 +167,8 @@ bool NextRecord(const char* bytes, int from, int to, const KeyLine& own, bool ch
 }
 
 // The key line of key at or right before `at`: `at` starts a line, and that
-// line is the key line (offsets at the key lines) or the line before it is
-// (offsets behind them). The start of the line after a key line at `at`
+// line begins the key's record (offsets at the key lines) or the line
+// before it does (offsets behind them). The start of the line after a key line at `at`
 // that runs on beyond what was read is left unknown (-1).
 bool KeyLineAt(TextFile& text, int at, const TextString& key, KeyLine& line) {
   if (at < 0 || at > text.size) return false;
@@ -167,7 +181,7 @@ bool KeyLineAt(TextFile& text, int at, const TextString& key, KeyLine& line) {
   const int rest = window.GetLength() - back;
   const char* lf = static_cast<const char*>(std::memchr(bytes + back, '\n', static_cast<size_t>(rest)));
   const int first = lf ? static_cast<int>(lf - bytes) - back : rest;
-  if (IsKeyLine(bytes + back, first, key, line)) {
+  if (BeginsRecordOf(bytes + back, first, key, line)) {
     line.start = at;
     line.next = lf ? at + first + 1 : at + rest >= text.size ? text.size : -1;
     return true;
@@ -176,10 +190,32 @@ bool KeyLineAt(TextFile& text, int at, const TextString& key, KeyLine& line) {
   int start = back - 1;
   while (start > 0 && bytes[start - 1] != '\n') --start;
   if (start == 0 && at - back > 0) return false;
-  if (!IsKeyLine(bytes + start, back - 1 - start, key, line)) return false;
+  if (!BeginsRecordOf(bytes + start, back - 1 - start, key, line)) return false;
   line.start = at - back + start;
   line.next = at;
   return true;
+}
+
+// Whether `at` is where a line of the text starts (or its end).
+bool StartsLine(TextFile& text, int at) {
+  if (at <= 0 || at >= text.size) return at == 0 || at == text.size;
+  TextString before(4);
+  text.ReadRange(before, at - 1, 1);
+  return before.GetLength() == 1 && before.GetBuffer()[0] == '\n';
+}
+
+// Whether some line of the text begins with key.
+bool HasLineBeginningWith(TextFile& text, const TextString& key) {
+  TextString all(256);
+  text.ReadRange(all, 0, -1);
+  const char* bytes = all.GetBuffer();
+  const char* end = bytes + all.GetLength();
+  for (const char* p = bytes; p < end; ++p) {
+    p = static_cast<const char*>(memmem(p, end - p, key.GetBuffer(), key.GetLength()));
+    if (!p) return false;
+    if (p == bytes || p[-1] == '\n') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -224,9 +260,17 @@ bool ReadFittingRecord(TextFile& text, IndexEntry& entry, const TextString& line
       ownEnd = end = static_cast<int>(indexEnd);
     } else {
       KeyLine next;
-      if (!KeyLineAt(text, static_cast<int>(indexEnd), entry.nextKey, next)) return false;
-      ownEnd = next.start;
-      end = notes ? next.start : next.RecordStart();
+      if (KeyLineAt(text, static_cast<int>(indexEnd), entry.nextKey, next)) {
+        ownEnd = next.start;
+        end = notes ? next.start : next.RecordStart();
+      } else if (indexedSize == text.size && StartsLine(text, static_cast<int>(indexEnd)) &&
+                 !HasLineBeginningWith(text, entry.nextKey)) {
+        // A next key that no line of the text shows, in an index built for
+        // a text of this size: the index is taken at its word.
+        ownEnd = end = static_cast<int>(indexEnd);
+      } else {
+        return false;
+      }
     }
   }
   if (end < start) return false;

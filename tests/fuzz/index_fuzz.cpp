@@ -135,6 +135,11 @@ void CheckKeptIndex(const std::string& root, const std::string& before, const st
     case 3: kept = table; break;
     default: break;
   }
+  // A table that claims to be built for the text as it stands is taken at
+  // its word where the text cannot tell otherwise: any other table.
+  if (((flags >> 3) & 3) == 3 && kept.size() >= 5 && kept[kept.size() - 5] == '=' &&
+      ReadLittleEndian32(kept.data() + kept.size() - 4) == newText.size())
+    return;
   fuzz::WriteFile(textPath, newText);
   fuzz::WriteFile(stem + ".inx", kept);
   std::vector<std::string> stale;
