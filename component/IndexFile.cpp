@@ -1,6 +1,5 @@
 // Keyed texts: reading a record through its ".inx" index and the component's
 // index writer. The index table itself is IndexEntry's (IndexEntry.cpp).
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>

@@ -168,8 +168,9 @@ bool NextRecord(const char* bytes, int from, int to, const KeyLine& own, bool ch
 
 // The key line of key at or right before `at`: `at` starts a line, and that
 // line begins the key's record (offsets at the key lines) or the line
-// before it does (offsets behind them). The start of the line after a key line at `at`
-// that runs on beyond what was read is left unknown (-1).
+// before it does (offsets behind them). Where the line after a key line at
+// `at` starts is left unknown (-1) when that line runs on past the bytes
+// read.
 bool KeyLineAt(TextFile& text, int at, const TextString& key, KeyLine& line) {
   if (at < 0 || at > text.size) return false;
   const int back = std::min(at, kAround);
