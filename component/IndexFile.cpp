@@ -56,7 +56,10 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
   index.ReadAll(out);
   index.Close();
   TextFile text(textPath, TextFile::kRead);
+  // The index was built from the text as it stands: it gives the text's
+  // size and is not older than the text.
   const int64_t indexedSize = record_locate::IndexedTextSize(out);
+  const bool indexCurrent = text.IsOpen() && indexedSize == text.size && index.modified >= text.modified;
 
   int colon = key.FindChar(':', 0);
   const int fallback = colon >= 0 ? colon + 4 : key.GetLength();
@@ -81,15 +84,14 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
 
   // The index is trusted where the text agrees with it: the record it gives
   // begins with the key's key line and ends at the next record, and a key it
-  // lacks is absent only from an index built from the text as it stands. A
-  // text changed after its index was built (or a damaged index) is searched
-  // for the key instead.
+  // lacks is absent only from a current index. A text changed after its
+  // index was built (or a damaged index) is searched for the key instead.
   TextString lineKey(16);
   record_locate::KeyLineKey(ownKey, lineKey);
   out.Empty();
   if (text.IsOpen() &&
-      !record_locate::ReadFittingRecord(text, entry, lineKey, notes, indexedSize, out) &&
-      (entry.offset >= 0 || indexedSize != text.size))
+      !record_locate::ReadFittingRecord(text, entry, lineKey, notes, indexedSize, indexCurrent, out) &&
+      (entry.offset >= 0 || !indexCurrent))
     record_locate::ScanForRecord(text, lineKey, notes, entry, out);
   text.Close();
   if (entry.offset < 0) {

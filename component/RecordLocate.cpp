@@ -233,7 +233,7 @@ int64_t IndexedTextSize(const TextString& table) {
 }
 
 bool ReadFittingRecord(TextFile& text, IndexEntry& entry, const TextString& lineKey, bool notes,
-                       int64_t indexedSize, TextString& out) {
+                       int64_t indexedSize, bool indexCurrent, TextString& out) {
   if (entry.offset < 0 || entry.offset > text.size) return false;
   if (IsRunningNumber(lineKey)) {
     text.ReadRange(out, entry.offset, entry.recordLength);
@@ -264,10 +264,10 @@ bool ReadFittingRecord(TextFile& text, IndexEntry& entry, const TextString& line
       if (KeyLineAt(text, static_cast<int>(indexEnd), entry.nextKey, next)) {
         ownEnd = next.start;
         end = notes ? next.start : next.RecordStart();
-      } else if (indexedSize == text.size && StartsLine(text, static_cast<int>(indexEnd)) &&
+      } else if (indexCurrent && StartsLine(text, static_cast<int>(indexEnd)) &&
                  !HasLineBeginningWith(text, entry.nextKey)) {
-        // A next key that no line of the text shows, in an index built for
-        // a text of this size: the index is taken at its word.
+        // A next key that no line of the text shows, in a current index:
+        // the index is taken at its word.
         ownEnd = end = static_cast<int>(indexEnd);
       } else {
         return false;

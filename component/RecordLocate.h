@@ -31,13 +31,14 @@ int64_t IndexedTextSize(const TextString& table);
 // when the text agrees: the entry's offset is at or right behind the key's
 // key line, the next entry's key line stands where the record ends (or,
 // without a next entry, the text has not grown since the index was built,
-// indexedSize), and no record begins in between. The record is read as a
-// fresh index gives it (a notes record from where its index says), and
-// entry's offset and length are set to it. False otherwise; out is then
-// undefined. notes: the text is a notes file, whose index the component
-// builds at the key lines.
+// indexedSize; or no line shows the next key and the index is current:
+// built from the text as it stands), and no record begins in between. The
+// record is read as a fresh index gives it (a notes record from where its
+// index says), and entry's offset and length are set to it. False
+// otherwise; out is then undefined. notes: the text is a notes file, whose
+// index the component builds at the key lines.
 bool ReadFittingRecord(TextFile& text, IndexEntry& entry, const TextString& lineKey, bool notes,
-                       int64_t indexedSize, TextString& out);
+                       int64_t indexedSize, bool indexCurrent, TextString& out);
 
 // The record of lineKey found by reading the whole text: from its first key
 // line (or from the line after it, when the key line holds nothing but the

@@ -7,8 +7,13 @@
 // the seed of a chapter text as it was changed after its index was built.
 // Invariants: a chapter index written by the writer finds every chapter at
 // its offset with its length; an index built from the text finds every key
-// line it holds; a chapter read through an index older than its text, cut
-// short, empty or of any bytes at all reads as through a fresh index.
+// line it holds; a chapter (of a notes file: a verse's note) read through
+// an index older than its text, cut short, empty or of any bytes at all
+// (older than the text) reads as through a fresh index.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,14 +119,21 @@ std::string ChapterText(const std::string& seed, std::vector<std::string>& keys)
 void CheckKeptIndex(const std::string& root, const std::string& before, const std::string& after,
                     const std::string& table, const std::string& keyLines, int flags, int cut) {
   const bool notes = flags & 1;
-  std::vector<std::string> keys;
-  const std::string oldText = ChapterText(before, keys);
+  std::vector<std::string> oldKeys, keys;
+  const std::string oldText = ChapterText(before, oldKeys);
   const std::string newText = ChapterText(after.empty() ? before : after, keys);
+  for (const std::string& key : oldKeys)
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   // Chapter keys, with a verse for the notes' sub-records.
   for (const std::string& key : Lines(keyLines))
     if (key.size() >= 5 && key.size() <= 9 && IsChapterCode(key.c_str(), 5, 0) &&
         key.find_first_not_of("0123456789:", 0) == std::string::npos)
       keys.push_back(key);
+  // Of a notes file the verses' notes are compared: a notes index may point
+  // at the key lines or behind them, so its whole chapters begin either way.
+  if (notes)
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [](const std::string& k) { return k.find(':') == std::string::npos; }),
+               keys.end());
   const std::string stem = root + "/cfg/k";
   const std::string textPath = stem + (notes ? ".nte" : ".txt");
   Forzvq engine(root.c_str());
@@ -135,13 +147,11 @@ void CheckKeptIndex(const std::string& root, const std::string& before, const st
     case 3: kept = table; break;
     default: break;
   }
-  // A table that claims to be built for the text as it stands is taken at
-  // its word where the text cannot tell otherwise: any other table.
-  if (((flags >> 3) & 3) == 3 && kept.size() >= 5 && kept[kept.size() - 5] == '=' &&
-      ReadLittleEndian32(kept.data() + kept.size() - 4) == newText.size())
-    return;
-  fuzz::WriteFile(textPath, newText);
+  // The index stays, the text changes after it (the index dates from 2001).
   fuzz::WriteFile(stem + ".inx", kept);
+  fuzz::WriteFile(textPath, newText);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ::utimensat(AT_FDCWD, (stem + ".inx").c_str(), times, 0);
   std::vector<std::string> stale;
   for (const std::string& key : keys) {
     TextString out;
@@ -152,8 +162,9 @@ void CheckKeptIndex(const std::string& root, const std::string& before, const st
   for (size_t i = 0; i < keys.size(); ++i) {
     TextString out;
     engine.LoadTextByKey(TextString("k"), Bytes(keys[i]), notes ? 2 : 0, out);
-    fuzz::Check(stale[i] == std::string(out.GetBuffer(), out.GetLength()),
-                "a record read through a kept index is the one a fresh index gives", keys[i]);
+    const std::string fresh(out.GetBuffer(), out.GetLength());
+    fuzz::Check(stale[i] == fresh, "a record read through a kept index is the one a fresh index gives",
+                keys[i] + "\nkept: " + stale[i] + "\nfresh: " + fresh);
   }
 }
 
