@@ -152,6 +152,23 @@ void HideReferences(TextString& text, int from) {
   }
 }
 
+// Every "<s>" followed by an ideographic space loses the space, left to
+// right, as Replace("<s>　", "<s>") does, without its table of positions.
+void DropSpaceAfterVerseNumbers(TextString& text) {
+  for (int at = text.Find("<s>　"); at >= 0; at = text.Find("<s>　", at + 3)) text.Delete(at + 3, 2);
+}
+
+// Whether the only markup of text is "<br>".
+bool OnlyLineBreaks(const TextString& text) {
+  const char* p = text.GetBuffer();
+  const char* end = p + text.GetLength();
+  while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
+    if (end - p < 4 || std::memcmp(p, "<br>", 4) != 0) return false;
+    p += 4;
+  }
+  return true;
+}
+
 // How often needle occurs in [from, end) at a character start.
 long CountAtCharacters(const char* from, const char* end, const char* needle, size_t m) {
   long n = 0;
@@ -291,6 +308,11 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
   lastSearchTick = static_cast<int>(started);
   searchedOnce = true;
   TextString result(256, nullptr, kResultGrowStep);
+  // The summary line, written in front of the list.
+  TextString summary(512);
+  bool summarised = false;
+  // Whether a verse text listed holds a "<" of its own.
+  bool textsHoldMarkup = false;
 
   // Text taken from the page is read as simplified characters.
   const int savedUseGbk = USEGBK;
@@ -346,7 +368,10 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     // A word list with an empty word finds nothing: the corpus need not be
     // read.
     if (list.CanMatch()) {
-      TextString link(64), name(32);
+      TextString link(64), name(32), entry(4096, nullptr, 4096);
+      // Room for the longest lists, so that they are written once.
+      result.SetLength(2 * kResultGrowStep);
+      result.Empty();
       int chapter = 0;
       const char* line;
       int length;
@@ -383,16 +408,24 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             name.Replace("。", "");
             named = true;
           }
-          result.Append(link);
-          result.Append(name);
-          result.AppendNumber(chapter, true);
-          result.Append(":");
-          result.AppendNumber(LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3), true);
-          result.Append("</a> ");
+          // The verse's entry is finished on its own: it begins and ends
+          // with markup, so that what is done to it here is what the same
+          // steps would do to the whole list.
+          entry.Assign(link);
+          entry.Append(name);
+          entry.AppendNumber(chapter, true);
+          entry.Append(":");
+          entry.AppendNumber(LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3), true);
+          entry.Append("</a> ");
           if (extendText) {
-            AppendMarked(result, segment, segmentLength, list);
-            result.Append("<br>\r\n");
+            if (std::memchr(segment, '<', static_cast<size_t>(segmentLength))) textsHoldMarkup = true;
+            AppendMarked(entry, segment, segmentLength, list);
+            entry.Append("<br>\r\n");
           }
+          HideReferences(entry, 0);
+          TagNumberedMarks(entry, '#', "</s>");
+          DropSpaceAfterVerseNumbers(entry);
+          result.Append(entry);
         }
         if (hits > limit || hits >= kSearchHitLimit) {
           // Stopped at a limit: the list is short when chapters of the
@@ -405,12 +438,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
         }
       }
     }
-    HideReferences(result, 0);
     corpus.Close();
 
-    TagNumberedMarks(result, '#', "</s>");
-
-    TextString summary(512);
     summary.Assign(Message(40));
     summary.AppendNumber(hits, true);
     summary.Append(Message(41));
@@ -434,27 +463,34 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     }
     if (stopped) summary.Append(kStoppedNote);
     summary.Append("<br>");
-    result.Insert(0, summary);
+    summarised = true;
   }
 
+  // The time goes in place of the first "msec" of the page: the summary's,
+  // else the list's.
   const uint32_t ended = GetTickCount();
-  {
-    int at = result.Find("msec");
-    if (at >= 0) {
-      TextString elapsed(16);
-      elapsed.AppendNumber(static_cast<int>(ended - started));
-      result.Delete(at, 4);
-      result.Insert(at, elapsed);
-    }
+  for (TextString* part : {summarised ? &summary : nullptr, &result}) {
+    int at = part ? part->Find("msec") : -1;
+    if (at < 0) continue;
+    TextString elapsed(16);
+    elapsed.AppendNumber(static_cast<int>(ended - started));
+    part->Delete(at, 4);
+    part->Insert(at, elapsed);
+    break;
   }
   lastSearchTick = static_cast<int>(ended);
-  result.Replace("<s>　", "<s>");
+  // The list's entries have lost theirs already.
+  if (summarised) DropSpaceAfterVerseNumbers(summary);
+  else result.Replace("<s>　", "<s>");
   USEGBK = savedUseGbk;
 
   // Without a window to write into the result goes nowhere.
   if (!target) return;
   pageWindow = target;
-  WriteBody(result);
+  // A list of verses with their texts is lines of the search's own markup:
+  // a long one may be written in parts.
+  const bool lines = summarised && extendText && !textsHoldMarkup && OnlyLineBreaks(summary);
+  WriteBody(result, summarised ? &summary : nullptr, lines);
 
   // The page script without its tinting of the verse under the mouse: from
   // its first "et=" up to the second "fso." after that.

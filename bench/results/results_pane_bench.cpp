@@ -82,7 +82,10 @@ class Pane {
   // search: the first frame with the list is then drawn), or -1. A
   // search within a second of the last one is ignored, so the last one's
   // second is waited out first.
-  double Search(WebKitWebView* view, const std::string& words, int* listed) {
+  // `listed` receives the verses listed once the whole list is in (a long
+  // list may come in parts after its first screen) and `complete` the
+  // milliseconds until then.
+  double Search(WebKitWebView* view, const std::string& words, int* listed, double* complete = nullptr) {
     while (Clock::now() - lastSearch_ < std::chrono::milliseconds(1100)) g_main_context_iteration(nullptr, FALSE);
     std::string body = GbkToUtf8(
         "var fs=new ActiveXObject(\"zendorix.zvq\");fs.SearchWord(\"0\",\"" + words +
@@ -92,9 +95,22 @@ class Pane {
     Clock::time_point start = Clock::now();
     std::string result = Call(view, body);
     double elapsed = Ms(Clock::now() - start);
+    // The list is whole once its count has stood still for 300 ms.
+    std::string whole = Call(view,
+                             "return new Promise(done => {"
+                             "  let last = -1, still = 0;"
+                             "  const look = () => {"
+                             "    const n = document.links.length;"
+                             "    still = n == last ? still + 1 : 0;"
+                             "    last = n;"
+                             "    if (still == 6) done(n); else setTimeout(look, 50);"
+                             "  };"
+                             "  look();"
+                             "});");
+    if (complete) *complete = Ms(Clock::now() - start) - 300;
     lastSearch_ = Clock::now();
-    if (listed) *listed = std::atoi(result.c_str());
-    return result.empty() ? -1 : elapsed;
+    if (listed) *listed = std::atoi(whole.c_str());
+    return result.empty() || whole.empty() ? -1 : elapsed;
   }
 
   // Scrolls the page from top to bottom in 40 jumps, one an animation
@@ -200,16 +216,16 @@ void FirstPaint(benchmark::State& state) {
   int listed = 0;
   pane.Search(view, kSmall, nullptr);
   pane.Search(view, kLarge, nullptr);
-  std::vector<double> small, large, scroll;
+  std::vector<double> small, large, scroll, complete;
   int turn = 0;
   for (auto _ : state) {
     double s, l;
     int smallListed = 0, largeListed = 0;
     if (turn++ % 2 == 0) {
       s = pane.Search(view, kSmall, &smallListed);
-      l = pane.Search(view, kLarge, &largeListed);
+      l = pane.Search(view, kLarge, &largeListed, &complete.emplace_back());
     } else {
-      l = pane.Search(view, kLarge, &largeListed);
+      l = pane.Search(view, kLarge, &largeListed, &complete.emplace_back());
       scroll.push_back(pane.ScrollThrough(view));
       s = pane.Search(view, kSmall, &smallListed);
     }
@@ -225,6 +241,7 @@ void FirstPaint(benchmark::State& state) {
   state.counters["large_ms"] = Median(large);
   state.counters["ratio"] = Median(large) / Median(small);
   state.counters["scroll_worst_ms"] = Median(scroll);
+  state.counters["large_complete_ms"] = Median(complete);
   state.counters["listed"] = listed;
 }
 BENCHMARK(FirstPaint)->Name("results/first_paint")->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);

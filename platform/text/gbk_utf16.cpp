@@ -5,15 +5,16 @@
 #include "platform/text/gbk.h"
 #include "platform/text/gbk_table.h"
 
-#include <memory>
 
-std::u16string GbkToUtf16(const char* gbk, size_t length) {
-  if (!gbk || length == 0) return std::u16string();
-  // Never more units than bytes; the buffer is not cleared first.
-  std::unique_ptr<char16_t[]> buffer(new char16_t[length]);
+void AppendGbkToUtf16(std::u16string& out, const char* gbk, size_t length) {
+  if (!gbk || length == 0) return;
+  // Never more units than bytes: the room is made first, and what the
+  // characters did not take is cut off again.
+  const size_t at = out.size();
+  out.resize(at + length);
   const unsigned char* in = reinterpret_cast<const unsigned char*>(gbk);
   const unsigned char* end = in + length;
-  char16_t* to = buffer.get();
+  char16_t* to = &out[at];
   while (in < end) {
     unsigned b = *in;
     if (b < 0x80) {
@@ -34,5 +35,11 @@ std::u16string GbkToUtf16(const char* gbk, size_t length) {
       ++in;
     }
   }
-  return std::u16string(buffer.get(), static_cast<size_t>(to - buffer.get()));
+  out.resize(static_cast<size_t>(to - out.data()));
+}
+
+std::u16string GbkToUtf16(const char* gbk, size_t length) {
+  std::u16string out;
+  AppendGbkToUtf16(out, gbk, length);
+  return out;
 }
