@@ -90,12 +90,7 @@ Val Str(JSCContext* context, const std::u16string& text) {
 }
 
 // Helpers that are easier to say in script, made once per document.
-const char kHelpers[] = R"JS((function () {
-  // Counts the body's writes: a write in parts goes on only while no other
-  // write has come since.
-  var bodyWrites = 0;
-  return {
-  bodyWritten: function () { ++bodyWrites; },
+const char kHelpers[] = R"JS(({
   button: function (e) {
     if (!(e instanceof MouseEvent)) return 0;
     return e.button == 0 ? 1 : e.button == 1 ? 4 : e.button == 2 ? 2 : 0;
@@ -154,7 +149,7 @@ const char kHelpers[] = R"JS((function () {
   // The body written in parts: html from each start to the next, each in a
   // block of its own that the engine lays out only near the view (sized by
   // a guess from its lines until then), the first at once and the others
-  // one a task after the first has been painted. A later write of the
+  // one a task after the first has been painted. A later change of the
   // body ends the writing. No script object is made for a part's block,
   // so that a page written over frees its parts at once.
   writeParts: function (body, html, starts) {
@@ -168,12 +163,18 @@ const char kHelpers[] = R"JS((function () {
       return '<div style="content-visibility:auto;contain-intrinsic-size:auto ' + Math.ceil(lines * line) +
              'px">' + text + "</div>";
     }
-    var write = ++bodyWrites, i = 1;
+    // Any change of the body's children but the writing's own ends it.
+    var changed = false, i = 1;
+    var watch = new MutationObserver(function () { changed = true; watch.disconnect(); });
     body.innerHTML = part(0);
+    watch.observe(body, {childList: true});
     function next() {
-      if (write != bodyWrites || body.childNodes.length != i || !body.isConnected) return;
+      watch.disconnect();
+      if (changed) return;
       body.insertAdjacentHTML("beforeend", part(i++));
-      if (i < starts.length) setTimeout(next, 0);
+      if (i == starts.length) return;
+      watch.observe(body, {childList: true});
+      setTimeout(next, 0);
     }
     if (starts.length > 1) requestAnimationFrame(function () { setTimeout(next, 0); });
   },
@@ -187,8 +188,7 @@ const char kHelpers[] = R"JS((function () {
     for (var i = 0; i < s.rangeCount; i++) box.appendChild(s.getRangeAt(i).cloneContents());
     return box.innerHTML.replace(/<\/?[a-zA-Z][a-zA-Z0-9]*/g, function (t) { return t.toUpperCase(); });
   }
-  };
-})())JS";
+}))JS";
 
 // Calls helper `name` with the given arguments (script values).
 Val Helper(const JsFramePtr& frame, const char* name, std::initializer_list<JSCValue*> args) {
@@ -375,7 +375,6 @@ bool JsDocument::SetBodyHtml(const std::u16string& html) {
   ALIVE_OR(false);
   Val body = doc["body"];
   if (!body.object()) return false;
-  Helper(frame_, "bodyWritten", {});
   body.Set("innerHTML", Str(frame_->context, html).get());
   return !quiet.threw;
 }
