@@ -182,10 +182,9 @@ TextString& TextString::Append(const char* source, int count) {
   return *this;
 }
 
-// Writes n in decimal ("-" first for negatives) into digits, which has room
-// for 12 bytes; returns the length. A search writes thousands of numbers,
-// which the C library's formatting makes slow.
-static int FormatDecimal(int n, char* digits) {
+// A search writes thousands of numbers, which the C library's formatting
+// makes slow.
+int TextString::FormatDecimal(int n, char* digits) {
   char reversed[12];
   int count = 0;
   unsigned magnitude = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);

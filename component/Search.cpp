@@ -158,6 +158,13 @@ void DropSpaceAfterVerseNumbers(TextString& text) {
   for (int at = text.Find("<s>　"); at >= 0; at = text.Find("<s>　", at + 3)) text.Delete(at + 3, 2);
 }
 
+// Whether the bytes hold no "#", "<" or 0x04 (the hidden form of "&#").
+bool PlainBytes(const char* bytes, int length) {
+  for (int i = 0; i < length; ++i)
+    if (bytes[i] == '#' || bytes[i] == '<' || bytes[i] == '\x04') return false;
+  return true;
+}
+
 // Whether the only markup of text is "<br>".
 bool OnlyLineBreaks(const TextString& text) {
   const char* p = text.GetBuffer();
@@ -247,18 +254,65 @@ WordList SplitWords(const TextString& text, const char* separator) {
   return list;
 }
 
+// Appends to a text through its buffer, without a call per piece; the
+// text's length is set when the writing is finished.
+class Appender {
+ public:
+  explicit Appender(TextString& text) : text_(text), length_(text.GetLength()) {}
+  void Append(const char* bytes, int n) {
+    if (length_ + n >= text_.GetCapacity()) {
+      text_.SetLength(length_);
+      text_.SetLength(length_ + n);
+    }
+    std::memcpy(text_.GetBuffer() + length_, bytes, static_cast<size_t>(n));
+    length_ += n;
+  }
+  void Append(const TextString& text) { Append(text.GetBuffer(), text.GetLength()); }
+  void AppendNumber(int n) {
+    char digits[12];
+    Append(digits, TextString::FormatDecimal(n, digits));
+  }
+  void Finish() { text_.SetLength(length_); }
+
+ private:
+  TextString& text_;
+  int length_;
+};
+
+// Appends the verse mark at the start of a segment as the page shows it:
+// "#" and a number become the number in s tags, as TagNumberedMarks makes
+// them (the mark's length follows from the number's value); returns the
+// bytes of the segment written.
+int AppendTaggedMark(Appender& out, const char* segment, int length) {
+  if (length < 2 || segment[0] != '#' || segment[1] < '0' || segment[1] > '9') return 0;
+  char digits[41];
+  int run = 0;
+  while (1 + run < length && run < 40 && segment[1 + run] >= '0' && segment[1 + run] <= '9') {
+    digits[run] = segment[1 + run];
+    ++run;
+  }
+  digits[run] = 0;
+  const int n = std::atoi(digits);
+  const int markLength = n < 10 ? 2 : n < 100 ? 3 : 4;
+  out.Append("<s>", 3);
+  out.Append(segment + 1, markLength - 1);
+  out.Append("</s>", 4);
+  return markLength;
+}
+
 // Appends the segment with every occurrence of a word wrapped in red, in
 // one pass: at each character the first word (in word order) that starts
 // there is wrapped, so a word is never looked for inside the wrapping. The
 // characters are counted again from behind each wrapped word. The verse
 // mark and its number stay as they are, so that they still make the verse
-// number.
-void AppendMarked(TextString& out, const char* segment, int length, const WordList& list) {
+// number; `mark` is the bytes of the segment already written for them.
+template <class Out>
+void AppendMarked(Out& out, const char* segment, int length, const WordList& list, int mark = 0) {
   const char* end = segment + length;
   const char* plain = segment;
   if (plain < end && *plain == '#') ++plain;
   while (plain < end && *plain >= '0' && *plain <= '9') ++plain;
-  out.Append(segment, static_cast<int>(plain - segment));
+  out.Append(segment + mark, static_cast<int>(plain - segment) - mark);
   for (;;) {
     const char* first = nullptr;
     const std::string* hit = nullptr;
@@ -274,9 +328,9 @@ void AppendMarked(TextString& out, const char* segment, int length, const WordLi
     }
     if (!hit) break;
     out.Append(plain, static_cast<int>(first - plain));
-    out.Append("<font color=red>");
+    out.Append("<font color=red>", 16);
     out.Append(hit->data(), static_cast<int>(hit->size()));
-    out.Append("</font>");
+    out.Append("</font>", 7);
     plain = first + hit->size();
   }
   if (plain < end) out.Append(plain, static_cast<int>(end - plain));
@@ -372,7 +426,11 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
       // Room for the longest lists, so that they are written once.
       result.SetLength(2 * kResultGrowStep);
       result.Empty();
+      Appender out(result);
       int chapter = 0;
+      // The link and the book's name hold no verse mark, hidden reference
+      // or markup of their own.
+      bool plainKey = true, plainName = true;
       const char* line;
       int length;
       BlockLineReader lines(corpus);
@@ -385,6 +443,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
           link.Assign("<a href=");
           link.Append(line, keyLength);
           link.Append(">");
+          plainKey = PlainBytes(line, keyLength);
           chapter = LeadingNumber(line, keyLength) % 1000;
         }
         // A line that lacks the bytes of a word has no hit.
@@ -406,26 +465,45 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             name.Empty();
             if (book >= 1 && book <= 66) name.Mid(settings.bookNames, 5 * (book - 1), 4);
             name.Replace("。", "");
+            plainName = PlainBytes(name.GetBuffer(), name.GetLength());
             named = true;
           }
-          // The verse's entry is finished on its own: it begins and ends
-          // with markup, so that what is done to it here is what the same
-          // steps would do to the whole list.
+          const int verse = LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3);
+          const bool plainText = !std::memchr(segment, '<', static_cast<size_t>(segmentLength)) &&
+                                 !std::memchr(segment, '\x04', static_cast<size_t>(segmentLength));
+          if (extendText && !plainText) textsHoldMarkup = true;
+          if (plainKey && plainName && (!extendText || plainText)) {
+            // Its verse mark is the only mark to tag, and nothing in it
+            // is hidden, dropped or restored on the way to the page.
+            out.Append(link);
+            out.Append(name);
+            out.AppendNumber(chapter);
+            out.Append(":", 1);
+            out.AppendNumber(verse);
+            out.Append("</a> ", 5);
+            if (extendText) {
+              AppendMarked(out, segment, segmentLength, list, AppendTaggedMark(out, segment, segmentLength));
+              out.Append("<br>\r\n", 6);
+            }
+            continue;
+          }
+          // Otherwise the verse's entry is finished on its own: it begins
+          // and ends with markup, so that what is done to it here is what
+          // the same steps would do to the whole list.
           entry.Assign(link);
           entry.Append(name);
           entry.AppendNumber(chapter, true);
           entry.Append(":");
-          entry.AppendNumber(LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3), true);
+          entry.AppendNumber(verse, true);
           entry.Append("</a> ");
           if (extendText) {
-            if (std::memchr(segment, '<', static_cast<size_t>(segmentLength))) textsHoldMarkup = true;
             AppendMarked(entry, segment, segmentLength, list);
             entry.Append("<br>\r\n");
           }
           HideReferences(entry, 0);
           TagNumberedMarks(entry, '#', "</s>");
           DropSpaceAfterVerseNumbers(entry);
-          result.Append(entry);
+          out.Append(entry);
         }
         if (hits > limit || hits >= kSearchHitLimit) {
           // Stopped at a limit: the list is short when chapters of the
@@ -437,6 +515,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
           break;
         }
       }
+      out.Finish();
     }
     corpus.Close();
 

@@ -233,4 +233,50 @@ TEST_F(Search, WithoutAWindowNothingIsWritten) {
   EXPECT_EQ(0u, caller.document.bodyWrites);
 }
 
+// A long list of verses with their texts is handed to the page in parts
+// that each begin after a line's "<br>\r\n", so that each part closes what
+// it opens; a list without texts (one run of links), a short one, and one
+// whose verse texts hold markup of their own go whole.
+TEST_F(Search, LongListsOfLinesGoInParts) {
+  auto corpus = [](const std::string& verseText) {
+    std::string lines;
+    for (int chapter = 1; chapter <= 50; ++chapter) {
+      lines += "01" + std::string(chapter < 10 ? "00" : "0") + std::to_string(chapter) + "=";
+      for (int verse = 1; verse <= 10; ++verse) lines += "#" + std::to_string(verse) + verseText;
+      lines += "\n";
+    }
+    return lines;
+  };
+  const std::string plain = "恶人起初神创造天地，地是空虚混沌，渊面黑暗，神的灵运行在水面上。神说：要有光，就有了光。";
+  const struct {
+    const char* name;
+    std::string corpus;
+    int extend;
+    bool parts;
+  } cases[] = {
+      {"verses with texts", corpus(plain), 1, true},
+      {"links only", corpus(plain), 0, false},
+      {"a short list", corpus(plain).substr(0, corpus(plain).find('\n') + 1), 1, false},
+      {"texts with markup", corpus(plain + "<i>"), 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(install.cfg() / "sys" / "hgbk.txt", c.corpus);
+    clock.tick += 5000;
+    Run("0", "恶人", "", c.extend);
+    EXPECT_EQ(c.parts, !results.document.bodyParts.empty());
+    const std::u16string& page = results.document.body->innerHtml;
+    const std::vector<size_t>& starts = results.document.bodyParts;
+    for (size_t i = 0; i < starts.size(); ++i) {
+      ASSERT_LT(starts[i], page.size());
+      if (i == 0) {
+        EXPECT_EQ(0u, starts[i]);
+        continue;
+      }
+      EXPECT_LT(starts[i - 1], starts[i]);
+      EXPECT_EQ(u"<br>\r\n<a href=", page.substr(starts[i] - 6, 14)) << i;
+    }
+  }
+}
+
 }  // namespace
