@@ -32,7 +32,7 @@ std::u16string Wide(const char* text) { return GbkToUtf16(text, std::strlen(text
 // Where the parts of a long list of lines begin when it is written in parts
 // of about kPartLength characters, each ending with a line's "<br>\r\n";
 // none (one part) for a short list.
-constexpr size_t kPartLength = 16384;
+constexpr size_t kPartLength = 8192;
 
 std::vector<size_t> LineParts(const std::u16string& page) {
   std::vector<size_t> starts;
