@@ -2,6 +2,7 @@
 // per chapter: the chapter code, "=", then "#" + verse number + verse text
 // for every verse), the result page written into the window asked for.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -285,14 +286,16 @@ class Appender {
 // bytes of the segment written.
 int AppendTaggedMark(Appender& out, const char* segment, int length) {
   if (length < 2 || segment[0] != '#' || segment[1] < '0' || segment[1] > '9') return 0;
-  char digits[41];
-  int run = 0;
-  while (1 + run < length && run < 40 && segment[1 + run] >= '0' && segment[1 + run] <= '9') {
-    digits[run] = segment[1 + run];
-    ++run;
+  // The number as the C library's atoi reads it: strtol's value, which
+  // stops at LONG_MAX, taken as an int.
+  long value = 0;
+  bool over = false;
+  for (int p = 1; p < length && segment[p] >= '0' && segment[p] <= '9'; ++p) {
+    const int digit = segment[p] - '0';
+    if (!over && value > (LONG_MAX - digit) / 10) over = true;
+    if (!over) value = value * 10 + digit;
   }
-  digits[run] = 0;
-  const int n = std::atoi(digits);
+  const int n = static_cast<int>(over ? LONG_MAX : value);
   const int markLength = n < 10 ? 2 : n < 100 ? 3 : 4;
   out.Append("<s>", 3);
   out.Append(segment + 1, markLength - 1);

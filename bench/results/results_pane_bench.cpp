@@ -7,9 +7,11 @@
 // results/first_paint: a short list (耶稣 彼得, 57 verses) and the longest
 // (的, 8,194 verses) take turns; each time runs from the search script's
 // start to the page's second animation frame after the search, when the
-// first frame with the new list has been painted. Counters: small_ms and large_ms (medians) and their
-// ratio; scroll_worst_ms, the longest frame while the long list is
-// scrolled through from top to bottom in 40 jumps.
+// first frame with the new list has been painted. Counters: small_ms and
+// large_ms (medians) and their ratio; large_complete_ms, until the whole
+// long list is in the page (it may come in parts after its first screen);
+// scroll_worst_ms, the longest frame while the long list is scrolled
+// through from top to bottom in 40 jumps.
 //
 // results/memory: the long list searched 10 times in one page; counters:
 // the web process's resident size (MB) before, after the first, second and

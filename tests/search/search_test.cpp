@@ -279,4 +279,25 @@ TEST_F(Search, LongListsOfLinesGoInParts) {
   }
 }
 
+// A verse mark's number is tagged as TagNumberedMarks tags it: its length
+// follows from its value as the C library's atoi reads it, leading zeros
+// and all, and a number too long for a long counts as -1.
+TEST_F(Search, VerseMarksWithOddNumbers) {
+  const struct {
+    const char* mark;
+    const char* shown;
+  } marks[] = {
+      {"#7", "<s>7</s>甲"},
+      {"#0012", "<s>00</s>12甲"},
+      {"#1234", "<s>123</s>4甲"},
+      {"#00000000000000000000000000000000000000123", "<s>000</s>00000000000000000000000000000000000123甲"},
+      {"#99999999999999999999", "<s>9</s>9999999999999999999甲"},
+  };
+  std::string line = "01001=";
+  for (const auto& m : marks) line += std::string(m.mark) + "甲恶人";
+  WriteFile(install.cfg() / "sys" / "hgbk.txt", line + "\n");
+  const std::string body = Run("0", "恶人");
+  for (const auto& m : marks) EXPECT_NE(std::string::npos, body.find(m.shown)) << m.mark << "\n" << body;
+}
+
 }  // namespace
