@@ -60,10 +60,12 @@ int ReadIniInt(const char* section, const char* key) {
   return ProfileReadInt(section, key, 1, g_pszIniPath);
 }
 
-const std::string& ReadIniString(const char* section, const char* key) {
+std::string ReadIniString(const char* section, const char* key) {
   g_pszValue = ProfileReadString(section, key, "", g_pszIniPath);
   return g_pszValue;
 }
+
+std::unique_ptr<ProfileUpdate> BeginIniUpdate() { return BeginProfileUpdate(g_pszIniPath); }
 
 bool WriteIniString(const char* section, const char* key, const std::string& value) {
   if (&value != &g_pszValue) g_pszValue = value;
