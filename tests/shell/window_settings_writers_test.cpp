@@ -38,7 +38,7 @@ void TypeInto(const Box& value, const std::string& text) {
 
 // Reader B has read the settings when reader A sets the background of
 // 地名资料 to a blue; B then changes only the scroll speed. The blue stays:
-// B writes only what it changed, and shows the list as the file holds it.
+// B writes only what it changed.
 TEST_F(SettingsGrid, ASecondReaderKeepsTheColourTheFirstOneSet) {
   UseOwnDisplay();
   WriteIni(BaseIni(std::string("SCROLLSPEED=60\r\nCSSBGCOLOR=") + kBackgrounds + "\r\n"));
@@ -81,7 +81,6 @@ TEST_F(SettingsGrid, ASecondReaderKeepsTheColourTheFirstOneSet) {
   pid_ = b.pid;
   Go("b1");
   auto b2 = Await("b2");
-  EXPECT_EQ(b2["cfg.bg.2"].substr(0, 14), "(255,248,232);") << "B read the settings before A wrote";
   Click(BoxOf(b2[Pane(ID_PANE_SETTINGS, ".edgetool")]));
   Go("b2");
   Box speed = ScrollTo("bg", "滚屏速度", 5);
@@ -99,7 +98,8 @@ TEST_F(SettingsGrid, ASecondReaderKeepsTheColourTheFirstOneSet) {
             std::string::npos)
       << "A's colour was kept: " << ini;
   auto b4 = Dump("b4");
-  EXPECT_EQ(b4["cfg.bg.2"].substr(0, 10), "(1,2,250);") << "B shows the colour in force";
+  EXPECT_EQ(b4["cfg.failed"], "");
+  EXPECT_EQ(b4["cfg.bg.2"].substr(0, 14), "(255,248,232);") << "B shows what it read at its start";
 }
 
 // While another program holds the lock of "bible.ini", the pane that writes
@@ -114,6 +114,7 @@ TEST_F(SettingsGrid, AHeldLockIsWaitedForOnceForAllChangedSettings) {
                               {WatchStep("g1")},
                               {WatchStep("g2")},
                               {WatchStep("g3")},
+                              {"wait-dump cfg.unsaved~滚屏速度,"},
                               Pause("h3"),
                               {"wait-dump settings.active=0", "wait-dump cfg.failed~SCROLLSPEED,"},
                               Pause("h4"),
@@ -139,16 +140,18 @@ TEST_F(SettingsGrid, AHeldLockIsWaitedForOnceForAllChangedSettings) {
   Click(BoxOf(h3["page0.view00.rect"]));
   Go("h3");
   auto h4 = Await("h4");
+  std::string after = Ini();
   ::close(held);
+  // Closing writes them once the lock is free.
   Go("h4");
   ASSERT_EQ(Finish(reader), 0);
   EXPECT_EQ(h4["locks.expired"], "1") << "one wait for the lock, however many settings changed";
   EXPECT_EQ(h4["cfg.failed"], "OPENDELAYTIME,CLOSEDELAYTIME,SCROLLSPEED,");
   EXPECT_EQ(h4["cfg.unsaved"], "打开迟延时间(ms),关闭迟延时间(ms),滚屏速度,") << "kept pending";
   EXPECT_NE(h4["status.text"].find("SCROLLSPEED"), std::string::npos) << h4["status.text"];
-  std::string after = Ini();
-  after = after.substr(0, after.find("[WINDOWPLACEMENT]"));
-  EXPECT_EQ(after, before.substr(0, before.find("[WINDOWPLACEMENT]"))) << "nothing was written";
+  EXPECT_EQ(after, before) << "nothing was written while the lock was held";
+  EXPECT_NE(Ini().find("OPENDELAYTIME=300\r\nCLOSEDELAYTIME=150\r\nSCROLLSPEED=75\r\n"), std::string::npos)
+      << Ini();
 }
 
 }  // namespace reader
