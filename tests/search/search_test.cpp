@@ -219,20 +219,22 @@ TEST_F(Search, WordsSavedPageScriptRunAndPageColoured) {
   EXPECT_NE(std::string::npos, install.Settings().find("EXCLUSIVE=\r\n"));
 }
 
-// How many times a new file took the place of cfg/bible.ini (every write
-// of the settings renames its new copy onto it) while `run` ran.
+// How many times a new copy of cfg/bible.ini was moved into its place while
+// `run` ran (every write of the settings makes a copy named "bible.ini.new-"
+// and six characters and renames it; counted by the copies' own names, as
+// inotify joins equal events that follow each other).
 template <typename Run>
 int SettingsWrites(const fs::path& cfg, Run run) {
   int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   EXPECT_GE(watch, 0);
-  inotify_add_watch(watch, cfg.c_str(), IN_MOVED_TO);
+  inotify_add_watch(watch, cfg.c_str(), IN_MOVED_FROM);
   run();
   int writes = 0;
   alignas(struct inotify_event) char events[8192];
   for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
     for (char* p = events; p < events + n;) {
       auto* event = reinterpret_cast<struct inotify_event*>(p);
-      if (event->len && std::string(event->name) == "bible.ini") ++writes;
+      if (event->len && std::string(event->name).rfind("bible.ini.new-", 0) == 0) ++writes;
       p += sizeof(struct inotify_event) + event->len;
     }
   close(watch);
