@@ -115,15 +115,23 @@ int WakeSignal() { return SIGRTMIN + 4; }
 
 void IgnoreWake(int) {}
 
-void InstallWakeHandler() {
+// Installs the handler once; false when the signal serves something else
+// of the process (its handler is left alone, and waits poll instead).
+bool InstallWakeHandler() {
   static std::once_flag once;
+  static bool installed = false;
   std::call_once(once, [] {
+    struct sigaction old {};
+    if (::sigaction(WakeSignal(), nullptr, &old) != 0) return;
+    const bool ours = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
+    if (!ours) return;
     struct sigaction action {};
     action.sa_handler = IgnoreWake;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: the wait must end
-    ::sigaction(WakeSignal(), &action, nullptr);
+    installed = ::sigaction(WakeSignal(), &action, nullptr) == 0;
   });
+  return installed;
 }
 
 // A timer that sends this thread the wake signal at the deadline and every
@@ -132,7 +140,7 @@ void InstallWakeHandler() {
 class WakeTimer {
  public:
   explicit WakeTimer(Deadline deadline) {
-    InstallWakeHandler();
+    if (!InstallWakeHandler()) return;
     sigset_t wake;
     sigemptyset(&wake);
     sigaddset(&wake, WakeSignal());
