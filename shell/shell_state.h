@@ -64,6 +64,8 @@ struct PlacementRect {
 PlacementRect PlacementFromValues(int left, int top, int right, int bottom);
 PlacementRect ReadWindowPlacement();
 void WriteWindowPlacementValue(const char* key, int value);
+// The four values written at once (the file's lock is waited for once).
+bool WriteWindowPlacement(const PlacementRect& r);
 
 // The user's Documents folder (a native path), or "" when there is none.
 std::string GetDocumentsFolder();

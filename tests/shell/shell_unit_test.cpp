@@ -354,6 +354,13 @@ TEST_F(IniTest, WritesChangeOnlyTheirValue) {
   EXPECT_NE(text.find("HOB=256"), std::string::npos);
   EXPECT_EQ(ReadIniInt("WINDOWPLACEMENT", "RIGHT"), 640);
   EXPECT_EQ(ReadIniInt("WINDOWPLACEMENT", "LEFT"), 5);
+  // The whole rectangle at once, as the reader saves it when it closes.
+  EXPECT_TRUE(WriteWindowPlacement({10, 20, 700, 500}));
+  PlacementRect r = ReadWindowPlacement();
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right, 700);
+  EXPECT_EQ(r.bottom, 500);
 }
 
 // ---------------------------------------------------------------------------
