@@ -36,59 +36,56 @@ void TypeInto(const Box& value, const std::string& text) {
 
 }  // namespace
 
+class SettingsWriters : public SettingsGrid {
+ protected:
+  // The steps of a reader in which the test changes one setting: it pauses
+  // at `name`1, opens the pane, scrolls at `name`-grid, pauses at `name`2
+  // for the click into the page and waits until the pane has written.
+  std::vector<std::string> ChangeSteps(const std::string& name) {
+    return Steps({Pause(name + "1"),
+                  {"wait-dump group.right.flyout=1"},
+                  {WatchStep(name + "-grid")},
+                  Pause(name + "2"),
+                  {"wait-dump settings.active=0", "wait-dump cfg.unsaved=", "wait-still"}});
+  }
+  // The input at those steps: the pane slid out by its button, the item's
+  // value typed, then a click into the page.
+  void ChangeSetting(const std::string& name, const std::string& item, const std::string& text) {
+    auto first = Await(name + "1");
+    Click(BoxOf(first[Pane(ID_PANE_SETTINGS, ".edgetool")]));
+    Go(name + "1");
+    Box value = ScrollTo(name + "-grid", item, 5);
+    ASSERT_GT(value.w, 0) << item << " came into view";
+    TypeInto(value, text);
+    auto second = Await(name + "2");
+    Click(BoxOf(second["page0.view00.rect"]));
+    Go(name + "2");
+  }
+};
+
 // Reader B has read the settings when reader A sets the background of
 // 地名资料 to a blue; B then changes only the scroll speed. The blue stays:
 // B writes only what it changed.
-TEST_F(SettingsGrid, ASecondReaderKeepsTheColourTheFirstOneSet) {
+TEST_F(SettingsWriters, ASecondReaderKeepsTheColourTheFirstOneSet) {
   UseOwnDisplay();
   WriteIni(BaseIni(std::string("SCROLLSPEED=60\r\nCSSBGCOLOR=") + kBackgrounds + "\r\n"));
   // B waits while A runs: its steps may wait that long.
   Started b;
-  b.pid = readerprocess::Start(root_,
-                               Steps({{"wait-loads 1"},
-                                      Pause("b1"),
-                                      Pause("b2"),
-                                      {"wait-dump group.right.flyout=1"},
-                                      {WatchStep("bg")},
-                                      Pause("b3"),
-                                      {"wait-dump settings.active=0", "wait-dump cfg.unsaved=", "wait-still"},
-                                      {DumpStep("b4"), "close"}}),
+  b.pid = readerprocess::Start(root_, Steps({{"wait-loads 1"}, Pause("b0"), ChangeSteps("b"), {DumpStep("b3"), "close"}}),
                                "300");
   pid_ = b.pid;
-  ASSERT_FALSE(Await("b1").empty()) << "reader B started";
+  ASSERT_FALSE(Await("b0").empty()) << "reader B started";
 
   // Reader A, on top of B.
-  pid_t a = Start(Steps({{"wait-loads 1"},
-                         Pause("a1"),
-                         {"wait-dump group.right.flyout=1"},
-                         {WatchStep("ag")},
-                         Pause("a3"),
-                         {"wait-dump settings.active=0", "wait-dump cfg.unsaved=", "wait-still"},
-                         {"close"}}));
-  auto a1 = Await("a1");
-  Click(BoxOf(a1[Pane(ID_PANE_SETTINGS, ".edgetool")]));
-  Go("a1");
-  Box colour = ScrollTo("ag", "bg.2", 5);
-  ASSERT_GT(colour.w, 0) << "地名资料's background came into view in A";
-  TypeInto(colour, "(1,2,250)");
-  auto a3 = Await("a3");
-  Click(BoxOf(a3["page0.view00.rect"]));
-  Go("a3");
+  pid_t a = Start(Steps({{"wait-loads 1"}, ChangeSteps("a"), {"close"}}));
+  ChangeSetting("a", "bg.2", "(1,2,250)");
   ASSERT_EQ(Finish(a), 0);
   ASSERT_NE(Ini().find("CSSBGCOLOR=0#FFFFF0,1#F0F8FF,2#0102FA,3#F0FFF0,"), std::string::npos) << Ini();
 
   // Reader B, which still shows the old colour.
   pid_ = b.pid;
-  Go("b1");
-  auto b2 = Await("b2");
-  Click(BoxOf(b2[Pane(ID_PANE_SETTINGS, ".edgetool")]));
-  Go("b2");
-  Box speed = ScrollTo("bg", "滚屏速度", 5);
-  ASSERT_GT(speed.w, 0) << "滚屏速度 came into view in B";
-  TypeInto(speed, "75");
-  auto b3 = Await("b3");
-  Click(BoxOf(b3["page0.view00.rect"]));
-  Go("b3");
+  Go("b0");
+  ChangeSetting("b", "滚屏速度", "75");
   const int status = Finish(b.pid);
   b.pid = 0;
   ASSERT_EQ(status, 0);
@@ -97,15 +94,15 @@ TEST_F(SettingsGrid, ASecondReaderKeepsTheColourTheFirstOneSet) {
   EXPECT_NE(ini.find("CSSBGCOLOR=0#FFFFF0,1#F0F8FF,2#0102FA,3#F0FFF0,4#FFFFF0,5#FFFFFF,6#FFFFCC,7#E0E0E0\r\n"),
             std::string::npos)
       << "A's colour was kept: " << ini;
-  auto b4 = Dump("b4");
-  EXPECT_EQ(b4["cfg.failed"], "");
-  EXPECT_EQ(b4["cfg.bg.2"].substr(0, 14), "(255,248,232);") << "B shows what it read at its start";
+  auto b3 = Dump("b3");
+  EXPECT_EQ(b3["cfg.failed"], "");
+  EXPECT_EQ(b3["cfg.bg.2"].substr(0, 14), "(255,248,232);") << "B shows what it read at its start";
 }
 
 // While another program holds the lock of "bible.ini", the pane that writes
 // three changed settings waits for it once, reports all three and keeps
 // them changed.
-TEST_F(SettingsGrid, AHeldLockIsWaitedForOnceForAllChangedSettings) {
+TEST_F(SettingsWriters, AHeldLockIsWaitedForOnceForAllChangedSettings) {
   UseOwnDisplay();
   WriteIni(BaseIni("OPENDELAYTIME=100\r\nCLOSEDELAYTIME=100\r\nSCROLLSPEED=60\r\n"));
   pid_t reader = Start(Steps({{"wait-loads 1"},
