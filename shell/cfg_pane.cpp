@@ -598,8 +598,8 @@ void CCfgPane::StageColourList(bool background) {
   // another reader's change of another colour stays.
   wxString (*name)(int) = background ? BgName : FgName;
   uint32_t* colours = background ? m_values.bgColors : m_values.textColors;
-  uint32_t mine[8];
-  bool changed[8];
+  ColourItems mine;
+  std::array<bool, 8> changed;
   std::vector<wxPGProperty*> items;
   for (int i = 0; i < 8; ++i) {
     mine[i] = ItemColour(name(i));
@@ -607,18 +607,8 @@ void CCfgPane::StageColourList(bool background) {
     if (changed[i]) items.push_back(Item(name(i)));
   }
   if (items.empty()) return;
-  std::vector<uint32_t> chosen(mine, mine + 8);
-  std::vector<bool> marks(changed, changed + 8);
   Stage({"config", background ? "CSSBGCOLOR" : "CSSCOLOR", std::string(),
-         [chosen, marks](const std::string& onDisk) {
-           uint32_t values[8];
-           bool flags[8];
-           for (int i = 0; i < 8; ++i) {
-             values[i] = chosen[i];
-             flags[i] = marks[i];
-           }
-           return MergeColourList(onDisk, values, flags);
-         },
+         [mine, changed](const std::string& onDisk) { return MergeColourList(onDisk, mine, changed); },
          items,
          [this, name, colours](const std::string& written) {
            // The grid shows the list as written, the other readers' colours
@@ -635,7 +625,7 @@ void CCfgPane::StageColourList(bool background) {
 
 void CCfgPane::StageWidths() {
   std::vector<std::string> mine;
-  bool changed[6];
+  std::array<bool, 6> changed;
   std::vector<wxPGProperty*> items;
   for (int i = 0; i < 6; ++i) {
     wxPGProperty* p = Item(U(kColumnCaptions[i]));
@@ -644,13 +634,8 @@ void CCfgPane::StageWidths() {
     if (changed[i]) items.push_back(p);
   }
   if (items.empty()) return;
-  std::vector<bool> marks(changed, changed + 6);
   Stage({"config", "TABLETDWIDTH", std::string(),
-         [mine, marks](const std::string& onDisk) {
-           bool flags[6];
-           for (int i = 0; i < 6; ++i) flags[i] = marks[i];
-           return MergeWidthList(onDisk, mine, flags);
-         },
+         [mine, changed](const std::string& onDisk) { return MergeWidthList(onDisk, mine, changed); },
          items,
          [this](const std::string& written) {
            int widths[6];

@@ -176,7 +176,7 @@ CfgValues ReadCfgValues() {
   return v;
 }
 
-std::string MergeColourList(const std::string& onDisk, const uint32_t mine[8], const bool changed[8]) {
+std::string MergeColourList(const std::string& onDisk, const ColourItems& mine, const std::array<bool, 8>& changed) {
   uint32_t merged[8];
   const int held = ParseColourItems(onDisk, merged);
   for (int i = 0; i < 8; ++i)
@@ -185,7 +185,7 @@ std::string MergeColourList(const std::string& onDisk, const uint32_t mine[8], c
 }
 
 std::string MergeWidthList(const std::string& onDisk, const std::vector<std::string>& mine,
-                           const bool changed[6]) {
+                           const std::array<bool, 6>& changed) {
   // The file holds the widths last first.
   std::vector<int> numbers = WidthNumbers(onDisk);
   std::vector<std::string> merged(mine);

@@ -2,6 +2,7 @@
 // "bible.ini": reading them, and merging a list this pane changed into the
 // list the file holds now.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,10 +44,11 @@ int ParseColourItems(const std::string& text, uint32_t colours[8]);
 // The list to write when this pane changed the colours marked in `changed`:
 // those from `mine`, the others as the file holds them (`onDisk`, its text
 // now), or from `mine` where the file holds none.
-std::string MergeColourList(const std::string& onDisk, const uint32_t mine[8], const bool changed[8]);
+using ColourItems = std::array<uint32_t, 8>;
+std::string MergeColourList(const std::string& onDisk, const ColourItems& mine, const std::array<bool, 8>& changed);
 // The same for the six column widths (first to last, as the grid shows them).
 std::string MergeWidthList(const std::string& onDisk, const std::vector<std::string>& mine,
-                           const bool changed[6]);
+                           const std::array<bool, 6>& changed);
 // The parallel texts' list the file holds (`onDisk`) with the texts this
 // pane switched on added at its end and those it switched off taken out;
 // each item "usr\" and a name, "," between them.

@@ -384,23 +384,23 @@ TEST(CfgValues, ColourListsReadAndWrittenInTheirForm) {
 // items it did not change keep what the file holds (another reader's
 // change); items the file lacks come from the pane.
 TEST(CfgValues, ChangedItemsAreMergedIntoTheListOnDisk) {
-  uint32_t mine[8] = {0x0000FF, 0x00FF00, 0xFF0000, 0, 0, 0, 0, 0};
+  const ColourItems mine = {0x0000FF, 0x00FF00, 0xFF0000, 0, 0, 0, 0, 0};
   struct Case {
     const char* onDisk;
-    bool changed[8];
+    std::array<bool, 8> changed;
     const char* written;
   } colours[] = {
       {"0#FFFFF0,1#F0F8FF,2#0000FF,3#F0FFF0,4#FFFFF0,5#FFFFFF,6#FFFFCC,7#E0E0E0",
-       {true, false, false, false, false, false, false, false},
+       {{true, false, false, false, false, false, false, false}},
        "0#FF0000,1#F0F8FF,2#0000FF,3#F0FFF0,4#FFFFF0,5#FFFFFF,6#FFFFCC,7#E0E0E0"},
-      {"0#111111,1#222222", {false, true, false, false, false, false, false, false},
+      {"0#111111,1#222222", {{false, true, false, false, false, false, false, false}},
        "0#111111,1#00FF00,2#0000FF,3#000000,4#000000,5#000000,6#000000,7#000000"},
-      {"", {false, false, false, false, false, false, false, false},
+      {"", {{false, false, false, false, false, false, false, false}},
        "0#FF0000,1#00FF00,2#0000FF,3#000000,4#000000,5#000000,6#000000,7#000000"},
   };
   for (const Case& c : colours) EXPECT_EQ(MergeColourList(c.onDisk, mine, c.changed), c.written) << c.onDisk;
 
-  const bool secondOnly[6] = {false, true, false, false, false, false};
+  const std::array<bool, 6> secondOnly = {false, true, false, false, false, false};
   EXPECT_EQ(MergeWidthList("='60',='50',='40',='30',='20',='10'", {"1", "2", "3", "4", "5", "6"}, secondOnly),
             "='60',='50',='40',='30',='2',='10'");
   EXPECT_EQ(MergeWidthList("='60'", {"1", "2", "3", "4", "5", "6"}, secondOnly),
