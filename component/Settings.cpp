@@ -62,6 +62,13 @@ void DropColorIndexes(TextString& list) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The file as the component holds it: one blank before and one after every
+// "=" removed (one pass each).
+void DropBlanksAroundEquals(TextString& text) {
+  text.Replace(" =", "=");
+  text.Replace("= ", "=");
+}
+
 // The span of key's value in raw: key must start a line (after blanks), be
 // followed by at most one blank and "=". The value runs from behind the "="
 // (and one blank) to the line's end; a quoted value runs to its closing quote
@@ -104,8 +111,7 @@ void Forzvq::LoadIniText(TextString& text, const TextString& path) {
   const ProfileReader file(path.GetBuffer());
   text.Empty();
   text.Append(file.Text().data(), static_cast<int>(file.Text().size()));
-  text.Replace(" =", "=");
-  text.Replace("= ", "=");
+  DropBlanksAroundEquals(text);
 }
 
 int Forzvq::FindIniKey(const TextString& text, const char* key) {
@@ -387,8 +393,7 @@ bool Forzvq::RewriteIniValues(IniRewrite* items, int count) {
   if (!TextFile::ReplaceWhole(iniPath, whole)) return false;
   // What was written is what the file holds now.
   iniText.Assign(whole);
-  iniText.Replace(" =", "=");
-  iniText.Replace("= ", "=");
+  DropBlanksAroundEquals(iniText);
   return true;
 }
 

@@ -206,6 +206,7 @@ struct Snapshot {
   std::shared_ptr<const ProfileReader::Parsed> parsed;
 };
 
+constexpr size_t kSnapshotsKept = 8;
 std::mutex g_snapshotMutex;
 std::vector<Snapshot> g_snapshots;
 
@@ -237,6 +238,8 @@ std::shared_ptr<const ProfileReader::Parsed> ProfileReader::Read(const char* fil
       snapshot.parsed = parsed;
       return parsed;
     }
+  // A program reads a few such files; one that reads many keeps the last.
+  if (g_snapshots.size() >= kSnapshotsKept) g_snapshots.erase(g_snapshots.begin());
   g_snapshots.push_back(Snapshot{path, before, parsed});
   return parsed;
 }
