@@ -93,7 +93,8 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
     // The parallel text's check box clicked.
     UseSetting("plugin:\\kjv", [](const Box& value) { Click(Box{value.x + 6, value.y, 12, value.h}); });
     EditSetting("使用者", c.user);
-    Script({DumpStep("chosen.txt")});
+    // The name typed last is in the grid once its editor has taken it.
+    Script({"wait-dump cfg.unsaved~使用者,", DumpStep("chosen.txt")});
     ClickPage();
     // A refused name is not taken, and the user is told why.
     if (!c.renamed)
