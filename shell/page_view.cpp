@@ -81,6 +81,7 @@ void CPendrikView::Open(const PageRequest& request) {
   if (!request.LoadedPage(&page)) return;
   ++m_nNavigations;
   m_newLoad = true;
+  m_leftItem = this->page() ? this->page()->HistoryItem() : 0;
   LoadFromResource(page);
 }
 
@@ -117,8 +118,15 @@ void CPendrikView::OnDocumentComplete(const std::string& uri) {
   m_newLoad = false;
   std::string script;
   if (revisit) {
-    m_request = visited->second.request;
-    script = visited->second.script;
+    // The record the entry showed last that the view itself opened.
+    const Visited& v = visited->second;
+    size_t k = v.shown.empty() ? 0 : v.at;
+    while (k > 0 && v.shown[k].script.empty()) --k;
+    const bool own = !v.shown.empty() && !v.shown[k].script.empty();
+    m_request = own ? v.shown[k].request : v.request;
+    script = own ? v.shown[k].script : v.script;
+    m_reopened = true;
+    m_reopenedAt = own ? k : 0;
   } else {
     std::string page;
     if (!m_request.Page(false, &page)) return;
@@ -127,7 +135,23 @@ void CPendrikView::OnDocumentComplete(const std::string& uri) {
     if (page.size() == 2 && g_bBookDefault) bookPage = ReadIniString("config", "BOOKPAGE");
     script = BuildOpenScript(page, g_bBookDefault != 0, bookPage, &resetBookPage);
     if (resetBookPage) WriteIniString("config", "BOOKPAGE", std::string(68, '!'));
-    if (item) m_visited[item] = Visited{m_request, script};
+    if (item) {
+      // A load that took the place of the entry it left goes on with that
+      // entry's records; one that left it behind starts an entry of its own.
+      const unsigned left = m_leftItem;
+      m_leftItem = 0;
+      Visited next;
+      auto before = m_visited.find(left);
+      if (left && before != m_visited.end() &&
+          this->page()->HistoryItem(-1) != left) next = before->second;
+      if (next.shown.empty()) {
+        next.request = m_request;
+        next.script = script;
+      }
+      m_visited[item] = next;
+      m_opening = Shown{wxString(), m_request, script};
+      m_hasOpening = true;
+    }
   }
   ExecScript(script);
   g_nHob = static_cast<unsigned short>(ReadIniInt("config", "HOB"));
@@ -141,8 +165,34 @@ void CPendrikView::OnDocumentComplete(const std::string& uri) {
 
 void CPendrikView::OnPageTitle(const wxString& title) {
   m_componentTitle = true;
+  NoteShown(title);
   ShowTitle(title);
   NoteFirstPaint(title);
+}
+
+void CPendrikView::NoteShown(const wxString& title) {
+  auto visited = page() ? m_visited.find(page()->HistoryItem()) : m_visited.end();
+  const int step = m_step;
+  const bool reopened = m_reopened;
+  Shown opening = m_hasOpening ? m_opening : Shown{};
+  m_step = 0;
+  m_reopened = false;
+  m_hasOpening = false;
+  if (visited == m_visited.end()) return;
+  Visited& v = visited->second;
+  if (step && !v.shown.empty()) {
+    if (step < 0 && v.at > 0) --v.at;
+    if (step > 0 && v.at + 1 < v.shown.size()) ++v.at;
+  } else if (reopened && m_reopenedAt < v.shown.size()) {
+    v.at = m_reopenedAt;
+  } else if (v.shown.empty() || v.shown[v.at].title != title) {
+    // A record opened in the entry: the records after the one shown are
+    // no longer the way forward from it.
+    if (!v.shown.empty()) v.shown.resize(v.at + 1);
+    opening.title = title;
+    v.shown.push_back(opening);
+    v.at = v.shown.size() - 1;
+  }
 }
 
 // With PENDRIK_TIMING set, the first page the component names writes one
@@ -164,6 +214,9 @@ void CPendrikView::NoteFirstPaint(const wxString& title) {
 
 void CPendrikView::OnDocumentCommitted() {
   ++m_document;
+  m_step = 0;
+  m_reopened = false;
+  m_hasOpening = false;
   m_frameset = false;
   m_componentTitle = false;
   m_ownTitle = false;
@@ -219,14 +272,30 @@ void CPendrikView::History(int step) {
     GoHistory(step);
     return;
   }
-  // The reader page's own history first; where it has nothing that way (the
-  // step leaves the page as it was), the browser's, so that Back and
-  // Forward also reach the pages shown before and after the reader page.
+  // The component's history while the step stays among the records shown
+  // in this entry of the browser's history; from the entry's first or last
+  // record, the browser's neighbouring entry (the component keeps one
+  // history for the reader page across the pages shown between, so its own
+  // neighbour may belong to another entry).
+  auto visited = m_visited.find(page()->HistoryItem());
+  if (visited != m_visited.end() && !visited->second.shown.empty()) {
+    const Visited& v = visited->second;
+    const bool within = step < 0 ? v.at > 0 : v.at + 1 < v.shown.size();
+    if (!within) {
+      GoHistory(step);
+      return;
+    }
+  }
+  // Where the component's history has nothing that way either (the step
+  // leaves the page as it was), the browser's.
+  m_step = step;
   page()->AskBoolean(kKeepBodyExpression, [](bool) {});
   ExecScript(BuildHistoryScript(step));
   const unsigned document = m_document;
   page()->AskBoolean(kBodyKeptExpression, [this, document, step](bool kept) {
-    if (kept && document == m_document) GoHistory(step);
+    if (!kept || document != m_document) return;
+    m_step = 0;
+    GoHistory(step);
   });
 }
 

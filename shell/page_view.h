@@ -72,13 +72,39 @@ class CPendrikView : public CBrowserView {
   unsigned m_document = 0;
   // What each entry of the browser's history opened when it was first
   // shown (by PageView::HistoryItem), to open again when back or forward
-  // comes to it; and whether the load under way is a new one.
-  struct Visited {
+  // comes to it. On the reader page an entry also keeps the records the
+  // component showed in it, in the order walked (by their titles, with the
+  // script that opened each where the view opened it), and which is shown:
+  // Back and Forward step through the component's history only while they
+  // stay among them, and go to the browser's neighbouring entry from either
+  // end, so that the order the user went is walked exactly.
+  struct Shown {
+    wxString title;
     PageRequest request;
     std::string script;
   };
+  struct Visited {
+    PageRequest request;
+    std::string script;
+    std::vector<Shown> shown;
+    size_t at = 0;
+  };
+  // A title from the component for the entry shown: a record opened in it,
+  // or the one a step of the component's history went to.
+  void NoteShown(const wxString& title);
   std::map<unsigned, Visited> m_visited;
   bool m_newLoad = false;
+  // The entry a new load left (a load of the address shown may take its
+  // place in the browser's history, and then goes on with its records).
+  unsigned m_leftItem = 0;
+  // What the view's open script opens, until the component names it.
+  Shown m_opening;
+  bool m_hasOpening = false;
+  // An entry shown again: its record `m_reopenedAt` is opened once more.
+  bool m_reopened = false;
+  size_t m_reopenedAt = 0;
+  // A step of the component's history under way (-1, 1; 0: none).
+  int m_step = 0;
   int m_nNavigations = 0;
 };
 

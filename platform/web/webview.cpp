@@ -129,9 +129,9 @@ void PageView::GoHistory(int step) {
   if (step > 0 && webkit_web_view_can_go_forward(m_web)) webkit_web_view_go_forward(m_web);
 }
 
-unsigned PageView::HistoryItem() {
+unsigned PageView::HistoryItem(int offset) {
   WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(m_web);
-  WebKitBackForwardListItem* item = list ? webkit_back_forward_list_get_current_item(list) : nullptr;
+  WebKitBackForwardListItem* item = list ? webkit_back_forward_list_get_nth_item(list, offset) : nullptr;
   if (!item) return 0;
   static unsigned named = 0;
   gpointer id = g_object_get_data(G_OBJECT(item), "pendrik-history-item");

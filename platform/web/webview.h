@@ -60,9 +60,10 @@ class PageView {
   void WhenPainted(std::function<void()> painted);
   // One step back (negative) or forward in the browser's own history.
   void GoHistory(int step);
-  // A number naming the entry of the browser's history the view is at, the
-  // same whenever the view comes back to that entry; 0 before any.
-  unsigned HistoryItem();
+  // A number naming the entry of the browser's history the view is at (or
+  // the one `offset` steps from it), the same whenever the view comes back
+  // to that entry; 0 before any, and where there is none that far.
+  unsigned HistoryItem(int offset = 0);
   void GrabFocus();
 
   // Finds the text (again: the next or previous match; an empty text ends

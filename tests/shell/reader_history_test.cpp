@@ -10,6 +10,7 @@ namespace {
 constexpr int kPentateuch = 2;  // 摩西五经, the page 五经总论
 constexpr int kGenesis = 3;
 constexpr int kExodus = 4;
+constexpr int kLeviticus = 5;
 constexpr int kHistories = 8;  // 旧约历史书, a page of its own
 
 class ReaderHistory : public Session {
@@ -71,8 +72,9 @@ TEST_F(ReaderHistory, BackAndForwardAfterTreeChoicesShowTheirPagesInThePage) {
 }
 
 // Static pages and chapters in one history: from the preface, a chapter,
-// then two pages of their own; Back three times walks back to the preface,
-// Forward three times to the last page again.
+// a page of its own, two more chapters (the reader page again after the
+// page between) and another page of its own; Back walks every entry back to
+// the preface in the order shown, Forward every one to the last page again.
 TEST_F(ReaderHistory, BackAndForwardWalkStaticPagesAndChaptersAlike) {
   ASSERT_TRUE(WithComponent());
   WriteDemoIni({"BOOKDEFAULT=0"});
@@ -81,9 +83,12 @@ TEST_F(ReaderHistory, BackAndForwardWalkStaticPagesAndChaptersAlike) {
     int tool;
     const char* shows;  // in the page's title and the caption
   } visits[] = {
-      {kGenesis, 0, "创1"},       {kPentateuch, 0, "五经总论"}, {kHistories, 0, "旧约历史书"},
-      {0, ID_BACK, "五经总论"},   {0, ID_BACK, "创1"},          {0, ID_BACK, "序言"},
-      {0, ID_FORWARD, "创1"},     {0, ID_FORWARD, "五经总论"},  {0, ID_FORWARD, "旧约历史书"},
+      {kGenesis, 0, "创1"},      {kPentateuch, 0, "五经总论"}, {kExodus, 0, "出1"},
+      {kLeviticus, 0, "利1"},    {kHistories, 0, "旧约历史书"},
+      {0, ID_BACK, "利1"},       {0, ID_BACK, "出1"},          {0, ID_BACK, "五经总论"},
+      {0, ID_BACK, "创1"},       {0, ID_BACK, "序言"},
+      {0, ID_FORWARD, "创1"},    {0, ID_FORWARD, "五经总论"},  {0, ID_FORWARD, "出1"},
+      {0, ID_FORWARD, "利1"},    {0, ID_FORWARD, "旧约历史书"},
   };
   std::vector<std::string> steps = {"wait-loads 1", "wait-title 序言"};
   auto add = [&](std::vector<std::string> more) { steps.insert(steps.end(), more.begin(), more.end()); };
