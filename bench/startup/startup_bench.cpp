@@ -10,9 +10,9 @@
 // webhost::WhenViewPainted). The two programs take turns, so that a busy
 // machine slows both alike.
 //
-// Counters (means over the iterations): reader_page_ms, bare_page_ms and
-// their ratio page_ratio; reader_ms, bare_ms (painted) and their ratio.
-// Runs on its own Xvfb display.
+// Counters (medians over the iterations, which a busy machine disturbs less
+// than means): reader_page_ms, bare_page_ms and their ratio page_ratio;
+// reader_ms, bare_ms (painted) and their ratio. Runs on its own Xvfb display.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -175,6 +175,12 @@ std::vector<double> TimeToSignals(const fs::path& dir, const std::vector<std::st
   return times;
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void ReaderAgainstBareWebKitWindow(benchmark::State& state) {
   Display display;
   if (!display.ok()) {
@@ -204,7 +210,7 @@ void ReaderAgainstBareWebKitWindow(benchmark::State& state) {
   // A first start of each warms the file cache.
   TimeToSignals(root, bare, bareEnv, bareSignals);
   TimeToSignals(root, reader, readerEnv, readerSignals);
-  double readerPage = 0, barePage = 0, readerPainted = 0, barePainted = 0;
+  std::vector<double> readerPage, barePage, readerPainted, barePainted;
   int turn = 0;
   for (auto _ : state) {
     std::vector<double> readerMs, bareMs;
@@ -220,19 +226,18 @@ void ReaderAgainstBareWebKitWindow(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(readerMs[1] / 1000.0);
-    readerPage += readerMs[0];
-    barePage += bareMs[0];
-    readerPainted += readerMs[1];
-    barePainted += bareMs[1];
+    readerPage.push_back(readerMs[0]);
+    barePage.push_back(bareMs[0]);
+    readerPainted.push_back(readerMs[1]);
+    barePainted.push_back(bareMs[1]);
   }
-  double n = static_cast<double>(state.iterations());
-  state.counters["reader_page_ms"] = readerPage / n;
-  state.counters["bare_page_ms"] = barePage / n;
-  state.counters["page_ratio"] = readerPage / barePage;
-  state.counters["reader_ms"] = readerPainted / n;
-  state.counters["bare_ms"] = barePainted / n;
-  state.counters["ratio"] = readerPainted / barePainted;
+  state.counters["reader_page_ms"] = Median(readerPage);
+  state.counters["bare_page_ms"] = Median(barePage);
+  state.counters["page_ratio"] = Median(readerPage) / Median(barePage);
+  state.counters["reader_ms"] = Median(readerPainted);
+  state.counters["bare_ms"] = Median(barePainted);
+  state.counters["ratio"] = Median(readerPainted) / Median(barePainted);
 }
-BENCHMARK(ReaderAgainstBareWebKitWindow)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderAgainstBareWebKitWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
