@@ -125,7 +125,7 @@ bool CMainFrame::Create(const wxRect& rect) {
 }
 
 void CMainFrame::CreateStatusBarFields() {
-  wxStatusBar* bar = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, ID_STATUS_BAR);
+  wxStatusBar* bar = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, WxId(ID_STATUS_BAR));
   int widths[] = {-1, 40, 40, 40};
   bar->SetStatusWidths(4, widths);
 }
