@@ -152,6 +152,7 @@ void CMainFrame::FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids) {
       // The split button shows the pane it opens.
       bar->AddTool(id, CaptionOf(m_nBottomPane), CommandIcon(m_nBottomPane), tip(m_nBottomPane));
       bar->SetToolDropDown(id, true);
+      bar->FindTool(id)->SetUserData(m_nBottomPane);
     } else {
       wxString label = CaptionOf(id).empty() ? CommandLabel(id) : CaptionOf(id);
       if (id == ID_SEARCH) label = TipOf(id);
@@ -246,11 +247,13 @@ bool CMainFrame::ArrangeToolbars(int width) {
       used = 0;
     }
     home = m_barRows[b.bar].home;
-    if (b.info->dock_row != row || b.info->dock_pos != used) {
+    BarRow& given = m_barRows[b.bar];
+    if (b.info->dock_row != row || given.position != used) {
       b.info->Row(row).Position(used);
       changed = true;
     }
-    m_barRows[b.bar].assigned = row;
+    given.assigned = row;
+    given.position = used;
     used += barWidth;
   }
   return changed;

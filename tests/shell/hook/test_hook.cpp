@@ -312,7 +312,7 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
     }
     if (group.edge->IsShownOnScreen())
       for (int id : group.panes) {
-        wxRect r = group.edge->GetToolRect(kEdgeToolBase + id);
+        wxRect r = group.edge->GetToolRect(WxId(kEdgeToolBase + id));
         r.SetPosition(group.edge->ClientToScreen(r.GetPosition()));
         out << "pane" << id << ".edgetool=" << RectText(r) << "\n";
       }
