@@ -10,6 +10,11 @@
 // browser would still read it as markup).
 void EscapeHtmlText(TextString& text);
 
+// The other way, for text taken from a page to be shown as plain text (a
+// caption): "&lt;", "&gt;", "&quot;", "&#39;" and "&amp;" become the
+// characters they stand for, in one pass.
+void UnescapeHtmlText(TextString& text);
+
 // The same for a value written into a tag without quotes: further every
 // byte that would end the value or start another attribute (blanks,
 // control bytes, quotes, "=", the backquote) becomes a character reference.
@@ -20,3 +25,7 @@ void EscapeHtmlAttribute(TextString& text);
 // text functions would take for the first of two), become character
 // references, which the notes view shows as the characters again.
 void NoteTextFromPage(BSTR text, TextString& out);
+
+// A note's markup with its formatting only: nothing in it runs when a page
+// shows it (platform/text/formatting_markup.h).
+void KeepFormattingOnly(TextString& text);
