@@ -23,7 +23,9 @@ TEST_F(ReaderTree, NotesExportAndImport) {
   WriteFile(notes / "demo.nte", "LIVE");
   WriteFile(notes / "demo.inx", "INDEX");
   // Both in the folder the dialogs open: their names are typed.
-  WriteFile(Documents() / "in.nte", "NEW");
+  // The file taken in holds a note whose markup would run: it comes in
+  // with its formatting only.
+  WriteFile(Documents() / "in.nte", "01001:=\r\n\x1A" "1\x1B<B onclick=x>NEW</B><img src=x onerror=alert(1)>\r\n");
   fs::path out = Documents() / "out.nte";
   // The commands chosen in the menu, the file dialogs answered by the keys
   // and the message boxes read and answered by clicks on their buttons.
@@ -63,7 +65,7 @@ TEST_F(ReaderTree, NotesExportAndImport) {
   EXPECT_NE(i1.find("导入笔记:您放弃了导入操作！|"), std::string::npos) << i1;
   EXPECT_NE(Dump("i2.txt")["messages"].find("导入笔记:导入成功！|"), std::string::npos);
   EXPECT_EQ(Dump("none.txt")["messages"], Dump("i2.txt")["messages"]) << "no message on cancel";
-  EXPECT_EQ(ReadFile(notes / "demo.nte"), "NEW");
+  EXPECT_EQ(ReadFile(notes / "demo.nte"), "01001:=\r\n\x1A" "1\x1B<b>NEW</b><img src=\"x\">\r\n");
   EXPECT_EQ(ReadFile(notes / "demo.bak"), "LIVE");
   EXPECT_FALSE(fs::exists(notes / "demo.inx")) << "the index is built again by the component";
 }
@@ -75,7 +77,9 @@ TEST_F(ReaderTree, NotesImportWhileTheNotesAreLockedFailsAndKeepsThem) {
   fs::path notes = Documents() / "pendrik";
   WriteFile(notes / "demo.nte", "LIVE");
   WriteFile(notes / "demo.inx", "INDEX");
-  WriteFile(Documents() / "in.nte", "NEW");
+  // The file taken in holds a note whose markup would run: it comes in
+  // with its formatting only.
+  WriteFile(Documents() / "in.nte", "01001:=\r\n\x1A" "1\x1B<B onclick=x>NEW</B><img src=x onerror=alert(1)>\r\n");
   int lock = open((notes / "demo.nte.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_TRUE(lock >= 0 && flock(lock, LOCK_EX) == 0);
   UseOwnDisplay();
@@ -102,7 +106,9 @@ TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {
     SCOPED_TRACE(writer);
     WriteIni(BaseIni(std::string("WRITER=") + writer + "\r\n"));
     WriteFile(Documents() / "x.nte", "OUTSIDE");
-    WriteFile(Documents() / "in.nte", "NEW");
+    // The file taken in holds a note whose markup would run: it comes in
+  // with its formatting only.
+  WriteFile(Documents() / "in.nte", "01001:=\r\n\x1A" "1\x1B<B onclick=x>NEW</B><img src=x onerror=alert(1)>\r\n");
     const std::string refused = "笔记:使用者名称不能作为文件名，请在配置中修改“使用者”。";
     Script({"wait-loads 1"});
     Menu(ID_IMPORT_NOTES);
