@@ -417,8 +417,10 @@ void Forzvq::AppendNavigationHeader(TextString& html, int b, int c, const TextSt
   AppendNavLink(html, previousBook, 25);
   AppendNavLink(html, previousChapter, previousChapter / 1000 == 19 ? 27 : 26);
   html.Append("\xA1\xA1<strong>");
-  const char* name = longBookNames.ItemText(b - 1);
-  if (name) html.Append(name);
+  // The book's name from the settings enters the page as text.
+  TextString name(longBookNames.ItemText(b - 1) ? longBookNames.ItemText(b - 1) : "");
+  EscapeHtmlText(name);
+  html.Append(name);
   html.Append("</strong>");
   AppendNavLink(html, nextChapter, nextChapter / 1000 == 19 ? 28 : 29);
   AppendNavLink(html, nextBook, 30);

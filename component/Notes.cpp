@@ -247,6 +247,7 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
       TextString name(16);
       if (book >= 1 && book <= 66) name.Mid(settings.bookNames, (book - 1) * 5, 4);
       name.Replace("。", "");
+      EscapeHtmlText(name);
       text.Assign("您没有 <font color=red weight=bold>");
       text.Append(name);
       text.AppendNumber(code % 1000, true);
