@@ -207,6 +207,8 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
     text.Empty();
     if (settings.writer.GetLength() == 0) {
       ReadProfile("NOTE", "NONOTE", iniPathChars, text);
+      // Shown as a note is: its formatting only.
+      KeepFormattingOnly(text);
     } else {
       TextString stem(256);
       const bool named = NotesStem(stem);

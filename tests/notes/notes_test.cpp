@@ -117,6 +117,7 @@ TEST_F(Notes, NoUserNoFolderOrAnUnsafeNameCreateNothing) {
   } cases[] = {
       {"no user, no text", "", "", true, DefaultMessage("诗23:1")},
       {"no user", "", "（无）", true, std::string(kMark) + "（无）"},
+      {"no user, a text that would run", "", "<b onclick=x>无</b>", true, std::string(kMark) + "<b>无</b>"},
       {"no folder", "demo", "", false, DefaultMessage("诗23:1")},
       {"a path", "../demo", "", true, DefaultMessage("诗23:1")},
       {"a folder", "a\\demo", "", true, DefaultMessage("诗23:1")},
