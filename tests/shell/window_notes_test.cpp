@@ -77,9 +77,7 @@ TEST_F(ReaderTree, NotesImportWhileTheNotesAreLockedFailsAndKeepsThem) {
   fs::path notes = Documents() / "pendrik";
   WriteFile(notes / "demo.nte", "LIVE");
   WriteFile(notes / "demo.inx", "INDEX");
-  // The file taken in holds a note whose markup would run: it comes in
-  // with its formatting only.
-  WriteFile(Documents() / "in.nte", "01001:=\r\n\x1A" "1\x1B<B onclick=x>NEW</B><img src=x onerror=alert(1)>\r\n");
+  WriteFile(Documents() / "in.nte", "NEW");
   int lock = open((notes / "demo.nte.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_TRUE(lock >= 0 && flock(lock, LOCK_EX) == 0);
   UseOwnDisplay();
@@ -106,9 +104,7 @@ TEST_F(ReaderTree, NotesOfAUserNameThatIsNoPlainNameAreRefused) {
     SCOPED_TRACE(writer);
     WriteIni(BaseIni(std::string("WRITER=") + writer + "\r\n"));
     WriteFile(Documents() / "x.nte", "OUTSIDE");
-    // The file taken in holds a note whose markup would run: it comes in
-  // with its formatting only.
-  WriteFile(Documents() / "in.nte", "01001:=\r\n\x1A" "1\x1B<B onclick=x>NEW</B><img src=x onerror=alert(1)>\r\n");
+    WriteFile(Documents() / "in.nte", "NEW");
     const std::string refused = "笔记:使用者名称不能作为文件名，请在配置中修改“使用者”。";
     Script({"wait-loads 1"});
     Menu(ID_IMPORT_NOTES);
