@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "platform/text/formatting_markup.h"
 #include "platform/text/gbk.h"
-#include "tests/live_markup.h"
+#include "tests/fuzz/live_markup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;

@@ -16,7 +16,7 @@
 #include "component/HtmlText.h"
 #include "fuzz_support.h"
 #include "platform/text/gbk.h"
-#include "tests/live_markup.h"
+#include "tests/fuzz/live_markup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/text/gbk.h"
-#include "tests/live_markup.h"
+#include "tests/fuzz/live_markup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/live_markup.h"
+#include "tests/fuzz/live_markup.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
