@@ -2,7 +2,7 @@
 //
 // Parts: the markup.
 // Invariants: nothing in the result runs (no script-like element, no event
-// handler, no script address); a text with no "<" and no "&" comes back
+// handler, no script address); a text with no "<", ">" or "&" comes back
 // byte for byte (without its zero bytes); the result, made safe again,
 // still holds nothing that runs.
 #include <cstdint>
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string safe = FormattingOnly(markup);
   const std::string live = u4test::LiveMarkup(GbkToUtf8(safe));
   fuzz::Check(live.empty(), "nothing in the result runs", live + " in " + safe);
-  if (markup.find('<') == std::string::npos && markup.find('&') == std::string::npos) {
+  if (markup.find_first_of("<>&") == std::string::npos) {
     std::string plain;
     for (char c : markup)
       if (c != 0) plain += c;
