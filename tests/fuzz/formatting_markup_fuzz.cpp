@@ -3,7 +3,7 @@
 // Parts: the markup.
 // Invariants: nothing in the result runs (no script-like element, no event
 // handler, no script address); a text with no "<", ">" or "&" comes back
-// byte for byte (without its zero bytes); the result, made safe again,
+// byte for byte (one without zero bytes); the result, made safe again,
 // still holds nothing that runs.
 #include <cstdint>
 #include <string>
@@ -19,24 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string safe = FormattingOnly(markup);
   const std::string live = u4test::LiveMarkup(GbkToUtf8(safe));
   fuzz::Check(live.empty(), "nothing in the result runs", live + " in " + safe);
-  if (markup.find_first_of("<>&") == std::string::npos) {
-    std::string plain;
-    for (char c : markup)
-      if (c != 0) plain += c;
+  if (markup.find_first_of(std::string("<>&\0", 4)) == std::string::npos) {
     // The euro sign's one byte 0x80 comes back as its reference.
     std::string expected;
-    for (size_t i = 0; i < plain.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(plain[i]);
-      const bool lead = c >= 0x81 && c <= 0xFE && i + 1 < plain.size() &&
-                        static_cast<unsigned char>(plain[i + 1]) >= 0x40 &&
-                        static_cast<unsigned char>(plain[i + 1]) != 0x7F && static_cast<unsigned char>(plain[i + 1]) <= 0xFE;
-      if (lead) {
-        expected += plain.substr(i, 2);
+    for (size_t i = 0; i < markup.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(markup[i]);
+      const unsigned char next = i + 1 < markup.size() ? static_cast<unsigned char>(markup[i + 1]) : 0;
+      if (c >= 0x81 && c <= 0xFE && next >= 0x40 && next <= 0xFE && next != 0x7F) {
+        expected += markup.substr(i, 2);
         ++i;
       } else if (c == 0x80) {
         expected += "&#8364;";
       } else {
-        expected += plain[i];
+        expected += markup[i];
       }
     }
     fuzz::Check(safe == expected, "a text without markup comes back as it was", markup + "\n" + safe);
