@@ -57,17 +57,28 @@ void UnescapeHtmlText(TextString& text) {
   text.Append(plain.data(), static_cast<int>(plain.size()));
 }
 
-void NoteTextFromPage(BSTR text, TextString& out) {
+void TextFromPage(const char16_t* text, size_t length, TextString& out) {
   std::u16string units;
-  if (text) {
-    const UINT stored = SysStringLen(text);
-    for (UINT i = 0; i < stored && text[i] != 0; ++i) {
-      if (text[i] == u'\u20AC') units += u"&#8364;";
-      else units += text[i];
-    }
+  units.reserve(length);
+  for (size_t i = 0; i < length && text[i] != 0; ++i) {
+    if (text[i] == u'\u20AC') units += u"&#8364;";
+    else units += text[i];
   }
   out.Assign(Utf16ToGbkWithReferences(units.data(), units.size()).c_str());
   if (USEGBK) out.ToSimplified();
+}
+
+void NoteTextFromPage(BSTR text, TextString& out) {
+  TextFromPage(text ? text : u"", text ? SysStringLen(text) : 0, out);
+}
+
+void TextToPage(TextString& text, BSTR& out) {
+  SysFreeString(out);
+  out = nullptr;
+  if (text.GetLength() == 0) return;
+  if (USEGBK) text.ToTraditional();
+  std::u16string wide = GbkWithReferencesToUtf16(text.GetBuffer(), text.GetLength());
+  if (!wide.empty()) out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
 void KeepFormattingOnly(TextString& text) {

@@ -1,6 +1,10 @@
-// Text from data that a page shows as text, not as markup: user texts and
-// their captions.
+// Text between the pages and the component: data that a page shows as text,
+// not as markup (user texts and their captions), and text that a page hands
+// over or is handed back, with every character kept.
 #pragma once
+#include <cstddef>
+#include <string>
+
 #include "common/TextString.h"
 #include "platform/base/bstr.h"
 
@@ -20,11 +24,19 @@ void UnescapeHtmlText(TextString& text);
 // control bytes, quotes, "=", the backquote) becomes a character reference.
 void EscapeHtmlAttribute(TextString& text);
 
-// A note as the page sends it to be saved, in GBK with every character
-// kept: a character GBK lacks, and the euro sign (whose one byte 0x80 the
-// text functions would take for the first of two), become character
-// references, which the notes view shows as the characters again.
+// Text from a page (a note to be saved, the page's body, a selection, a
+// setting) in GBK with every character kept: a character GBK lacks, and
+// the euro sign (whose one byte 0x80 the text functions would take for the
+// first of two), become character references, which a page shows as the
+// characters again.
+void TextFromPage(const char16_t* text, size_t length, TextString& out);
+inline void TextFromPage(const std::u16string& text, TextString& out) { TextFromPage(text.data(), text.size(), out); }
 void NoteTextFromPage(BSTR text, TextString& out);
+
+// The way back where no page reads the text as markup (a value handed to a
+// script, the clipboard): as TextString::ToBstr, and those references
+// become the characters again.
+void TextToPage(TextString& text, BSTR& out);
 
 // A note's markup with its formatting only: nothing in it runs when a page
 // shows it (platform/text/formatting_markup.h).

@@ -106,10 +106,9 @@ HRESULT Forzvq::ReadBody(TextString& out) {
     out.Empty();
     return 0;
   }
-  std::u16string html = document->BodyHtml();
-  std::string gbk = Utf16ToGbk(html);
-  out.Assign(gbk.c_str());
-  if (USEGBK) out.ToSimplified();
+  // Every character comes back: one that GBK lacks as its character
+  // reference, which the page shows as itself when the body is written.
+  TextFromPage(document->BodyHtml(), out);
   return S_OK;
 }
 

@@ -14,6 +14,7 @@
 #include "common/ChineseForms.h"
 #include "common/LineBreaks.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/TextFile.h"
 #include "platform/base/window.h"
 #include "platform/dom/dom.h"
@@ -381,10 +382,12 @@ bool Forzvq::GetCfg(const TextString& argument, TextString& result) {
 }
 
 bool Forzvq::GetCfg(BSTR argument, BSTR* result) {
+  // A character GBK lacks goes into the file as its character reference and
+  // comes back to the page as itself.
   TextString text(256);
-  text.FromBstr(argument);
+  TextFromPage(argument ? argument : u"", argument ? SysStringLen(argument) : 0, text);
   TextString value(256);
   if (!GetCfg(text, value)) return false;
-  if (result) value.ToBstr(*result);
+  if (result) TextToPage(value, *result);
   return true;
 }

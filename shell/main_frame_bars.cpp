@@ -94,18 +94,7 @@ wxAuiToolBar* CMainFrame::AddToolbar(const wxString& caption, int position, long
                                    extraStyle);
   bar->SetToolBitmapSize(wxSize(16, 16));
   bar->SetName(caption);
-  // The chevron at the bar's end lists the buttons cut off by the window's
-  // edge, and the customize dialog.
-  wxAuiToolBarItemArray prepend, append;
-  wxAuiToolBarItem customize;
-  customize.SetKind(wxITEM_NORMAL);
-  customize.SetId(ID_CUSTOMIZE);
-  customize.SetLabel(U("自定义..."));
-  wxAuiToolBarItem separator;
-  separator.SetKind(wxITEM_SEPARATOR);
-  append.Add(separator);
-  append.Add(customize);
-  bar->SetCustomOverflowItems(prepend, append);
+  SetOverflowItems(bar);
   m_toolbars.push_back(bar);
   bar->Bind(wxEVT_SIZE, [this, bar](wxSizeEvent& e) {
     e.Skip();
@@ -164,7 +153,29 @@ void CMainFrame::FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids) {
   CallAfter([this, bar] { FitToolbarControls(bar); });
 }
 
+void CMainFrame::SetOverflowItems(wxAuiToolBar* bar) {
+  // The chevron at the bar's end lists the buttons cut off by the window's
+  // edge (boxes it cannot list), and the customize dialog.
+  wxAuiToolBarItemArray prepend, append;
+  auto item = [](int id, const wxString& label) {
+    wxAuiToolBarItem one;
+    one.SetKind(id ? wxITEM_NORMAL : wxITEM_SEPARATOR);
+    one.SetId(id);
+    one.SetLabel(label);
+    return one;
+  };
+  if (m_searchWords && m_searchWords->GetParent() == bar && bar->FindTool(ID_SEARCH_WORDS) &&
+      !bar->GetToolFits(ID_SEARCH_WORDS)) {
+    prepend.Add(item(ID_SEARCH_WORDS, U("查找词...")));
+    prepend.Add(item(0, wxString()));
+  }
+  append.Add(item(0, wxString()));
+  append.Add(item(ID_CUSTOMIZE, U("自定义...")));
+  bar->SetCustomOverflowItems(prepend, append);
+}
+
 void CMainFrame::FitToolbarControls(wxAuiToolBar* bar) {
+  SetOverflowItems(bar);
   int edge = bar->GetClientSize().x;
   if (bar->GetOverflowVisible()) edge -= bar->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
   for (size_t i = 0; i < bar->GetToolCount(); ++i) {
@@ -198,10 +209,12 @@ wxAuiToolBar* CMainFrame::toolbar(const wxString& caption) const {
   return nullptr;
 }
 
+// Each toolbar by its name, the first one too (its command is the stock
+// toolbar command): the customize dialog names them alike.
 void CMainFrame::AppendToolbarsItems(wxMenu* menu) {
   for (size_t i = 0; i < DefaultToolbars().size(); ++i)
     menu->AppendCheckItem(i == 0 ? ID_VIEW_TOOLBAR : ID_TOOLBAR_SECOND + static_cast<int>(i) - 1,
-                          i == 0 ? U("&T工具栏") : U(DefaultToolbars()[i].caption));
+                          U(DefaultToolbars()[i].caption));
   menu->AppendSeparator();
   menu->Append(ID_CUSTOMIZE, U("自定义&C..."));
 }

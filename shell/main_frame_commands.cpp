@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textdlg.h>
 
 #include <functional>
 #include <set>
@@ -47,6 +48,8 @@ void CMainFrame::BindCommands() {
       {ID_WORKSPACE, [this] { ShowPane(ID_PANE_BIBLE, true); }},
       {ID_CUSTOMIZE, [this] { OnCustomize(); }},
       {ID_SEARCH, [this] { OnSearch(); }},
+      // Once the chevron's menu and the toolbar's click are done with.
+      {ID_SEARCH_WORDS, [this] { CallAfter([this] { OnTypeSearchWords(); }); }},
       {ID_FULL_SCREEN, [this] { OnViewFullScreen(); }},
   };
   std::set<int> own;
@@ -151,6 +154,13 @@ void CMainFrame::OnSearchWordsEnter() {
   m_nSearchWordSel = m_searchWords->GetSelection();
   m_strSearch = m_searchWords->GetValue();
   if (RememberSearchWords(m_searchWords, m_strSearch)) m_nSearchWordSel = 0;
+}
+
+void CMainFrame::OnTypeSearchWords() {
+  wxTextEntryDialog dialog(this, U("查找词"), U("查找"), m_searchWords->GetValue());
+  if (dialog.ShowModal() != wxID_OK) return;
+  m_searchWords->SetValue(dialog.GetValue());
+  OnSearch();
 }
 
 void CMainFrame::OnSearch() {

@@ -9,6 +9,10 @@ const char kCopyScript[] = "s=fso.FixResult(\"COPY()\");";
 const char kNextDayScript[] = "wzd.NextDay();";
 const char kPrevDayScript[] = "wzd.PrevDay();";
 const char kIsFramesetExpression[] = "!!(document.body&&document.body.tagName=='FRAMESET')";
+const char kKeepBodyExpression[] =
+    "(window.pendrikBodyBefore=document.body?document.body.innerHTML:'',true)";
+const char kBodyKeptExpression[] =
+    "typeof(fso)!='undefined'&&(!document.body||document.body.innerHTML==window.pendrikBodyBefore)";
 
 std::string BuildOpenScript(const std::string& page, bool bookDefault,
                             const std::string& bookPage, bool* writeEmptyBookPage) {

@@ -129,6 +129,19 @@ void PageView::GoHistory(int step) {
   if (step > 0 && webkit_web_view_can_go_forward(m_web)) webkit_web_view_go_forward(m_web);
 }
 
+unsigned PageView::HistoryItem() {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(m_web);
+  WebKitBackForwardListItem* item = list ? webkit_back_forward_list_get_current_item(list) : nullptr;
+  if (!item) return 0;
+  static unsigned named = 0;
+  gpointer id = g_object_get_data(G_OBJECT(item), "pendrik-history-item");
+  if (!id) {
+    id = GUINT_TO_POINTER(++named);
+    g_object_set_data(G_OBJECT(item), "pendrik-history-item", id);
+  }
+  return GPOINTER_TO_UINT(id);
+}
+
 void PageView::GrabFocus() { gtk_widget_grab_focus(widget()); }
 
 void PageView::Find(const std::string& text, bool backwards) {

@@ -75,6 +75,7 @@ TEST_F(ReaderPages, CaptionNamesTheFramesetAfterTheNextAndThePreviousDay) {
   auto d = Await("frameset.txt");
   std::string tab = d["page0.title"];
   ASSERT_FALSE(tab.empty()) << d["page0.address"] << " loads " << d["page0.loads"];
+  EXPECT_EQ(MainCaption(), "Pendrik - " + tab);
   for (auto [tool, pause, next] : {std::make_tuple(ID_NEXT_DAY, "frameset.txt", "next.txt"),
                                    std::make_tuple(ID_PREV_DAY, "next.txt", "prev.txt")}) {
     SCOPED_TRACE(tool);
@@ -84,7 +85,8 @@ TEST_F(ReaderPages, CaptionNamesTheFramesetAfterTheNextAndThePreviousDay) {
     Go(pause);
     d = Await(next);
     EXPECT_EQ(d["page0.title"], tab) << "the tab names the frameset";
-    EXPECT_NE(MainCaption().find(tab), std::string::npos) << MainCaption() << " / " << tab;
+    // Read as every other caption, after the program's name.
+    EXPECT_EQ(MainCaption(), "Pendrik - " + tab);
     EXPECT_EQ(MainCaption().find("页1"), std::string::npos) << MainCaption();
   }
   Shot(ShotPath("frameset_caption"), Box{0, 0, 1280, 1024});

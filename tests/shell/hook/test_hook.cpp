@@ -11,6 +11,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/menu.h>
+#include <wx/textdlg.h>
 #include <wx/weakref.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -226,12 +227,15 @@ std::string WidgetRect(GtkWidget* widget) {
 }
 
 // The menu bar's titles and the items of its menus that are open, where
-// they show: "menutitle.TITLE" and "menuitem.ID" (of submenus too).
+// they show: "menutitle.TITLE" and "menuitem.ID" (of submenus too), and
+// what an item says ("menuitem.ID.label", without its mnemonic).
 void DumpMenuItems(std::ostream& out, wxMenu* menu) {
   for (wxMenuItem* item : menu->GetMenuItems()) {
     if (item->IsSeparator()) continue;
     std::string rect = WidgetRect(item->GetMenuItem());
-    if (!rect.empty()) out << "menuitem." << item->GetId() << "=" << rect << "\n";
+    if (!rect.empty())
+      out << "menuitem." << item->GetId() << "=" << rect << "\n"
+          << "menuitem." << item->GetId() << ".label=" << Utf8(item->GetItemLabelText()) << "\n";
     if (item->GetSubMenu()) DumpMenuItems(out, item->GetSubMenu());
   }
 }
@@ -350,6 +354,12 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
       r.SetPosition(tb->ClientToScreen(r.GetPosition()));
       out << "tool" << item->GetId() << ".rect=" << RectText(r) << "\n";
     }
+  }
+  // A dialog asking for a line of text, when it is open: where its text is.
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (!dynamic_cast<wxTextEntryDialog*>(top) || !top->IsShown()) continue;
+    std::vector<wxTextCtrl*> texts = ChildrenOf<wxTextCtrl>(top);
+    if (!texts.empty()) out << "textdialog.text=" << RectText(texts[0]->GetScreenRect()) << "\n";
   }
   // The customize dialog, when it is open: its controls found as a person
   // finds them, by their page and label.
@@ -948,6 +958,15 @@ class TestDriver : public wxTimer {
       bool open = false;
       for (wxWindow* top : wxTopLevelWindows)
         if (dynamic_cast<CCustomizeDialog*>(top) && top->IsShown()) open = true;
+      return open == (arg == "open");
+    }
+    if (verb == "wait-textdialog") {
+      // A dialog asking for a line of text, shown and holding the keys (or
+      // gone).
+      bool open = false;
+      for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<wxTextEntryDialog*>(top) && top->IsShown())
+          open = arg != "open" || static_cast<wxTopLevelWindow*>(top)->IsActive();
       return open == (arg == "open");
     }
     if (verb == "wait-any-menu") {

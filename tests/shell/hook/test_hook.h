@@ -31,6 +31,8 @@
 //                        "go-" + its name exists beside it (the test reads it
 //                        as often as its input needs, then says Go)
 //   wait-customize open|closed  until the customize dialog is shown (or not)
+//   wait-textdialog open|closed  until a dialog asking for a line of text is
+//                        shown and holds the keys (or is gone)
 //   wait-menu open|closed  until a pane's menu is open (or none is)
 //   shot-screen FILE     save a screenshot of the whole screen to FILE
 //   close                close the main frame
