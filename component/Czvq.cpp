@@ -305,7 +305,14 @@ HRESULT Czvq::Invoke(DISPID id, WORD flags, const DispArgs& args, VARIANT* resul
       if (FAILED(name.hr())) return DISP_E_TYPEMISMATCH;
       BSTR value = nullptr;
       HRESULT hr = getcfg(name.get(), &value);
-      VariantSetBstr(out, value);
+      // A value that could not be written answers false, where a write done
+      // answers nothing: a page can tell that its setting was not kept.
+      if (Forzvq::Instance().configWriteFailed) {
+        SysFreeString(value);
+        VariantSetBool(out, false);
+      } else {
+        VariantSetBstr(out, value);
+      }
       return hr;
     }
     case kDispSearchWord: {

@@ -391,20 +391,14 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     words.Replace(" ", "+");
     words.Replace("++", "+");
     settings.searchWords.Assign(words);
-    {
-      TextString saved(words);
-      SetConfigValue(saved, TextString("SEARCH="));
-    }
 
     TextString exclusions(256);
     CorpusForm(exclusionsArg, exclusions);
     const bool noExclusions = exclusions.GetLength() == 0;
     if (noExclusions) exclusions.Assign(" ");
     settings.exclusionWords.Assign(exclusions);
-    {
-      TextString saved(exclusions);
-      SetConfigValue(saved, TextString("EXCLUSIVE="));
-    }
+    // The words and exclusions are kept in the settings: one write at most.
+    SaveSearchWords(words, exclusions);
     WordList excluded;
     if (!noExclusions) excluded = SplitWords(exclusions, ",");
 

@@ -41,6 +41,7 @@
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
+#include "platform/text/files.h"
 #include "platform/web/webhost.h"
 #include "shell_state.h"
 #include "tree_panes.h"
@@ -712,6 +713,8 @@ std::string DumpText(CMainFrame* frame) {
     out << "cfg.failed=";
     for (const std::string& key : cfg->failedWrites()) out << key << ",";
     out << "\n";
+    // How many waits for a file's lock ran out of time in the reader.
+    out << "locks.expired=" << files::Lock::ExpiredWaits() << "\n";
     // The items whose value is not saved yet (drawn in bold).
     out << "cfg.unsaved=";
     for (wxPGProperty* p : items)
