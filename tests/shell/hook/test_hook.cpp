@@ -488,6 +488,14 @@ GtkFileChooser* ShownFileDialog() {
 // The message box on screen (a GTK message dialog), or null.
 GtkWidget* ShownMessageBox() { return ShownToplevel(GTK_TYPE_MESSAGE_DIALOG); }
 
+// The text the clipboard holds (UTF-8; empty when none).
+std::string ClipboardText() {
+  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  std::string value = text ? text : "";
+  g_free(text);
+  return value;
+}
+
 // A message box's caption and text as the window shows them
 // ("CAPTION:TEXT", on one line).
 std::string MessageBoxText(GtkWidget* box) {
@@ -977,6 +985,19 @@ class TestDriver : public wxTimer {
       // The whole screen: menus and floating frames are windows of their own.
       wxArrayString output;
       wxExecute("import -window root " + wxString::FromUTF8(arg.c_str()), output, wxEXEC_SYNC);
+      return true;
+    }
+    if (verb == "set-clipboard") {
+      // A scene: what the clipboard holds before the test's input.
+      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), arg.c_str(), -1);
+      return true;
+    }
+    if (verb == "wait-clipboard-not") return ClipboardText() != arg;
+    if (verb == "clipboard") {
+      // The clipboard's text, as it is, into the file (whole or not at all).
+      std::string temp = arg + ".part";
+      std::ofstream(temp, std::ios::binary) << ClipboardText();
+      std::rename(temp.c_str(), arg.c_str());
       return true;
     }
     if (verb == "wait-file") {
