@@ -14,6 +14,11 @@
 // browser would still read it as markup).
 void EscapeHtmlText(TextString& text);
 
+// The other way, for text taken from a page to be shown as plain text (a
+// caption): "&lt;", "&gt;", "&quot;", "&#39;" and "&amp;" become the
+// characters they stand for, in one pass.
+void UnescapeHtmlText(TextString& text);
+
 // The same for a value written into a tag without quotes: further every
 // byte that would end the value or start another attribute (blanks,
 // control bytes, quotes, "=", the backquote) becomes a character reference.
@@ -32,3 +37,7 @@ void NoteTextFromPage(BSTR text, TextString& out);
 // script, the clipboard): as TextString::ToBstr, and those references
 // become the characters again.
 void TextToPage(TextString& text, BSTR& out);
+
+// A note's markup with its formatting only: nothing in it runs when a page
+// shows it (platform/text/formatting_markup.h).
+void KeepFormattingOnly(TextString& text);

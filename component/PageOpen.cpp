@@ -434,6 +434,8 @@ void Forzvq::SendPageTitle(const TextString& key) {
       TextString heading(64);
       heading.Mid(pageHtml, open + 5, close - open - 5);
       HtmlToPlainText(heading);
+      // A caption shows the text, not how the page escapes it.
+      UnescapeHtmlText(heading);
       heading.Replace("\r\n", "");
       if (heading.GetLength() > 0) title.Assign(heading);
     }

@@ -12,6 +12,7 @@
 #include "common/GbkScan.h"
 #include "common/StringList.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/TextFile.h"
 #include "platform/base/bstr.h"
 #include "platform/dom/dom.h"
@@ -462,6 +463,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             name.Empty();
             if (book >= 1 && book <= 66) name.Mid(settings.bookNames, 5 * (book - 1), 4);
             name.Replace("。", "");
+            // A name from the settings enters the page as text.
+            EscapeHtmlText(name);
             plainName = PlainBytes(name.GetBuffer(), name.GetLength());
             named = true;
           }

@@ -189,12 +189,12 @@ CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
   m_toolbar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
   m_toolbar->SetToolBitmapSize(wxSize(16, 16));
-  m_toolbar->AddRadioTool(kSortCategorized, U("按分类"), CommandIcon(kSortCategorized),
+  m_toolbar->AddRadioTool(WxId(kSortCategorized), U("按分类"), CommandIcon(kSortCategorized),
                           wxNullBitmap, U("按分类排序"));
-  m_toolbar->AddRadioTool(kSortAlphabetical, U("按字母"), CommandIcon(kSortAlphabetical),
+  m_toolbar->AddRadioTool(WxId(kSortAlphabetical), U("按字母"), CommandIcon(kSortAlphabetical),
                           wxNullBitmap, U("按字母排序"));
   m_toolbar->AddSeparator();
-  m_toolbar->AddTool(kPropertyPages, U("属性页"), CommandIcon(kPropertyPages), U("属性页"));
+  m_toolbar->AddTool(WxId(kPropertyPages), U("属性页"), CommandIcon(kPropertyPages), U("属性页"));
   m_toolbar->Realize();
 
   m_grid = new wxPropertyGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -209,9 +209,10 @@ CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
   SetGridTheme(6);
 
   m_toolbar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
-    if (e.GetId() == kSortCategorized) {
+    int command = CommandOfWxId(e.GetId());
+    if (command == kSortCategorized) {
       m_grid->EnableCategories(true);
-    } else if (e.GetId() == kSortAlphabetical) {
+    } else if (command == kSortAlphabetical) {
       m_grid->EnableCategories(false);
       m_grid->Sort();
     }

@@ -177,6 +177,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   struct BarRow {
     int home = 0;
     int assigned = 0;
+    // The place in its row given last: the manager moves a bar on where it
+    // would overlap the one before, and that is no change of ours.
+    int position = -1;
   };
   std::map<wxAuiToolBar*, BarRow> m_barRows;
   // Keyboard shortcuts (command, key) and the bars' options.

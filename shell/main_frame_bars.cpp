@@ -19,8 +19,8 @@ void CMainFrame::CreateMenuBar() {
     for (const MenuItemSpec& item : spec.items) {
       switch (item.kind) {
         case MenuItemKind::kSeparator: menu->AppendSeparator(); break;
-        case MenuItemKind::kPlain: menu->Append(item.id, U(item.text), TipOf(item.id)); break;
-        case MenuItemKind::kCheck: menu->AppendCheckItem(item.id, U(item.text), TipOf(item.id)); break;
+        case MenuItemKind::kPlain: menu->Append(WxId(item.id), U(item.text), TipOf(item.id)); break;
+        case MenuItemKind::kCheck: menu->AppendCheckItem(WxId(item.id), U(item.text), TipOf(item.id)); break;
         case MenuItemKind::kRecent:
           m_recentMenu = new wxMenu;
           menu->AppendSubMenu(m_recentMenu, U(item.text));
@@ -44,7 +44,7 @@ void CMainFrame::ApplyShortcuts() {
   for (const auto& shortcut : m_shortcuts) {
     wxAcceleratorEntry entry;
     if (entry.FromString(shortcut.second)) {
-      entry.Set(entry.GetFlags(), entry.GetKeyCode(), shortcut.first);
+      entry.Set(entry.GetFlags(), entry.GetKeyCode(), WxId(shortcut.first));
       keys.push_back(entry);
     }
   }
@@ -61,15 +61,15 @@ void CMainFrame::CreateToolbars() {
                specs[i].textual ? wxAUI_TB_TEXT | wxAUI_TB_HORZ_TEXT : 0);
   // "标准栏": the search controls and the pane buttons; "网页栏" its box.
   wxAuiToolBar* standard = m_toolbars[0];
-  m_searchRange = new wxComboBox(standard, ID_SEARCH_RANGE, wxString(), wxDefaultPosition,
+  m_searchRange = new wxComboBox(standard, WxId(ID_SEARCH_RANGE), wxString(), wxDefaultPosition,
                                  wxSize(100, -1), 0, nullptr, wxCB_READONLY);
   m_searchRange->SetToolTip(TipOf(ID_SEARCH_RANGE));
   const wxString presets[] = {U("恶人 喜悦"), U("基督教"), U("试 临 兄")};
-  m_searchWords = new wxComboBox(standard, ID_SEARCH_WORDS, wxString(), wxDefaultPosition,
+  m_searchWords = new wxComboBox(standard, WxId(ID_SEARCH_WORDS), wxString(), wxDefaultPosition,
                                  wxSize(100, -1), 3, presets, wxTE_PROCESS_ENTER);
   m_searchWords->SetSelection(0);
   m_strSearch = presets[0];
-  m_webCombo = new wxComboBox(m_toolbars[1], ID_WEB_COMBO, wxString(), wxDefaultPosition,
+  m_webCombo = new wxComboBox(m_toolbars[1], WxId(ID_WEB_COMBO), wxString(), wxDefaultPosition,
                               wxSize(100, -1), 0, nullptr, wxCB_READONLY);
   for (size_t i = 0; i < specs.size(); ++i) FillToolbar(m_toolbars[i], specs[i].buttons);
   m_searchWords->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnSearchWordsEnter(); });
@@ -141,10 +141,11 @@ void CMainFrame::FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids) {
       // The split button shows the pane it opens.
       bar->AddTool(id, CaptionOf(m_nBottomPane), CommandIcon(m_nBottomPane), tip(m_nBottomPane));
       bar->SetToolDropDown(id, true);
+      bar->FindTool(id)->SetUserData(m_nBottomPane);
     } else {
       wxString label = CaptionOf(id).empty() ? CommandLabel(id) : CaptionOf(id);
       if (id == ID_SEARCH) label = TipOf(id);
-      bar->AddTool(id, label, CommandIcon(id), tip(id),
+      bar->AddTool(WxId(id), label, CommandIcon(id), tip(id),
                    IsCheckCommand(id) ? wxITEM_CHECK : wxITEM_NORMAL);
     }
   }
@@ -164,13 +165,13 @@ void CMainFrame::SetOverflowItems(wxAuiToolBar* bar) {
     one.SetLabel(label);
     return one;
   };
-  if (m_searchWords && m_searchWords->GetParent() == bar && bar->FindTool(ID_SEARCH_WORDS) &&
-      !bar->GetToolFits(ID_SEARCH_WORDS)) {
-    prepend.Add(item(ID_SEARCH_WORDS, U("查找词...")));
+  if (m_searchWords && m_searchWords->GetParent() == bar && bar->FindTool(WxId(ID_SEARCH_WORDS)) &&
+      !bar->GetToolFits(WxId(ID_SEARCH_WORDS))) {
+    prepend.Add(item(WxId(ID_SEARCH_WORDS), U("查找词...")));
     prepend.Add(item(0, wxString()));
   }
   append.Add(item(0, wxString()));
-  append.Add(item(ID_CUSTOMIZE, U("自定义...")));
+  append.Add(item(WxId(ID_CUSTOMIZE), U("自定义...")));
   bar->SetCustomOverflowItems(prepend, append);
 }
 
@@ -198,7 +199,7 @@ std::vector<int> CMainFrame::ToolbarButtons(const wxAuiToolBar* bar) const {
     if (item->GetKind() == wxITEM_SEPARATOR)
       ids.push_back(0);
     else
-      ids.push_back(item->GetWindow() ? item->GetWindow()->GetId() : item->GetId());
+      ids.push_back(CommandOfWxId(item->GetWindow() ? item->GetWindow()->GetId() : item->GetId()));
   }
   return ids;
 }
@@ -213,10 +214,10 @@ wxAuiToolBar* CMainFrame::toolbar(const wxString& caption) const {
 // toolbar command): the customize dialog names them alike.
 void CMainFrame::AppendToolbarsItems(wxMenu* menu) {
   for (size_t i = 0; i < DefaultToolbars().size(); ++i)
-    menu->AppendCheckItem(i == 0 ? ID_VIEW_TOOLBAR : ID_TOOLBAR_SECOND + static_cast<int>(i) - 1,
+    menu->AppendCheckItem(WxId(i == 0 ? ID_VIEW_TOOLBAR : ID_TOOLBAR_SECOND + static_cast<int>(i) - 1),
                           U(DefaultToolbars()[i].caption));
   menu->AppendSeparator();
-  menu->Append(ID_CUSTOMIZE, U("自定义&C..."));
+  menu->Append(WxId(ID_CUSTOMIZE), U("自定义&C..."));
 }
 
 wxAuiToolBar* CMainFrame::ToolbarOfCommand(int id) const {
@@ -259,11 +260,13 @@ bool CMainFrame::ArrangeToolbars(int width) {
       used = 0;
     }
     home = m_barRows[b.bar].home;
-    if (b.info->dock_row != row || b.info->dock_pos != used) {
+    BarRow& given = m_barRows[b.bar];
+    if (b.info->dock_row != row || given.position != used) {
       b.info->Row(row).Position(used);
       changed = true;
     }
-    m_barRows[b.bar].assigned = row;
+    given.assigned = row;
+    given.position = used;
     used += barWidth;
   }
   return changed;

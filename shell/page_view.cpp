@@ -195,9 +195,10 @@ void CPendrikView::NoteShown(const wxString& title) {
   }
 }
 
-// With PENDRIK_TIMING set, the first page the component names writes one
-// line on standard error once it is on the screen: how long after the
-// process started, and the page's title.
+// With PENDRIK_TIMING set, the first page the component names writes two
+// lines on standard error: when the component named it (the page is there)
+// and once it is on the screen; each says how long after the process
+// started, and the page's title.
 void CPendrikView::NoteFirstPaint(const wxString& title) {
   static bool noted = false;
   if (noted || !page()) return;
@@ -205,6 +206,8 @@ void CPendrikView::NoteFirstPaint(const wxString& title) {
   const char* timing = getenv("PENDRIK_TIMING");
   if (!timing || !*timing) return;
   std::string text = title.utf8_string();
+  fprintf(stderr, "pendrik: first page named %.0f ms after start: %s\n", MillisecondsSinceStart(), text.c_str());
+  fflush(stderr);
   page()->WhenPainted([text] {
     fprintf(stderr, "pendrik: first page painted %.0f ms after start: %s\n", MillisecondsSinceStart(),
             text.c_str());

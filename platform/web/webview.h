@@ -78,8 +78,6 @@ class PageView {
   WebKitWebView* m_web = nullptr;
   GCancellable* m_cancel = nullptr;
   std::function<void(const std::vector<std::string>&)> m_dropped;
-  std::function<void()> m_painted;
-  gulong m_drawHandler = 0;
 };
 
 // The page setup dialog over the window; its choice serves every later print.

@@ -137,6 +137,8 @@ TEST_F(ReaderHistory, KeysThatNameNothingShowAPageSayingWhatIsMissing) {
       {"99999", "圣经中没有这一章"},
       {"nosuchtext", "没有找到文本文件“nosuchtext.txt”"},
       {"outline#5", "没有找到文本文件“outline.txt”"},
+      // The caption names the key as it was typed, not as the page escapes it.
+      {"x&y", "没有找到文本文件“x&y.txt”"},
   };
   std::vector<std::string> steps = {"wait-loads 1", "reveal 1 " + std::to_string(kGenesis)};
   auto add = [&](std::vector<std::string> more) { steps.insert(steps.end(), more.begin(), more.end()); };
@@ -180,6 +182,7 @@ TEST_F(ReaderHistory, KeysThatNameNothingShowAPageSayingWhatIsMissing) {
     EXPECT_NE(d["page0.title"].find(key.substr(0, key.find('#'))), std::string::npos) << d["page0.title"];
     std::string decoded = HashText(d["page0.address"]);
     EXPECT_NE(decoded.find(c.says), std::string::npos) << decoded;
+    EXPECT_NE(MainCaption().find(std::string("找不到“") + c.key + "”"), std::string::npos) << MainCaption();
     previous = name + "-shown";
   }
   Shot(ShotPath("missing_text"), Box{0, 0, 1280, 1024});

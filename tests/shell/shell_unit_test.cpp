@@ -568,6 +568,35 @@ TEST(LayoutFile, PathAndAtomicWrite) {
   fs::remove_all(dir);
 }
 
+// A notes file taken in: each note loses what would run and closes what it
+// opened before the next verse's mark or the line end that ends its
+// chapter; key lines and verse marks stay byte for byte.
+TEST(NotesImport, EveryNoteOfATakenInFileKeepsOnlyItsFormatting) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"a file of key lines", "01001:=\r\n01002:=\r\n", "01001:=\r\n01002:=\r\n"},
+      {"harmless notes",
+       "01001:=\r\n\x1A" "3\x1B<B>a</B>\r\nb\x1A" "5\x1B&#17217;\r\n01002:=\r\n",
+       "01001:=\r\n\x1A" "3\x1B<b>a</b>\r\nb\x1A" "5\x1B&#17217;\r\n01002:=\r\n"},
+      {"a handler", "01001:=\r\n\x1A" "7\x1B<img src=x onerror=alert(1)>hi\r\n01002:=\r\n",
+       "01001:=\r\n\x1A" "7\x1B<img src=\"x\">hi\r\n01002:=\r\n"},
+      {"an element left open before the next verse",
+       "01001:=\r\n\x1A" "1\x1B<b>x\x1A" "2\x1B<a href=javascript:y>l\r\n01002:=\r\n",
+       "01001:=\r\n\x1A" "1\x1B<b>x</b>\x1A" "2\x1B<a>l</a>\r\n01002:=\r\n"},
+      {"a script over a key line", "01001:=\r\n\x1A" "1\x1B<script>\r\n01002:=\r\nalert(1)</script>",
+       "01001:=\r\n\x1A" "1\x1B\r\n01002:=\r\nalert(1)"},
+      {"another separator", "01001#\r\n\x1A" "1\x1B<u onclick=x>u\r\n01002#\r\n",
+       "01001#\r\n\x1A" "1\x1B<u>u</u>\r\n01002#\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.out, NotesFormattingOnly(c.in, c.name == std::string("another separator") ? "#" : ":="));
+  }
+}
+
 TEST(NotesPaths, OnlyPlainUserNamesNameTheNotes) {
   NotesPaths paths;
   ASSERT_TRUE(BuildNotesPaths("/home/u/my.nte", "demo", &paths));

@@ -235,8 +235,8 @@ void DumpMenuItems(std::ostream& out, wxMenu* menu) {
     if (item->IsSeparator()) continue;
     std::string rect = WidgetRect(item->GetMenuItem());
     if (!rect.empty())
-      out << "menuitem." << item->GetId() << "=" << rect << "\n"
-          << "menuitem." << item->GetId() << ".label=" << Utf8(item->GetItemLabelText()) << "\n";
+      out << "menuitem." << CommandOfWxId(item->GetId()) << "=" << rect << "\n"
+          << "menuitem." << CommandOfWxId(item->GetId()) << ".label=" << Utf8(item->GetItemLabelText()) << "\n";
     if (item->GetSubMenu()) DumpMenuItems(out, item->GetSubMenu());
   }
 }
@@ -253,7 +253,7 @@ void DumpMenuBar(std::ostream& out, wxMenuBar* bar) {
 
 // Whether the menu item of the command shows in an open menu of the bar.
 bool MenuItemShown(wxMenuBar* bar, int id) {
-  wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
+  wxMenuItem* item = bar ? bar->FindItem(WxId(id)) : nullptr;
   return item && item->GetMenuItem() && gtk_widget_get_mapped(item->GetMenuItem());
 }
 
@@ -317,7 +317,7 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
     }
     if (group.edge->IsShownOnScreen())
       for (int id : group.panes) {
-        wxRect r = group.edge->GetToolRect(kEdgeToolBase + id);
+        wxRect r = group.edge->GetToolRect(WxId(kEdgeToolBase + id));
         r.SetPosition(group.edge->ClientToScreen(r.GetPosition()));
         out << "pane" << id << ".edgetool=" << RectText(r) << "\n";
       }
@@ -339,7 +339,7 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
     for (size_t i = 0; i < tb->GetToolCount(); ++i) {
       wxAuiToolBarItem* item = tb->FindToolByIndex(i);
       if (item->GetKind() != wxITEM_SEPARATOR && !tb->GetToolFitsByIndex(static_cast<int>(i)))
-        out << item->GetId() << ",";
+        out << CommandOfWxId(item->GetId()) << ",";
     }
     out << "\n";
     for (size_t i = 0; i < tb->GetToolCount(); ++i) {
@@ -348,12 +348,12 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
       if (wxWindow* control = item->GetWindow()) {
         // A box on the bar: where the toolkit draws it (nothing when hidden),
         // which is not always where the bar placed it.
-        out << "control" << control->GetId() << ".rect=" << DrawnRect(control->GetHandle()) << "\n";
+        out << "control" << CommandOfWxId(control->GetId()) << ".rect=" << DrawnRect(control->GetHandle()) << "\n";
         continue;
       }
       wxRect r = tb->GetToolRect(item->GetId());
       r.SetPosition(tb->ClientToScreen(r.GetPosition()));
-      out << "tool" << item->GetId() << ".rect=" << RectText(r) << "\n";
+      out << "tool" << CommandOfWxId(item->GetId()) << ".rect=" << RectText(r) << "\n";
     }
   }
   // A dialog asking for a line of text, when it is open: where its text is.
@@ -422,7 +422,7 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
   if (int pane = OpenPaneMenu(&menu)) {
     out << "panemenu.pane=" << pane << "\n";
     for (const wxMenuItem* item : menu->GetMenuItems())
-      out << "panemenu." << item->GetId() << "=" << (item->IsCheckable() && item->IsChecked())
+      out << "panemenu." << CommandOfWxId(item->GetId()) << "=" << (item->IsCheckable() && item->IsChecked())
           << "," << item->IsEnabled() << "\n";
   } else {
     out << "panemenu.pane=0\n";
@@ -488,6 +488,14 @@ GtkFileChooser* ShownFileDialog() {
 // The message box on screen (a GTK message dialog), or null.
 GtkWidget* ShownMessageBox() { return ShownToplevel(GTK_TYPE_MESSAGE_DIALOG); }
 
+// The text the clipboard holds (UTF-8; empty when none).
+std::string ClipboardText() {
+  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  std::string value = text ? text : "";
+  g_free(text);
+  return value;
+}
+
 // A message box's caption and text as the window shows them
 // ("CAPTION:TEXT", on one line).
 std::string MessageBoxText(GtkWidget* box) {
@@ -552,7 +560,7 @@ std::string DumpText(CMainFrame* frame) {
   for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
     out << "menu=" << Utf8(bar->GetMenuLabel(i)) << ":";
     for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
-      out << (item->IsSeparator() ? 0 : item->GetId()) << ",";
+      out << (item->IsSeparator() ? 0 : CommandOfWxId(item->GetId())) << ",";
     out << "\n";
   }
   for (wxAuiToolBar* tb : frame->toolbars()) {
@@ -562,8 +570,8 @@ std::string DumpText(CMainFrame* frame) {
       wxAuiToolBarItem* item = tb->FindToolByIndex(i);
       int kind = item->GetKind();
       if (kind == wxITEM_SEPARATOR) out << "|,";
-      else if (item->GetWindow()) out << "c" << item->GetWindow()->GetId() << ",";
-      else out << item->GetId() << ",";
+      else if (item->GetWindow()) out << "c" << CommandOfWxId(item->GetWindow()->GetId()) << ",";
+      else out << CommandOfWxId(item->GetId()) << ",";
     }
     out << "\n";
   }
@@ -979,6 +987,19 @@ class TestDriver : public wxTimer {
       wxExecute("import -window root " + wxString::FromUTF8(arg.c_str()), output, wxEXEC_SYNC);
       return true;
     }
+    if (verb == "set-clipboard") {
+      // A scene: what the clipboard holds before the test's input.
+      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), arg.c_str(), -1);
+      return true;
+    }
+    if (verb == "wait-clipboard-not") return ClipboardText() != arg;
+    if (verb == "clipboard") {
+      // The clipboard's text, as it is, into the file (whole or not at all).
+      std::string temp = arg + ".part";
+      std::ofstream(temp, std::ios::binary) << ClipboardText();
+      std::rename(temp.c_str(), arg.c_str());
+      return true;
+    }
     if (verb == "wait-file") {
       // The test has sent its input and waits for the next step.
       struct stat st;
@@ -1039,11 +1060,16 @@ void InstallHandlers() {
   g_menus = new MenuWatch;
   wxEvtHandler::AddFilter(g_menus);
   // A failed check of the toolkit is reported, never shown in a dialog
-  // that would wait for a person.
+  // that would wait for a person, and fails the run: the reader ends with
+  // exit status 4 however its script ends.
   wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
                         const wxString& cond, const wxString& msg) {
     fprintf(stderr, "assert %s:%d %s: %s %s\n", file.utf8_string().c_str(), line,
             func.utf8_string().c_str(), cond.utf8_string().c_str(), msg.utf8_string().c_str());
+    fflush(stderr);
+    static bool failed = false;
+    if (!failed) std::atexit([] { _exit(4); });
+    failed = true;
   });
 }
 

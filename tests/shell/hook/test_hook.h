@@ -37,7 +37,8 @@
 //   shot-screen FILE     save a screenshot of the whole screen to FILE
 //   close                close the main frame
 // A wait that lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60)
-// ends the program with exit status 3.
+// ends the program with exit status 3. A failed check of the toolkit (a wx
+// assertion) is written on standard error and makes the exit status 4.
 #pragma once
 
 class CMainFrame;
