@@ -205,6 +205,8 @@ pid_t ReaderFixture::Start(const std::vector<std::string>& steps) {
 int ReaderFixture::Finish(pid_t pid) {
   const int status = readerprocess::Finish(pid, std::chrono::seconds(150));
   if (pid == pid_) pid_ = 0;
+  const std::string failure = readerprocess::DriverFailure(root_);
+  if (!failure.empty()) ADD_FAILURE() << "the reader's script: " << failure;
   return status;
 }
 

@@ -111,7 +111,8 @@ TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemAndTheChapter) {
   ASSERT_EQ(Play(), 0);
   EXPECT_NE(Ini().find("DEFAULTPAGE=1,23,0,0\r\n"), std::string::npos) << Ini();
   std::vector<std::string> steps = {"wait-loads 1"};
-  if (component) steps.push_back("wait-title ");
+  // The settings of the test name no book: the title is the chapter's number.
+  if (component) steps.push_back("wait-title 1");
   steps.insert(steps.end(), {DumpStep("d.txt"), "close"});
   ASSERT_EQ(Run(steps), 0);
   auto d = Dump("d.txt");

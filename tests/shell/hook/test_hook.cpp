@@ -41,6 +41,7 @@
 #include "page_tables.h"
 #include "page_view.h"
 #include "platform/web/webhost.h"
+#include "script_steps.h"
 #include "shell_state.h"
 #include "tree_panes.h"
 
@@ -747,11 +748,8 @@ class TestDriver : public wxTimer {
     while (m_next < m_lines.size()) {
       if (!RunStep(m_lines[m_next])) {
         auto waited = std::chrono::steady_clock::now() - m_stepStart;
-        if (waited > std::chrono::seconds(m_timeout)) {
-          fprintf(stderr, "test driver: timed out at \"%s\"\n", m_lines[m_next].c_str());
-          fflush(stderr);
-          _exit(3);
-        }
+        if (waited > std::chrono::seconds(m_timeout))
+          Fail(3, "timed out at \"" + m_lines[m_next] + "\"");
         break;
       }
       ++m_next;
@@ -986,7 +984,8 @@ class TestDriver : public wxTimer {
       if (active) active->view()->FocusBrowser();
       return true;
     }
-    return true;  // blank lines and comments
+    if (line.find_first_not_of(" \t\r") == std::string::npos || line[0] == '#') return true;
+    Fail(4, "unknown step \"" + line + "\"");
   }
 
   CMainFrame* m_frame;
@@ -1010,6 +1009,15 @@ const char* TestScript() {
 
 void InstallHandlers() {
   if (!TestScript()) return;
+  // The whole script is read first: a step the driver does not know (a
+  // misspelled wait) fails the test before anything runs.
+  std::ifstream in(TestScript());
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::string problem = StepProblem(line);
+    if (!problem.empty()) Fail(4, problem + " (line " + std::to_string(number) + ")");
+  }
   g_type_class_ref(GTK_TYPE_MESSAGE_DIALOG);  // the widget's signals exist from here
   g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, RecordShownMessageBox,
                              nullptr, nullptr);
