@@ -60,6 +60,16 @@ DumpValues ParseDump(const std::string& text) {
   return values;
 }
 
+std::string Fields(const DumpValues& d, const std::string& prefix, const std::vector<std::string>& fields) {
+  std::string text;
+  for (const std::string& field : fields) {
+    auto found = d.find(prefix + field);
+    text += (text.empty() ? "" : " ") + field +
+            (found == d.end() ? " missing" : "=" + found->second);
+  }
+  return text;
+}
+
 void Xdo(const std::string& args) {
   std::string command = "xdotool " + args;
   ASSERT_EQ(system(command.c_str()), 0) << command;

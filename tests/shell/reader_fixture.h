@@ -44,6 +44,9 @@ Box BoxOf(const std::string& text);
 // The keys and values of a dump's text. A menu's and a toolbar's lines
 // ("menu=TITLE:ids") are keyed "menu.TITLE" and "toolbar.NAME".
 DumpValues ParseDump(const std::string& text);
+// Some values of a dump read by name: the keys `prefix` + field, as
+// "field=value" joined by blanks ("field missing" for a key not there).
+std::string Fields(const DumpValues& d, const std::string& prefix, const std::vector<std::string>& fields);
 
 // Real input through the X server, as a user gives it.
 void Xdo(const std::string& args);

@@ -33,20 +33,23 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
   Script({DumpStep("back.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   // Fields: shown, created, collapsed, group, group shown, floating, dockable.
-  EXPECT_EQ(Dump("float.txt")[Pane(ID_PANE_BIBLE)], "1,1,0,left,1,1,0");
-  EXPECT_EQ(Dump("dock.txt")[Pane(ID_PANE_BIBLE)], "1,1,0,left,1,1,1") << "docks again only when dragged";
-  EXPECT_EQ(Dump("hidden.txt")[Pane(ID_PANE_NOTES)], "0,1,1,bottom,0,0,1");
+  EXPECT_EQ(Fields(Dump("float.txt"), Pane(ID_PANE_BIBLE, "."), kPaneFields),
+            "shown=1 created=1 autohidden=0 group=left groupshown=1 floating=1 dockable=0");
+  EXPECT_EQ(Fields(Dump("dock.txt"), Pane(ID_PANE_BIBLE, "."), kPaneFields),
+            "shown=1 created=1 autohidden=0 group=left groupshown=1 floating=1 dockable=1") << "docks again only when dragged";
+  EXPECT_EQ(Fields(Dump("hidden.txt"), Pane(ID_PANE_NOTES, "."), kPaneFields),
+            "shown=0 created=1 autohidden=1 group=bottom groupshown=0 floating=0 dockable=1");
   auto full = Dump("full.txt");
   EXPECT_EQ(full["fullscreen"], "1");
-  EXPECT_EQ(full["toolbar.全屏"], "1:" + BarIds({ID_FULL_SCREEN}));
-  EXPECT_EQ(full["toolbar.标准栏"].substr(0, 2), "0:");
-  EXPECT_EQ(full[Pane(ID_PANE_NOTES)].substr(0, 1), "0");
-  EXPECT_EQ(full[Pane(ID_PANE_BIBLE)].substr(0, 1), "0");
+  EXPECT_EQ(full["bar.全屏.shown"], "1");
+  EXPECT_EQ(full["bar.标准栏.shown"], "0");
+  EXPECT_EQ(full[Pane(ID_PANE_NOTES, ".shown")], "0");
+  EXPECT_EQ(full[Pane(ID_PANE_BIBLE, ".shown")], "0");
   auto back = Dump("back.txt");
   EXPECT_EQ(back["fullscreen"], "0");
-  EXPECT_EQ(back["toolbar.全屏"], "0:" + BarIds({ID_FULL_SCREEN}));
-  EXPECT_EQ(back["toolbar.标准栏"].substr(0, 2), "1:");
-  EXPECT_EQ(back[Pane(ID_PANE_NOTES)].substr(0, 1), "1");
+  EXPECT_EQ(back["bar.全屏.shown"], "0");
+  EXPECT_EQ(back["bar.标准栏.shown"], "1");
+  EXPECT_EQ(back[Pane(ID_PANE_NOTES, ".shown")], "1");
 }
 
 // The pane menu under the mouse: a right click on a tab floats the group, a
@@ -252,17 +255,17 @@ TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   Script({DumpStep("full.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");
-  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE)].substr(0, 1), "0") << "the left group is still collapsed";
-  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE)].substr(4, 1), "1");
+  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE, ".shown")], "0") << "the left group is still collapsed";
+  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE, ".autohidden")], "1");
   EXPECT_EQ(d2[Pane(ID_PANE_BIBLE, ".edge")], "1");
-  EXPECT_EQ(d2[Pane(ID_PANE_RESULTS)].substr(0, 5), "1,1,0") << "the results tab is shown again";
-  EXPECT_EQ(d2[Pane(ID_PANE_SETTINGS)].substr(0, 5), "0,0,1");
+  EXPECT_EQ(Fields(d2, Pane(ID_PANE_RESULTS, "."), {"shown", "created", "autohidden"}), "shown=1 created=1 autohidden=0") << "the results tab is shown again";
+  EXPECT_EQ(Fields(d2, Pane(ID_PANE_SETTINGS, "."), {"shown", "created", "autohidden"}), "shown=0 created=0 autohidden=1");
   EXPECT_EQ(d2["fulllayout"], "1");
   EXPECT_EQ(d2["fullscreen"], "0");
   // The stored full-screen arrangement: only the one-button bar.
   auto full = Dump("full.txt");
-  EXPECT_EQ(full["toolbar.全屏"], "1:" + BarIds({ID_FULL_SCREEN}));
-  EXPECT_EQ(full["toolbar.标准栏"].substr(0, 2), "0:");
+  EXPECT_EQ(full["bar.全屏.shown"], "1");
+  EXPECT_EQ(full["bar.标准栏.shown"], "0");
   // Closing in full screen wrote the windowed layout.
   LayoutFile file;
   ASSERT_TRUE(ParseLayoutFile(ReadFile(root_ / "pendrik.xml"), &file));
@@ -292,8 +295,8 @@ TEST_F(ReaderTree, BrokenLayoutFileIsIgnored) {
   fs::create_directory(root_ / "pendrik.xml");
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d[Pane(ID_PANE_BIBLE)].substr(0, 5), "1,1,0") << "the built layout";
-  EXPECT_EQ(d[Pane(ID_PANE_SETTINGS)].substr(0, 5), "0,0,1");
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_BIBLE, "."), {"shown", "created", "autohidden"}), "shown=1 created=1 autohidden=0") << "the built layout";
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_SETTINGS, "."), {"shown", "created", "autohidden"}), "shown=0 created=0 autohidden=1");
 }
 
 }  // namespace reader

@@ -34,8 +34,8 @@ TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
   Act([](DumpValues&) { Xdo("key Escape"); });
   Script({"wait-filedialog closed", DumpStep("saved.txt"), "close"});
   ASSERT_EQ(Play(), 0);
-  EXPECT_EQ(Dump("start.txt")["themes"], "2,1,2,2");
-  EXPECT_EQ(Dump("themes.txt")["themes"], "7,2,3,3");
+  EXPECT_EQ(Fields(Dump("start.txt"), "theme.", {"bars", "panes", "taskpanel", "grid"}), "bars=2 panes=1 taskpanel=2 grid=2");
+  EXPECT_EQ(Fields(Dump("themes.txt"), "theme.", {"bars", "panes", "taskpanel", "grid"}), "bars=7 panes=2 taskpanel=3 grid=3");
   EXPECT_TRUE(fs::exists(saved));
   EXPECT_EQ(Dump("saved.txt")["page0.title"], "saved.htm");
 }
@@ -87,7 +87,7 @@ TEST_F(ReaderTree, CustomizedButtonsAndShortcutsComeBackFromTheLayoutFile) {
   WriteFile(root_ / "pendrik.xml", xml);
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["toolbar.风格栏"], "1:" + BarIds({ID_THEME_PANES, 0, ID_APP_ABOUT, ID_THEME_BARS}))
+  EXPECT_EQ(d["toolbar.风格栏"], BarIds({ID_THEME_PANES, 0, ID_APP_ABOUT, ID_THEME_BARS}))
       << "the about command added, 9999 dropped";
   xml = ReadFile(root_ / "pendrik.xml");
   EXPECT_NE(xml.find("keys=\"Ctrl+M\""), std::string::npos);

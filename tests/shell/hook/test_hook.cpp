@@ -92,8 +92,8 @@ wxTreeItemId FindRecord(wxTreeCtrl* tree, const wxTreeItemId& parent, int record
   return wxTreeItemId();
 }
 
-// Each item's record, depth, images, expansion and text; and where the
-// items in view show on the screen (under `rectPrefix`).
+// Each item's depth, images, expansion and text, keyed by its record; and
+// where the items in view show on the screen (under `rectPrefix`).
 void DumpTree(std::ostream& out, const std::string& prefix, const std::string& rectPrefix,
               wxTreeCtrl* tree, const wxTreeItemId& parent, int depth) {
   wxTreeItemIdValue cookie;
@@ -106,10 +106,12 @@ void DumpTree(std::ostream& out, const std::string& prefix, const std::string& r
       out << rectPrefix << RecordOfItem(tree, item) << "=" << box.x << "," << box.y << ","
           << box.width << "," << box.height << "\n";
     }
-    out << prefix << RecordOfItem(tree, item) << "=" << depth << ","
-        << tree->GetItemImage(item, wxTreeItemIcon_Normal) << ","
-        << tree->GetItemImage(item, wxTreeItemIcon_Selected) << ","
-        << (tree->IsExpanded(item) ? 1 : 0) << "," << Utf8(tree->GetItemText(item)) << "\n";
+    std::string key = prefix + std::to_string(RecordOfItem(tree, item)) + ".";
+    out << key << "depth=" << depth << "\n";
+    out << key << "image=" << tree->GetItemImage(item, wxTreeItemIcon_Normal) << "\n";
+    out << key << "selectedimage=" << tree->GetItemImage(item, wxTreeItemIcon_Selected) << "\n";
+    out << key << "expanded=" << (tree->IsExpanded(item) ? 1 : 0) << "\n";
+    out << key << "text=" << Utf8(tree->GetItemText(item)) << "\n";
     DumpTree(out, prefix, rectPrefix, tree, item, depth + 1);
   }
 }
@@ -546,8 +548,7 @@ std::string DumpText(CMainFrame* frame) {
     out << "\n";
   }
   for (wxAuiToolBar* tb : frame->toolbars()) {
-    out << "toolbar=" << Utf8(tb->GetName()) << ":"
-        << (frame->manager().GetPane(tb).IsShown() ? 1 : 0) << ":";
+    out << "toolbar=" << Utf8(tb->GetName()) << ":";
     for (size_t i = 0; i < tb->GetToolCount(); ++i) {
       wxAuiToolBarItem* item = tb->FindToolByIndex(i);
       int kind = item->GetKind();
@@ -569,18 +570,17 @@ std::string DumpText(CMainFrame* frame) {
   for (int id : {ID_PANE_BIBLE, ID_PANE_STUDY, ID_PANE_POEMS, ID_PANE_REFER, ID_PANE_SETTINGS,
                  ID_PANE_RESULTS, ID_PANE_NOTES}) {
     const PaneGroup* group = frame->GroupOfPane(id);
-    out << "pane" << id << "=" << (frame->IsPaneShown(id) ? 1 : 0) << ","
-        << (frame->IsPaneCreated(id) ? 1 : 0) << "," << (frame->IsAutoHidden(id) ? 1 : 0) << ","
-        << Utf8(group->name) << ","
-        << (frame->manager().GetPane(group->notebook).IsShown() ? 1 : 0) << ","
-        << (frame->manager().GetPane(group->notebook).IsFloating() ? 1 : 0) << ","
-        << (frame->manager().GetPane(group->notebook).IsDockable() ? 1 : 0) << "\n";
-    out << "pane" << id << ".edge=" << (frame->IsEdgeBarShown(id) ? 1 : 0) << "\n";
-    // The same one value a key.
-    out << "pane" << id << ".shown=" << frame->IsPaneShown(id) << "\n";
-    out << "pane" << id << ".created=" << frame->IsPaneCreated(id) << "\n";
-    out << "pane" << id << ".autohidden=" << frame->IsAutoHidden(id) << "\n";
-    out << "pane" << id << ".group=" << Utf8(group->name) << "\n";
+    const wxAuiPaneInfo& groupInfo = frame->manager().GetPane(group->notebook);
+    std::string key = "pane" + std::to_string(id) + ".";
+    out << key << "edge=" << (frame->IsEdgeBarShown(id) ? 1 : 0) << "\n";
+    out << key << "shown=" << frame->IsPaneShown(id) << "\n";
+    out << key << "created=" << frame->IsPaneCreated(id) << "\n";
+    out << key << "autohidden=" << frame->IsAutoHidden(id) << "\n";
+    // Its group: named, and whether it shows, floats and may dock.
+    out << key << "group=" << Utf8(group->name) << "\n";
+    out << key << "groupshown=" << groupInfo.IsShown() << "\n";
+    out << key << "floating=" << groupInfo.IsFloating() << "\n";
+    out << key << "dockable=" << groupInfo.IsDockable() << "\n";
     if (frame->manager().GetPane(group->notebook).IsShown()) {
       // The pane named by the caption just above the group's notebook.
       wxPoint above = group->notebook->GetPosition() + wxPoint(20, -6);
@@ -633,11 +633,15 @@ std::string DumpText(CMainFrame* frame) {
       out << (item->IsSeparator() ? std::string("|") : Utf8(item->GetItemLabelText())) << ",";
   out << "\n";
   out << "curtable=" << (g_pCurTable ? TableId(g_pCurTable) : 0) << "\n";
-  out << "tablesel=" << g_nTableSel[0] << "," << g_nTableSel[1] << "," << g_nTableSel[2] << ","
-      << g_nTableSel[3] << "," << g_nTableSel[4] << "\n";
+  // The table active when "DEFAULTPAGE" was written, each table's record.
+  out << "tablesel.active=" << g_nTableSel[0] << "\n";
+  for (int table = 1; table <= 4; ++table)
+    out << "tablesel." << table << "=" << g_nTableSel[table] << "\n";
   out << "hob=" << g_nHob << "\n";
-  out << "switches=" << g_bUseGbk << "," << g_bClassic << "," << g_bDefaultPage << ","
-      << g_bBookDefault << "," << g_bSlideMode << "," << g_bMsgMode << "\n";
+  const std::pair<const char*, int> switches[] = {
+      {"usegbk", g_bUseGbk},           {"classic", g_bClassic},     {"default", g_bDefaultPage},
+      {"bookdefault", g_bBookDefault}, {"slidemode", g_bSlideMode}, {"msgmode", g_bMsgMode}};
+  for (const auto& [name, value] : switches) out << "switch." << name << "=" << value << "\n";
   wxRect r = frame->GetRect();
   out << "rect=" << r.GetLeft() << "," << r.GetTop() << "," << r.GetRight() + 1 << ","
       << r.GetBottom() + 1 << "\n";
@@ -658,8 +662,10 @@ std::string DumpText(CMainFrame* frame) {
   out << "\n";
   out << "layoutfile=" << frame->layoutFile() << "\n";
   out << "fulllayout=" << (frame->hasFullScreenLayout() ? 1 : 0) << "\n";
-  out << "themes=" << frame->theme(ID_THEME_BARS) << "," << frame->theme(ID_THEME_PANES) << ","
-      << frame->theme(ID_THEME_TASKPANEL) << "," << frame->theme(ID_THEME_GRID) << "\n";
+  out << "theme.bars=" << frame->theme(ID_THEME_BARS) << "\n";
+  out << "theme.panes=" << frame->theme(ID_THEME_PANES) << "\n";
+  out << "theme.taskpanel=" << frame->theme(ID_THEME_TASKPANEL) << "\n";
+  out << "theme.grid=" << frame->theme(ID_THEME_GRID) << "\n";
   if (CCfgPane* cfg = frame->cfgPane()) {
     wxPropertyGrid* grid = cfg->grid();
     std::vector<wxPGProperty*> items;
@@ -701,10 +707,13 @@ std::string DumpText(CMainFrame* frame) {
       if (!p->IsCategory() && p->GetValue() != p->GetDefaultValue())
         out << Utf8(p->GetBaseName()) << ",";
     out << "\n";
+    // Each item's value, label and kind ("category", "hidden" or empty).
     for (wxPGProperty* p : items) {
-      out << "cfg." << Utf8(p->GetBaseName()) << "=" << OneLine(p->GetValueAsString()) << ";"
-          << (p->IsCategory() ? "category" : "") << (p->HasFlag(wxPG_PROP_HIDDEN) ? "hidden" : "")
-          << ";" << OneLine(p->GetLabel()) << "\n";
+      std::string key = "cfg." + Utf8(p->GetBaseName()) + ".";
+      out << key << "value=" << OneLine(p->GetValueAsString()) << "\n";
+      out << key << "label=" << OneLine(p->GetLabel()) << "\n";
+      out << key << "kind=" << (p->IsCategory() ? "category" : "")
+          << (p->HasFlag(wxPG_PROP_HIDDEN) ? "hidden" : "") << "\n";
     }
   }
   return out.str();
