@@ -76,6 +76,22 @@ void Xdo(const std::string& args) {
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
+void OpenMenuOf(DumpValues& d, int id) {
+  if (!d["menuitem." + Id(id)].empty()) return;
+  std::string title;
+  for (const auto& [key, ids] : d)
+    if (key.rfind("menu.", 0) == 0 && ("," + ids).find("," + Id(id) + ",") != std::string::npos)
+      title = key.substr(5);
+  ASSERT_FALSE(d["menutitle." + title].empty()) << "no menu shows command " << id;
+  Click(BoxOf(d["menutitle." + title]));
+}
+
+void ClickMenuItem(DumpValues& d, int id) {
+  std::string item = "menuitem." + Id(id);
+  ASSERT_FALSE(d[item].empty()) << item;
+  Click(BoxOf(d[item]));
+}
+
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 void MoveTo(int x, int y) { Xdo("mousemove " + At(x, y)); }
@@ -225,6 +241,10 @@ DumpValues ReaderFixture::Dump(const std::string& name) { return ParseDump(ReadF
 std::string ReaderFixture::DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }
 
 std::vector<std::string> ReaderFixture::Pause(const std::string& name) {
+  // A run before this one in the same folder may have left the pause's
+  // files: the reader would pass it at once and the test act on an old dump.
+  fs::remove(root_ / name);
+  fs::remove(root_ / ("go-" + name));
   return {"wait-still", DumpStep(name), "wait-file " + (root_ / ("go-" + name)).string()};
 }
 
@@ -242,6 +262,23 @@ DumpValues ReaderFixture::Await(const std::string& name) {
 }
 
 void ReaderFixture::Go(const std::string& name) { std::ofstream(root_ / ("go-" + name)) << "go"; }
+
+std::vector<std::string> ReaderFixture::MenuSteps(const std::string& name, int id) {
+  const std::string item = "wait-menuitem " + Id(id);
+  return Steps({Pause(name + "1"), {item + " open 40"}, Pause(name + "2"), {item + " open", kMenuOpening},
+                Pause(name + "3"), {item + " closed"}});
+}
+
+void ReaderFixture::ChooseFromMenu(const std::string& name, int id) {
+  for (const char* step : {"1", "2"}) {
+    auto d = Await(name + step);
+    OpenMenuOf(d, id);
+    Go(name + step);
+  }
+  auto d = Await(name + "3");
+  ClickMenuItem(d, id);
+  Go(name + "3");
+}
 
 std::vector<std::string> ReaderFixture::CustomizeSteps(const std::string& name, int page) {
   std::vector<std::string> steps =

@@ -80,25 +80,11 @@ void ReaderTree::Watch(Watching input) {
 }
 
 void ReaderTree::Menu(int id) {
-  std::string item = "menuitem." + Id(id);
-  auto openMenu = [id, item](DumpValues& d) {
-    if (!d[item].empty()) return;
-    std::string title;
-    for (const auto& [key, ids] : d)
-      if (key.rfind("menu.", 0) == 0 && ("," + ids).find("," + Id(id) + ",") != std::string::npos)
-        title = key.substr(5);
-    ASSERT_FALSE(d["menutitle." + title].empty()) << "no menu shows command " << id;
-    Click(BoxOf(d["menutitle." + title]));
-  };
-  Act(openMenu);
+  Act([id](DumpValues& d) { OpenMenuOf(d, id); });
   Script({"wait-menuitem " + Id(id) + " open 40"});
-  Act(openMenu);
-  Script({"wait-menuitem " + Id(id) + " open"});
-  Script({kMenuOpening});
-  Act([item](DumpValues& d) {
-    ASSERT_FALSE(d[item].empty()) << item;
-    Click(BoxOf(d[item]));
-  });
+  Act([id](DumpValues& d) { OpenMenuOf(d, id); });
+  Script({"wait-menuitem " + Id(id) + " open", kMenuOpening});
+  Act([id](DumpValues& d) { ClickMenuItem(d, id); });
   Script({"wait-menuitem " + Id(id) + " closed"});
 }
 

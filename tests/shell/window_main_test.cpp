@@ -105,7 +105,10 @@ TEST_F(ReaderTree, WithoutSettingsTheWindowOpensAtTheDefaultRectangle) {
 TEST_F(ReaderTree, WindowRectangleIsSavedOnCloseAndRestored) {
   WriteIni(BaseIni() +
            "[WINDOWPLACEMENT]\r\nLEFT=-8\r\nTOP=40\r\nRIGHT=760\r\nBOTTOM=580\r\n");
-  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d1.txt"), "close"}), 0);
+  UseOwnDisplay();
+  Script({"wait-loads 1", DumpStep("d1.txt")});
+  Menu(ID_APP_EXIT);  // closed as a user closes it: the rectangle is written now
+  ASSERT_EQ(Play(), 0);
   EXPECT_EQ(Dump("d1.txt")["rect"], "0,40,760,580");
   std::string ini = Ini();
   EXPECT_NE(ini.find("LEFT=0\r\n"), std::string::npos) << ini;

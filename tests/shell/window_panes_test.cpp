@@ -32,7 +32,6 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
   Button(ID_FULL_SCREEN);
   Script({DumpStep("back.txt"), "close"});
   ASSERT_EQ(Play(), 0);
-  // Fields: shown, created, collapsed, group, group shown, floating, dockable.
   EXPECT_EQ(Fields(Dump("float.txt"), Pane(ID_PANE_BIBLE, "."), kPaneFields),
             "shown=1 created=1 autohidden=0 group=left groupshown=1 floating=1 dockable=0");
   EXPECT_EQ(Fields(Dump("dock.txt"), Pane(ID_PANE_BIBLE, "."), kPaneFields),
@@ -57,7 +56,10 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
 // restart the menu docks it again and the mouse drags it into the frame.
 TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   UseOwnDisplay();
-  WriteIni(BaseIni());
+  // Without a window manager the floating group opens at the screen's
+  // corner: the main window lies beside it, so that no click meant for one
+  // lands on the other, whichever of the two the X server keeps on top.
+  WriteIni(BaseIni() + "[WINDOWPLACEMENT]\r\nLEFT=420\r\nTOP=0\r\nRIGHT=1200\r\nBOTTOM=600\r\n");
   pid_t reader = Start(Steps({{"wait-loads 1", WaitPane(ID_PANE_NOTES)},
                               Pause("a1"),
                               {"wait-menu open", "wait-still", ShotStep("pane_menu_tab.png")},
@@ -67,7 +69,8 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
                               {"wait-menu open"},
                               Pause("a4"),
                               {"wait-menu closed", "wait-still"},
-                              {DumpStep("a5"), "close"}}));
+                              {DumpStep("a5")},
+                              MenuSteps("exit", ID_APP_EXIT)}));
   auto a1 = Await("a1");
   ASSERT_FALSE(a1[Pane(ID_PANE_REFER, ".tab")].empty()) << "the reference tab of the left group";
   Click(BoxOf(a1[Pane(ID_PANE_REFER, ".tab")]), 3);
@@ -94,6 +97,7 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   EXPECT_EQ(a4[PaneMenuItem(ID_PANE_DOCK)], "0,1");
   Xdo("key Escape");
   Go("a4");
+  ChooseFromMenu("exit", ID_APP_EXIT);  // closed as a user closes it: the layout is written now
   ASSERT_EQ(Finish(reader), 0);
   EXPECT_EQ(Dump("a5")["group.left.floating"], "1");
 
@@ -108,7 +112,8 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
                         Pause("b4"),
                         {"wait-menu open"},
                         Pause("b5"),
-                        {"wait-menu closed", "close"}}));
+                        {"wait-menu closed"},
+                        MenuSteps("exit", ID_APP_EXIT)}));
   auto b1 = Await("b1");
   EXPECT_EQ(b1["group.left.floating"], "1");
   EXPECT_EQ(b1["group.left.dockable"], "0");
@@ -137,6 +142,7 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   EXPECT_EQ(b5[PaneMenuItem(ID_PANE_DOCK)], "1,1") << "docked again";
   Xdo("key Escape");
   Go("b5");
+  ChooseFromMenu("exit", ID_APP_EXIT);  // the docked layout is written now
   ASSERT_EQ(Finish(reader), 0);
   // And it stays docked and dockable in the next run.
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("c1"), "close"}), 0);
@@ -242,7 +248,8 @@ TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   Script({WaitPane(ID_PANE_RESULTS)});
   Menu(ID_FULL_SCREEN);
   Button(ID_FULL_SCREEN);
-  Script({DumpStep("d1.txt"), "close"});
+  Script({DumpStep("d1.txt")});
+  Menu(ID_APP_EXIT);  // closed as a user closes it: the layout is written now
   ASSERT_EQ(Play(), 0);
   std::string xml = ReadFile(root_ / "pendrik.xml");
   ASSERT_NE(xml.find("<NormalLayout>"), std::string::npos) << xml;
@@ -252,7 +259,8 @@ TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   // arrangement.
   Script({"wait-loads 1", DumpStep("d2.txt")});
   Menu(ID_FULL_SCREEN);
-  Script({DumpStep("full.txt"), "close"});
+  Script({DumpStep("full.txt")});
+  Menu(ID_APP_EXIT);  // in full screen: the windowed layout is written
   ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");
   EXPECT_EQ(d2[Pane(ID_PANE_BIBLE, ".shown")], "0") << "the left group is still collapsed";
