@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dump_keys.h"
+#include "input_taken.h"
 #include "own_display.h"
 #include "platform/text/files.h"
 #include "reader_process.h"
@@ -71,9 +72,13 @@ std::string Fields(const DumpValues& d, const std::string& prefix, const std::ve
 }
 
 void Xdo(const std::string& args) {
-  std::string command = "xdotool " + args;
-  ASSERT_EQ(system(command.c_str()), 0) << command;
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // Bounded: "--sync" waits for good for what never comes.
+  std::string command = "timeout 30 xdotool " + args;
+  ASSERT_EQ(system(command.c_str()), 0) << command << " (124: not done within 30 s)";
+  // xdotool has waited for the X server to take its input; the reader
+  // answers once it has dispatched it.
+  std::string waited = AwaitInputTaken();
+  ASSERT_TRUE(waited.empty()) << "after \"" << command << "\" waited for " << waited;
 }
 
 void OpenMenuOf(DumpValues& d, int id) {

@@ -162,16 +162,24 @@ void ReaderTree::ClickPage() {
 
 void ReaderTree::AnswerFileDialog(const std::string& path, bool open) {
   Script({"wait-filedialog shown"});
-  Act([path, open](DumpValues&) {
-    if (path.empty()) {
-      Xdo("key Escape");
-      return;
-    }
-    // An open dialog takes a typed name in its location field.
-    Xdo(open ? "key ctrl+l" : "key ctrl+a");
+  if (path.empty()) {
+    Act([](DumpValues&) { Xdo("key Escape"); });
+    Script({"wait-filedialog closed"});
+    return;
+  }
+  // An open dialog takes a typed name in its location field, once it shows.
+  if (open) {
+    Act([](DumpValues&) { Xdo("key ctrl+l"); });
+    Script({"wait-dump filedialog.entry=1"});
+  }
+  Act([path](DumpValues&) {
+    Xdo("key ctrl+a");
     Xdo("type '" + path + "'");
-    Xdo("key Return");
   });
+  // Enter once the field holds the name (the dialog completes names as they
+  // are typed, from a folder it reads meanwhile).
+  Script({"wait-dump filedialog.typed=" + path});
+  Act([](DumpValues&) { Xdo("key Return"); });
   Script({"wait-filedialog closed"});
 }
 

@@ -22,17 +22,10 @@ TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
   Script({DumpStep("themes.txt")});
   // Saved under a name typed into the dialog; then the dialog cancelled.
   Menu(ID_FILE_SAVE_AS);
-  Script({"wait-filedialog shown"});
-  Act([saved](DumpValues&) {
-    Xdo("key ctrl+a");
-    Xdo("type '" + saved.string() + "'");
-    Xdo("key Return");
-  });
-  Script({"wait-filedialog closed"});
+  AnswerFileDialog(saved.string());
   Menu(ID_FILE_SAVE_AS);
-  Script({"wait-filedialog shown"});
-  Act([](DumpValues&) { Xdo("key Escape"); });
-  Script({"wait-filedialog closed", DumpStep("saved.txt"), "close"});
+  AnswerFileDialog("");
+  Script({DumpStep("saved.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   EXPECT_EQ(Fields(Dump("start.txt"), "theme.", {"bars", "panes", "taskpanel", "grid"}), "bars=2 panes=1 taskpanel=2 grid=2");
   EXPECT_EQ(Fields(Dump("themes.txt"), "theme.", {"bars", "panes", "taskpanel", "grid"}), "bars=7 panes=2 taskpanel=3 grid=3");

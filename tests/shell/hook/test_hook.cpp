@@ -41,6 +41,7 @@
 #include "page_tables.h"
 #include "page_view.h"
 #include "platform/web/webhost.h"
+#include "input_echo.h"
 #include "script_steps.h"
 #include "shell_state.h"
 #include "tree_panes.h"
@@ -534,6 +535,10 @@ void DumpFileDialog(std::ostream& out) {
     g_autofree char* name = gtk_file_chooser_get_current_name(chooser);
     out << "filedialog.name=" << (name ? name : "") << "\n";
   }
+  // The field that takes typed text, when it has the focus, and its text.
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(chooser));
+  out << "filedialog.entry=" << (focus && GTK_IS_ENTRY(focus) ? 1 : 0) << "\n";
+  if (focus && GTK_IS_ENTRY(focus)) out << "filedialog.typed=" << gtk_entry_get_text(GTK_ENTRY(focus)) << "\n";
 }
 
 std::string DumpText(CMainFrame* frame) {
@@ -1050,6 +1055,7 @@ void StartDriver(CMainFrame* frame) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   auto* driver = new TestDriver(frame, std::move(lines));
   driver->Start(100);
+  StartInputEcho(frame);
   frame->Bind(wxEVT_DESTROY, [driver](wxWindowDestroyEvent& e) {
     if (e.GetEventObject() == e.GetWindow() && e.GetWindow() == CMainFrame::Get()) {
       driver->Stop();

@@ -43,7 +43,8 @@
 // ends the program with exit status 4 before anything runs; a wait that
 // lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60) ends it with
 // exit status 3. Either way the driver names the step in the file beside
-// the script (its name and ".failed").
+// the script (its name and ".failed"). While it runs, the driver answers the
+// test's pings once the input sent before them is dispatched (input_echo.h).
 #pragma once
 
 class CMainFrame;
