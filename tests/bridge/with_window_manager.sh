@@ -22,10 +22,12 @@ export DISPLAY
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 # The window manager has started when it announces itself on the root.
+started=""
 for i in $(seq 1 300); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { started=1; break; }
   sleep 0.1
 done
+[ -n "$started" ] || { echo "openbox did not start within 30 s" >&2; exit 1; }
 status=0
 "$@" || status=$?
 exit $status

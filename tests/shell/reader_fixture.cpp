@@ -236,6 +236,7 @@ pid_t ReaderFixture::Start(const std::vector<std::string>& steps) {
 int ReaderFixture::Finish(pid_t pid) {
   const int status = readerprocess::Finish(pid, std::chrono::seconds(150));
   if (pid == pid_) pid_ = 0;
+  if (status == -1) ADD_FAILURE() << "waited 150 s for the reader to end; it was killed";
   const std::string failure = readerprocess::DriverFailure(root_);
   if (!failure.empty()) ADD_FAILURE() << "the reader's script: " << failure;
   return status;
@@ -262,7 +263,13 @@ bool ReaderFixture::ReaderEnded() const {
 
 DumpValues ReaderFixture::Await(const std::string& name) {
   // The dump is written whole (renamed into place) or not at all.
-  WaitFor([&] { return fs::exists(root_ / name) || ReaderEnded(); }, 90000);
+  if (!WaitFor([&] { return fs::exists(root_ / name) || ReaderEnded(); }, 90000)) {
+    ADD_FAILURE() << "waited 90 s for the reader's pause \"" << name << "\"; it was killed";
+    // A reader that stopped answering is not waited for again at every
+    // later pause of the test.
+    if (pid_ > 0) kill(pid_, SIGKILL);
+  } else if (!fs::exists(root_ / name))
+    ADD_FAILURE() << "the reader ended before its pause \"" << name << "\"";
   return Dump(name);
 }
 

@@ -135,8 +135,8 @@ class ReaderFixture : public ::testing::Test {
   // until the test has sent its input (Go). Files of an earlier pause of
   // that name are removed.
   std::vector<std::string> Pause(const std::string& name);
-  // Waits for the dump `name` of the running reader; empty when it never
-  // came (or the reader ended first).
+  // Waits for the dump `name` of the running reader; empty, and a failure
+  // naming the pause, when it never came (or the reader ended first).
   DumpValues Await(const std::string& name);
   void Go(const std::string& name);
 

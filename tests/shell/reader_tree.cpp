@@ -204,10 +204,7 @@ int ReaderTree::Play() {
   pid_t reader = Start(script_);
   for (auto& act : acts_) {
     auto d = Await(act.name);
-    if (d.empty()) {
-      ADD_FAILURE() << "the reader never came to " << act.name;
-      break;
-    }
+    if (d.empty()) break;  // Await has said what it waited for
     act.input(d);
     Go(act.name);
   }
