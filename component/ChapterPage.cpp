@@ -577,6 +577,14 @@ void Forzvq::AddParallelTexts(TextString& page, const TextString& key, bool exce
 // ---------------------------------------------------------------------------
 // The page
 
+void Forzvq::AppendMissingRecord(TextString& out, const TextString& key) {
+  TextString shown(key);
+  EscapeHtmlText(shown);
+  out.Append("<p class=norecord>找不到“");
+  out.Append(shown);
+  out.Append("”：经文中没有这一章。</p>");
+}
+
 bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) {
   // The text: an outline text when the page was asked for from its link.
   const char* textName = "Veltaribook";
@@ -585,7 +593,7 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
   element.id.Empty();
 
   TextString name(32, textName);
-  LoadTextByKey(name, key, 0, out);
+  const bool found = LoadTextByKey(name, key, 0, out);
 
   static const Code emphasis[] = {{"'8", "<small>"}, {"'9", "</small>"}, {"'5", "<strong>"}, {"'6", "</strong>"}};
   Passes(out, emphasis);
@@ -619,6 +627,9 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
     };
     Passes(out, tables);
     LinkRenderedReferences(out, key);
+    // A key that neither the index nor the text holds is named on the page,
+    // which would otherwise show nothing but its headers.
+    if (!found) AppendMissingRecord(out, key);
     int code = IsChapterCode(key, 0);
     if (code) {
       // The last row of a table takes its own classes.

@@ -237,11 +237,14 @@ class Forzvq {
   bool InsideOurFolders(const TextString& path) const;
   // Reads the record of key in the text path (no extension; ".nte" when
   // notes is set, else ".txt") through path + ".inx". Returns the record's
-  // offset, 0 when absent (entry.offset is then -1).
+  // offset, 0 when absent (entry.offset is then -1). A record the index
+  // does not place right (the text was changed after the index was built,
+  // or the index is damaged) is looked for in the text itself.
   int ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, TextString path, TextString key);
   // The record of key in the text named name, prepared for rendering.
-  // mode 0 plain, 2 the notes file, any other: references linked too.
-  void LoadTextByKey(TextString name, TextString key, int mode, TextString& out);
+  // mode 0 plain, 2 the notes file, any other: references linked too. False
+  // when the text holds no record of the key (an empty record is found).
+  bool LoadTextByKey(TextString name, TextString key, int mode, TextString& out);
   // Reads the record of key from the file that the [INX] entry name names.
   void ResolveInxEntry(TextString name, IndexEntry& entry, TextString key, TextString& out);
   // Writes stem + ".inx" for stem + ".nte" (or the ".txt" text when the
@@ -317,6 +320,8 @@ class Forzvq {
   // link) with the markup expanded. excerpt 0 gives the full layout with
   // anchors, navigation and menu; any other value the compact layout.
   bool BuildChapterPage(TextString& out, int16_t excerpt, TextString key);
+  // Says on the page (appended to out) that no text holds key's record.
+  void AppendMissingRecord(TextString& out, const TextString& key);
   // The inline tag pairs ("%" "^", "@" "#", "\" "|", "{" "}"), "_" and
   // "<A HREF=", in place. Runs on every system text as it is loaded.
   void ExpandTagCodes(TextString& text);

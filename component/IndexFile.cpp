@@ -1,6 +1,5 @@
 // Keyed texts: reading a record through its ".inx" index and the component's
 // index writer. The index table itself is IndexEntry's (IndexEntry.cpp).
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "component/Forzvq.h"
 #include "component/HtmlText.h"
 #include "component/IndexEntry.h"
+#include "component/RecordLocate.h"
 #include "component/TextFile.h"
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
@@ -29,107 +29,6 @@ int LeadingNumber(const char* text) {
 
 // A text name that stays inside the cfg folder ("bible", "sys\\bible").
 bool StaysInCfg(const TextString& name) { return IsContainedName(name.GetBuffer()); }
-
-// The key as it stands at the start of its key line: a chapter key by its
-// five digits.
-void KeyLineStart(const TextString& key, TextString& out) {
-  out.Assign(key);
-  if (out.GetLength() > 5 && IsChapterCode(out, 0)) out.SetLength(5);
-}
-
-bool IsAsciiDigits(const TextString& text) {
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (text.GetBuffer()[i] < '0' || text.GetBuffer()[i] > '9') return false;
-  return text.GetLength() > 0;
-}
-
-// Whether `line` is a key line of `key`: it begins with the key and a byte
-// that can start no longer key (a separator such as ":=", "=" or "<h1>"),
-// or it carries the key in a "<key:...>" tag.
-bool IsKeyLineOf(const char* line, int length, const TextString& key) {
-  const int n = key.GetLength();
-  if (n > 0 && length > n && std::memcmp(line, key.GetBuffer(), n) == 0) {
-    const unsigned char after = static_cast<unsigned char>(line[n]);
-    if (after < 0x80 && !std::isalnum(after) && after != '_') return true;
-  }
-  std::string tag = "<key:" + std::string(key.GetBuffer(), n) + ">";
-  return std::string(line, length).find(tag) != std::string::npos;
-}
-
-// Whether a line begins with the key (whatever separator follows) or
-// carries it in a "<key:...>" tag.
-bool StartsWithKey(const char* line, int length, const TextString& key) {
-  const int n = key.GetLength();
-  return (length >= n && std::memcmp(line, key.GetBuffer(), n) == 0) || IsKeyLineOf(line, length, key);
-}
-
-// Whether the record that the index gives for `key` is the key's: the
-// offset stands at the key line or right behind it. Running numbers (three
-// digits, numbered by line) are found in no line and cannot be checked.
-bool RecordFitsKey(TextFile& text, int offset, const TextString& record, const TextString& key) {
-  if (key.GetLength() == 3 && IsAsciiDigits(key)) return true;
-  const void* lf = std::memchr(record.GetBuffer(), '\n', static_cast<size_t>(record.GetLength()));
-  const int first = lf ? static_cast<int>(static_cast<const char*>(lf) - record.GetBuffer()) : record.GetLength();
-  if (StartsWithKey(record.GetBuffer(), first, key)) return true;
-  if (offset <= 0) return false;
-  const int back = offset < 512 ? offset : 512;
-  TextString before(512);
-  text.ReadRange(before, offset - back, back);
-  if (before.GetLength() != back || before.GetBuffer()[back - 1] != '\n') return false;
-  int end = back - 1;
-  int start = end;
-  while (start > 0 && before.GetBuffer()[start - 1] != '\n') --start;
-  return StartsWithKey(before.GetBuffer() + start, end - start, key);
-}
-
-// The record of `key` found by reading the text itself, for an index that
-// does not fit its text: from the first key line of the key (or from the
-// line after it, when the key line holds nothing but the key and its
-// separator) to the next line that holds the same separator.
-void ScanForRecord(TextFile& text, const TextString& key, IndexEntry& entry, TextString& out) {
-  out.Empty();
-  entry.offset = -1;
-  entry.recordLength = -1;
-  entry.nextKey.Empty();
-  TextString all(256);
-  text.ReadAll(all);
-  const char* bytes = all.GetBuffer();
-  const int size = all.GetLength();
-  std::string separator;
-  int start = -1, end = size;
-  for (int line = 0; line < size;) {
-    const char* lf = static_cast<const char*>(std::memchr(bytes + line, '\n', size - line));
-    const int next = lf ? static_cast<int>(lf - bytes) + 1 : size;
-    int stop = lf ? next - 1 : size;
-    if (stop > line && bytes[stop - 1] == '\r') --stop;
-    if (start < 0) {
-      if (IsKeyLineOf(bytes + line, stop - line, key)) {
-        // The separator: the bytes behind the key up to a letter, a digit
-        // or a character (at most four).
-        int s = line + key.GetLength();
-        while (s < stop && separator.size() < 4 && static_cast<unsigned char>(bytes[s]) < 0x80 &&
-               !std::isalnum(static_cast<unsigned char>(bytes[s])))
-          separator += bytes[s++];
-        start = s >= stop && !separator.empty() ? next : line;
-      }
-    } else if (!separator.empty()) {
-      const std::string current(bytes + line, stop - line);
-      const size_t at = current.find(separator);
-      if (at != std::string::npos && at > 0) {
-        end = line;
-        break;
-      }
-    } else {
-      end = line;
-      break;
-    }
-    line = next;
-  }
-  if (start < 0) return;
-  entry.offset = start;
-  entry.recordLength = end - start;
-  out.Mid(all, start, end - start);
-}
 
 }  // namespace
 
@@ -156,6 +55,11 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
   TextFile index(indexPath, TextFile::kRead);
   index.ReadAll(out);
   index.Close();
+  TextFile text(textPath, TextFile::kRead);
+  // The index was built from the text as it stands: it gives the text's
+  // size and is not older than the text.
+  const int64_t indexedSize = record_locate::IndexedTextSize(out);
+  const bool indexCurrent = text.IsOpen() && indexedSize == text.size && index.modified >= text.modified;
 
   int colon = key.FindChar(':', 0);
   const int fallback = colon >= 0 ? colon + 4 : key.GetLength();
@@ -177,18 +81,18 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
   entry.marker.Assign(suffix);
   TextString ownKey(key);
   entry.Lookup(key);
-  if (entry.offset < 0) {
-    out.Empty();
-    return 0;
-  }
 
-  TextFile text(textPath, TextFile::kRead);
-  text.ReadRange(out, entry.offset, entry.recordLength);
-  // An index older than its text (or another text's) points into the wrong
-  // place: the record is then looked for in the text itself.
+  // The index is trusted where the text agrees with it: the record it gives
+  // begins with the key's key line and ends at the next record, and a key it
+  // lacks is absent only from a current index. A text changed after its
+  // index was built (or a damaged index) is searched for the key instead.
   TextString lineKey(16);
-  KeyLineStart(ownKey, lineKey);
-  if (text.IsOpen() && !RecordFitsKey(text, entry.offset, out, lineKey)) ScanForRecord(text, lineKey, entry, out);
+  record_locate::KeyLineKey(ownKey, lineKey);
+  out.Empty();
+  if (text.IsOpen() &&
+      !record_locate::ReadFittingRecord(text, entry, lineKey, notes, indexedSize, indexCurrent, out) &&
+      (entry.offset >= 0 || !indexCurrent))
+    record_locate::ScanForRecord(text, lineKey, notes, entry, out);
   text.Close();
   if (entry.offset < 0) {
     out.Empty();
@@ -267,13 +171,13 @@ int Forzvq::ReadIndexedRecord(TextString& out, IndexEntry& entry, bool notes, Te
   return entry.offset;
 }
 
-void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString& out) {
+bool Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString& out) {
   out.Empty();
   name.KeepLastPathPart();
-  if (!StaysInCfg(name)) return;
+  if (!StaysInCfg(name)) return false;
   if (settings.sysKeys.GetLength() > 0 && settings.sysKeys.Find(name.GetBuffer()) >= 0) {
     name.Insert(0, settings.sysTextPath);
-    if (!StaysInCfg(name)) return;
+    if (!StaysInCfg(name)) return false;
   }
   name.Insert(0, baseFolder);
   isUserText = name.Find("usr\\") >= 0;
@@ -282,7 +186,8 @@ void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString
 
   IndexEntry entry;
   ReadIndexedRecord(out, entry, notes, name, key);
-  if (out.GetLength() == 0) return;
+  const bool found = entry.offset >= 0;
+  if (out.GetLength() == 0) return found;
 
   // A user text is plain text from a file of anyone's making: whatever it
   // holds is shown, never run or taken as markup.
@@ -296,6 +201,7 @@ void Forzvq::LoadTextByKey(TextString name, TextString key, int mode, TextString
     ExpandTagCodes(out);
     if (mode != 0) LinkLoadedReferences(out, key);
   }
+  return found;
 }
 
 void Forzvq::LinkLoadedReferences(TextString& text, TextString& key) {

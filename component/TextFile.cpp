@@ -79,6 +79,7 @@ TextFile::TextFile(const TextString& path, int style) {
   uint64_t bytes = static_cast<uint64_t>(info.st_size);
   sizeHigh = static_cast<uint32_t>(bytes >> 32);
   size = static_cast<int>(bytes & 0x7FFFFFFF);
+  modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   // handle 0 means closed; a descriptor 0 (standard input closed) is moved.
   if (fd == 0) {
     int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);

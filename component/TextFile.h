@@ -70,6 +70,9 @@ class TextFile {
   int consumed = 0;
   // Size of the file when it was opened.
   int size = 0;
+  // When the file was last changed, as it was opened (nanoseconds since
+  // 1970).
+  int64_t modified = 0;
   // Bytes in the block.
   int inBlock = 0;
   // The class-wide block while lines are read; null before and after.

@@ -290,18 +290,18 @@ bool IsSectionLine(const TextString& line) {
 
 }  // namespace
 
-void ApplyCorrections(std::vector<std::string>* changed) {
+bool ApplyCorrections(std::vector<std::string>* changed) {
   std::string errataPath = CfgFile(kErrata);
   std::string bytes;
   files::ReadStatus read = files::ReadWhole(errataPath, bytes);
   if (read == files::ReadStatus::kMissing) {
     gMessage.Assign("The correct file is not exist!");
-    return;
+    return false;
   }
   if (read == files::ReadStatus::kFailed) {
     gMessage.Assign("The correct file is not exist!");
     AddFailure("无法读取勘误表: ", errataPath);
-    return;
+    return false;
   }
   // correct.applied holds the errata file as far as it was applied: all of
   // it, or the sections before one that could not be applied, whose run
@@ -310,7 +310,7 @@ void ApplyCorrections(std::vector<std::string>* changed) {
   std::string applied;
   if (kx::ReadWholeFile(appliedPath, applied) && applied == bytes) {
     gMessage.Assign("勘误表已经应用过，未再次修正。");
-    return;
+    return true;
   }
   size_t start = 0;
   TextString line(4096, nullptr, 256);
@@ -377,6 +377,7 @@ void ApplyCorrections(std::vector<std::string>* changed) {
   if (!kx::WriteFileReplacing(appliedPath, bytes.substr(0, appliedUpTo)))
     AddFailure("无法记录已应用的勘误表: ", appliedPath);
   gMessage.Assign("已成功的按堪误表修正了相关文件！");
+  return true;
 }
 
 void RebuildAfterCorrections(const std::vector<std::string>& changed) {

@@ -40,6 +40,44 @@ std::vector<TextString> Columns(const TextString& line) {
   return columns;
 }
 
+// Whether the bytes can be GBK text: no 0xFF, and each byte from 0x81 to
+// 0xFE (which starts a two-byte character) followed by a second byte that
+// GBK has (0x40 to 0xFE but 0x7F). A control byte after a lead byte is
+// taken as a broken character and kept as it is, as the columns are cut.
+bool IsGbkText(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    if (lead <= 0x80) continue;
+    if (lead == 0xFF || i + 1 >= bytes.size()) return false;
+    const unsigned char second = static_cast<unsigned char>(bytes[++i]);
+    if (second < 0x20) continue;
+    if (second < 0x40 || second == 0x7F || second == 0xFF) return false;
+  }
+  return true;
+}
+
+// Whether every byte beyond ASCII is part of a well-formed UTF-8 sequence
+// and at least one sequence is three or four bytes long (as every Chinese
+// character and emoji is in UTF-8). Such a file was saved as UTF-8: GBK text
+// hardly ever forms long UTF-8 sequences only.
+bool IsLongUtf8(const std::string& bytes) {
+  bool beyond = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > bytes.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    beyond = beyond || n >= 3;
+    i += n;
+  }
+  return beyond;
+}
+
 // The user text's name: the file's base name, lower-cased, cut before its
 // first "." unless that is its first character, without blanks, TABs, CRs,
 // LFs and double quotes. Values of the settings lose their blanks when
@@ -154,12 +192,32 @@ void ImportBible(const std::string& importFile) {
     AddFailure(gMessage);
     return;
   }
-  // The list of user texts must be readable before anything is written.
-  std::string iniBytes;
-  if (files::ReadWhole(CfgFile("bible.ini"), iniBytes) == files::ReadStatus::kFailed) {
-    gMessage.Assign("无法读取设置文件: ");
-    gMessage.Append(Utf8ToGbk(CfgFile("bible.ini")).c_str());
+  // A file that is not GBK would become a text of garbled characters.
+  std::string content;
+  if (files::ReadWhole(importFile, content) != files::ReadStatus::kOk) {
+    gMessage.Assign("The import file is not exist!");
     AddFailure(gMessage);
+    return;
+  }
+  if (!IsGbkText(content) || IsLongUtf8(content)) {
+    AddFailure("导入文件不是GBK编码的文本，未作任何改动: ", importFile);
+    return;
+  }
+  // The list of user texts must be readable before anything is written.
+  const std::string iniPath = CfgFile("bible.ini");
+  std::string iniBytes;
+  if (files::ReadWhole(iniPath, iniBytes) == files::ReadStatus::kFailed) {
+    gMessage.Assign("无法读取设置文件: ");
+    gMessage.Append(Utf8ToGbk(iniPath).c_str());
+    AddFailure(gMessage);
+    return;
+  }
+  // The settings file stays locked from here to the end of the import (the
+  // listing takes the same lock again): an import that cannot have it
+  // writes nothing at all, neither the text nor its index.
+  files::Lock lock(iniPath);
+  if (!lock.Held()) {
+    AddFailure(lock.Busy() ? "设置文件正被其他程序修改，未作任何改动: " : "无法写入设置文件: ", iniPath);
     return;
   }
   std::string usr = CfgFile("usr");
@@ -246,7 +304,7 @@ void ImportBible(const std::string& importFile) {
     AddFailure(gMessage);
     return;
   }
-  if (!ListUserText(textName)) AddFailure("无法写入设置文件: ", CfgFile("bible.ini"));
+  if (!ListUserText(textName)) AddFailure("无法写入设置文件: ", iniPath);
   BuildIndex(textName, 0, TextString(":="));
   gMessage.Assign("已成功地导入了指定文件！");
 }

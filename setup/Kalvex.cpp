@@ -302,9 +302,10 @@ TextString RunCommandLine(const std::vector<std::string>& args) {
   } else if (IsOnly(words, {"-h", "-help", "-?"})) {
     gMessage.Assign(kUsageText);
   } else if (IsOnly(words, {"-correct"})) {
+    // Asked for corrections and there are none: the run fails.
     std::vector<std::string> changed;
-    ApplyCorrections(&changed);
-    RebuildAfterCorrections(changed);
+    if (ApplyCorrections(&changed)) RebuildAfterCorrections(changed);
+    else gRunFailed = true;
   } else if (has("-import")) {
     // The word after "-import", else the first word that is no option.
     std::string file;

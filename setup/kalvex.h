@@ -104,8 +104,9 @@ int CountDigits(const TextString& text, int from, int to);
 void StripMarkup(TextString& block, BlockTextFile& writer);
 // Applies correct.txt; the names ("sys\x") of the texts it changed go to
 // `changed`. With `force` clear an errata file that was applied before is
-// not applied again.
-void ApplyCorrections(std::vector<std::string>* changed = nullptr);
+// not applied again. False when there is no errata file to apply (or it
+// cannot be read).
+bool ApplyCorrections(std::vector<std::string>* changed = nullptr);
 // Rebuilds what depends on the changed texts (their indexes, the corpus).
 void RebuildAfterCorrections(const std::vector<std::string>& changed);
 bool LoadIniText(const std::string& path, TextString& out);

@@ -80,8 +80,16 @@ class Installation : public BenchInstallation {
 };
 
 // Builds the page of key again and again; the page must hold `expected`.
-void BuildPage(benchmark::State& state, const char* key, int16_t excerpt, int readModel, const char* expected) {
+// With staleIndex the Bible text has three bytes more in Psalm 50 than its
+// index knows of, so later chapters are found by reading the text.
+void BuildPage(benchmark::State& state, const char* key, int16_t excerpt, int readModel, const char* expected,
+               bool staleIndex = false) {
   Installation install;
+  if (staleIndex) {
+    std::string bible = Read(install.cfg() / "sys/veltaribook.txt");
+    bible.insert(bible.find("19050:=\r\n$1") + 11, "xyz");
+    Write(install.cfg() / "sys/veltaribook.txt", bible);
+  }
   Forzvq& engine = install.engine();
   engine.settings.readModel = readModel;
   TextString page(65536);
@@ -101,5 +109,13 @@ BENCHMARK(BuildPsalm119FullWithTwoParallelTexts)->Unit(benchmark::kMillisecond);
 
 void BuildGenesis1Compact(benchmark::State& state) { BuildPage(state, "01001", 1, 0, "<s>31</s>"); }
 BENCHMARK(BuildGenesis1Compact)->Unit(benchmark::kMillisecond);
+
+void BuildRevelation22Full(benchmark::State& state) { BuildPage(state, "66022", 0, 0, "<s>21</s>"); }
+BENCHMARK(BuildRevelation22Full)->Unit(benchmark::kMillisecond);
+
+void BuildRevelation22FullThroughAnIndexOlderThanItsText(benchmark::State& state) {
+  BuildPage(state, "66022", 0, 0, "<s>21</s>", true);
+}
+BENCHMARK(BuildRevelation22FullThroughAnIndexOlderThanItsText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

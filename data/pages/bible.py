@@ -159,6 +159,33 @@ def text():
     return _shared
 
 
+# Names as other translations and today's maps write them, with the spelling
+# of this Bible text: a page writes a name as the text does, in its marks or
+# anywhere else in its text.
+OTHER_SPELLINGS = {
+    "约旦": "约但", "大马士革": "大马色", "西奈": "西乃", "黎巴嫩": "利巴嫩", "撒马利亚": "撒玛利亚",
+    "塞浦路斯": "居比路", "克里特": "革哩底", "底格里斯": "希底结", "幼发拉底": "伯拉", "死海": "盐海",
+    "基底斯": "基低斯", "凯撒": "该撒", "马大拉": "抹大拉", "拉撒禄": "拉撒路", "雅法": "约帕",
+    "马耳他": "米利大", "锡拉库萨": "叙拉古", "加利利湖": "加利利海", "太巴列": "提比哩亚",
+    "米底亚": "玛代", "阿拉伯": "亚拉伯", "苏萨": "书珊", "帕特莫斯": "拔摩", "赛达": "西顿",
+}
+
+TAG = re.compile(r"<script.*?</script>|<style.*?</style>|<[^>]*>", re.S | re.I)
+
+
+def check_page_names(name, page, bible=None):
+    """Checks the text of one page of the page set (its markup left out) for
+    names spelt otherwise than the Bible text spells them. Raises SystemExit
+    naming the first."""
+    bible = bible or text()
+    words = TAG.sub(" ", page)
+    for other, own in OTHER_SPELLINGS.items():
+        if bible.has_name(other) or not bible.has_name(own):
+            raise SystemExit(f"bible.py: the Bible text writes {other}, not only {own}")
+        if other in words:
+            raise SystemExit(f"{name}: {other} is written {own} in the Bible text")
+
+
 # The marks of the data files' text: [reference], {person}, 【place】 and a
 # quotation with the reference it cites right after it.
 REF_MARK = re.compile(r"\[([^\[\]]+)\]")
@@ -171,25 +198,49 @@ QUOTED = re.compile("\u201c([^\u201c\u201d]+)\u201d\\[([^\\[\\]]+)\\]")
 SPEAKER = re.compile("(?<![对向])\\{([^{}]+)\\}[^。；，{}\u201c]{0,6}?说[：:]\u201c[^\u201c\u201d]+\u201d\\[([^\\[\\]]+)\\]")
 
 
-def check_study_text(where, line, bible=None):
+# The clause a reference closes: the words after the last mark or reference
+# before it.
+CLAUSE_BREAK = re.compile(r"[，。；：！？、\]]")
+
+
+def cited_text(bible, ref):
+    """The Chinese characters of the verses a reference cites."""
+    return "".join(han_only(bible.verse(b, c, v) or "") for b, c, first, last in check_page_ref(bible, ref)
+                   for v in range(first, last + 1))
+
+
+def check_claim(bible, before, ref):
+    """Raises ValueError unless the clause that reference [ref] closes (the
+    words in `before` after their last mark) shares a word of two characters
+    with the verses it cites: a clause that says what no cited verse says
+    names the wrong verse."""
+    clause = han_only(CLAUSE_BREAK.split(before)[-1])
+    if len(clause) < 2:
+        return
+    cited = cited_text(bible, ref)
+    if not any(clause[i:i + 2] in cited for i in range(len(clause) - 1)):
+        raise ValueError(f"[{ref}] does not say “{CLAUSE_BREAK.split(before)[-1]}”")
+
+
+def check_study_text(where, line, bible=None, claims=True):
     """Checks one line of a study or reference text against the Bible text:
     every bracketed reference names verses that are there, every person and
     place written with its mark is a name the text holds, every quotation
-    followed by its reference is found in the verses cited, and a speaker
-    named before a cited saying is named in those verses. Raises SystemExit
-    naming the first fault."""
+    followed by its reference is found in the verses cited, a speaker named
+    before a cited saying is named in those verses, and (with `claims`, for
+    prose) the clause each reference closes shares its words with the
+    verses cited. Raises SystemExit naming the first fault."""
     bible = bible or text()
     try:
-        for ref in REF_MARK.findall(line):
-            check_page_ref(bible, ref)
+        for m in REF_MARK.finditer(line):
+            check_page_ref(bible, m.group(1))
+            if claims:
+                check_claim(bible, line[:m.start()], m.group(1))
         for name in PERSON_MARK.findall(line) + PLACE_MARK.findall(line):
             if not bible.has_name(name):
                 raise ValueError(f"the Bible text has no name {name}")
         for words, ref in QUOTED.findall(line):
-            cited = "".join(han_only(bible.verse(b, c, v) or "")
-                            for b, c, first, last in check_page_ref(bible, ref)
-                            for v in range(first, last + 1))
-            if han_only(words) not in cited:
+            if han_only(words) not in cited_text(bible, ref):
                 raise ValueError(f"“{words}” is not in [{ref}]")
         for name, ref in SPEAKER.findall(line):
             cited = "".join(bible.verse(b, c, v) or "" for b, c, first, last in check_page_ref(bible, ref)

@@ -19,6 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import bible  # noqa: E402
 import layout  # noqa: E402
 
 # The content modules, in the order they run.
@@ -83,6 +84,13 @@ def main():
         if not os.path.exists(os.path.join(HERE, name + ".py")):
             continue
         importlib.import_module(name).generate(site)
+
+    # Every page, written by hand or laid out here, spells the names as the
+    # Bible text does.
+    for name in sorted(os.listdir(args.out)):
+        if name.endswith(".HTM"):
+            with open(os.path.join(args.out, name), "rb") as f:
+                bible.check_page_names(name, f.read().decode("gbk"))
 
 
 if __name__ == "__main__":

@@ -4,20 +4,23 @@ fonts of the product that the pages show (notation and arrows).
 A hymn's record (hymn_data.txt) names its page, title, tune, key, MIDI file
 and a Bible passage; the tune (hymn_tunes.txt) gives the music as phrases.
 The words are the passage, whole, read from the demo's Bible text and sung
-one character a note. The passage is cut into stanzas at sentence ends and
-each stanza into lines at its punctuation; every line is sung to a phrase of
-the tune fitted to its length (melody.py), and each stanza starts the tune
-again. Where all stanzas have the same lines they share one music: the MIDI
-file holds it once and the player plays it once a stanza. Otherwise each
-stanza shows its own music and the file holds the whole hymn, played once.
-Each character stands in the cell under its note; what is shown is what
-plays, note for note.
+one character a note, with the verse text the translation sets in round
+brackets. The passage is cut into stanzas at sentence ends and each stanza
+into lines at its punctuation; each stanza sings the tune from its opening
+phrase, every line to whole phrases fitted to its length (stanzas.py,
+melody.py). Where the stanzas can be cut to the same lines they share one
+music: the MIDI file holds it once and the player plays it once a stanza.
+Otherwise each stanza shows its own music and the file holds the whole
+hymn, played once. Each character stands in the cell under its note; what
+is shown is what plays, note for note.
 
 Before a page is written the generator checks it: the lyrics, without their
-punctuation, are the text of the verses the key line cites; no stanza or
-line begins with a mark, every line ends at the text's punctuation and every
-stanza at the end of a sentence; every tune keeps within melody.MAX_RANGE.
-A fault stops the build.
+punctuation, are the text of the verses the key line cites, the verse text
+in round brackets included; no stanza or line begins with a mark, every
+line ends at the text's punctuation and every stanza at the end of a
+sentence; every line is sung to whole phrases, none twice, and every stanza
+opens with the tune's opening phrase whole; every tune keeps within
+melody.MAX_RANGE. A fault stops the build.
 """
 import html
 import re
@@ -27,37 +30,30 @@ import fonts
 import melody
 import midifile
 import notation
+import stanzas
 
 # The numbered characters that begin each stanza's lyric line (⒈ to ⒛).
 VERSE_MARKS = "".join(chr(0x2488 + i) for i in range(20))
 
-# Marks that close a sung phrase; they stay with the character before them.
-PHRASE_END = "，。；：！？、"
-# Marks that close a sentence: a stanza ends after one of them.
-SENTENCE_END = "。！？"
-# Notes and asides of the translation in brackets, and the psalms' headings,
-# are not sung; neither is the mark of a verse joined to the one before it.
-NOT_SUNG = re.compile(r"（[^）]*）|\([^)]*\)|〔[^〕]*〕|［[^］]*］|^并于上节$")
-# A stanza holds about this many characters: whole sentences are added to it
-# while it stays within the bound.
-STANZA_CHARACTERS = 48
-# A clause shorter than this is sung on one line with the clause after it.
-SHORT_CLAUSE = 4
-
-
+PHRASE_END = stanzas.PHRASE_END
+SENTENCE_END = stanzas.SENTENCE_END
+# Quotes and brackets that may close after a sentence's mark.
+CLOSERS = "」』”’）"
+# Round brackets hold verse text and are sung, except a psalm's heading (the
+# bracket that opens its first verse), the pause "（细拉）" and the few notes of
+# the translators set in round brackets: another reading ("或作", "原文作",
+# "下同") or a pointer to another chapter and verse. The translators' notes in
+# 〔〕, the speakers' names set in ［］ in the Song and the mark of a verse joined
+# to the one before it are not sung either.
+ROUND = re.compile(r"（[^（）]*）")
+NOTE = re.compile(r"〔[^〕]*〕|［[^］]*］|^并于上节$")
+ROUND_NOTE = re.compile(r"^（细拉）$|或作|原文作|下同|[一二三四五六七八九十百两]+章[一二三四五六七八九十百]+节|第?[一二三四五六七八九十百两]+节")
 class Tune:
     def __init__(self, name, time, tempo):
         self.name = name
         self.time = time
         self.tempo = tempo
         self.phrases = []  # source lines
-
-    def phrase_for(self, line, lines):
-        """The phrase that line `line` of a stanza of `lines` lines is sung
-        to: the phrases in turn, the last one closing the stanza."""
-        if line == lines - 1 or len(self.phrases) == 1:
-            return self.phrases[-1]
-        return self.phrases[line % (len(self.phrases) - 1)]
 
 
 def read_tunes(path):
@@ -125,9 +121,18 @@ def ref_label(ref):
     return f"{bible.BOOK_NAMES[book]}{chapter}:{verses}"
 
 
-def sung_text(verse):
-    """The words of a verse as they are sung."""
-    return NOT_SUNG.sub("", verse.strip())
+def unsung_round(key, verse):
+    """Whether the round bracket that verse `key` holds is left unsung: the
+    heading that opens a psalm, or a note of the translators."""
+    book, _, number = key
+    return lambda m: (book == "PSA" and number == 1 and m.start() == 0) or bool(ROUND_NOTE.search(m.group()))
+
+
+def sung_text(key, verse):
+    """The words of verse `key` (book, chapter, verse) as they are sung."""
+    verse = NOTE.sub("", verse.strip())
+    unsung = unsung_round(key, verse)
+    return ROUND.sub(lambda m: "" if unsung(m) else m.group(), verse)
 
 
 def passage_verses(text, hymn):
@@ -135,91 +140,39 @@ def passage_verses(text, hymn):
     out = []
     for ref in hymn.refs:
         try:
-            part = [sung_text(v) for _, v in text.passage(ref)]
+            part = [sung_text(k, v) for k, v in text.passage(ref)]
         except ValueError as e:
             raise SystemExit(f"{hymn.page}: {e}")
-        if "".join(part).rstrip("」』")[-1:] not in SENTENCE_END:
+        if "".join(part).rstrip(CLOSERS)[-1:] not in SENTENCE_END:
             raise SystemExit(f"{hymn.page}: {ref_label(ref)} ends inside a sentence")
         out += part
     return out
 
 
-def syllables(verses):
-    """The sung characters, each with the phrase marks after it, and whether
-    a stanza may end after it (a sentence's end, or a verse's end at a
-    semicolon)."""
-    out = []  # [text, may end a stanza]
-    for verse in verses:
-        for ch in verse:
-            if ch in PHRASE_END:
-                if out and out[-1][0][-1] not in PHRASE_END:
-                    out[-1][0] += ch
-            elif bible.is_han(ch):
-                out.append([ch, False])
-        if out and out[-1][0][-1] == "；":
-            out[-1][1] = True
-    for unit in out:
-        if unit[0][-1] in SENTENCE_END:
-            unit[1] = True
-    return out
-
-
-def runs(items, ends):
-    """The items cut into runs, each closed by an item for which ends() holds
-    (the last run may stay open)."""
-    out, current = [], []
-    for item in items:
-        current.append(item)
-        if ends(item):
-            out.append(current)
-            current = []
-    if current:
-        out.append(current)
-    return out
-
-
-def stanzas(units):
-    """The stanzas: whole sentences, about STANZA_CHARACTERS a stanza, as
-    lists of lines, a line a list of sung characters."""
-    groups = []
-    for sentence in runs(units, lambda unit: unit[1]):
-        words = [text for text, _ in sentence]
-        if groups and len(groups[-1]) + len(words) <= STANZA_CHARACTERS:
-            groups[-1] += words
-        else:
-            groups.append(words)
-    return [lines_of(group) for group in groups]
-
-
-def lines_of(stanza):
-    """A stanza's lines: its clauses, a short clause sung with the next."""
-    lines = []
-    for clause in runs(stanza, lambda text: text[-1] in PHRASE_END):
-        if lines and len(lines[-1]) < SHORT_CLAUSE:
-            lines[-1] += clause
-        else:
-            lines.append(clause)
-    if len(lines) > 1 and len(lines[-1]) < SHORT_CLAUSE:
-        short = lines.pop()
-        lines[-1] += short
-    return lines
-
-
-def check_lyrics(hymn, verses, song):
-    """Stops the build unless the stanzas sing the cited verses, whole, and
-    are cut where the text allows."""
+def check_lyrics(text, hymn, verses, song):
+    """Stops the build unless the stanzas sing the cited verses, whole, with
+    the verse text they hold in round brackets, and are cut where the text
+    allows: every line at a mark, every stanza at a sentence's end."""
     sung = "".join(ch for stanza in song for line in stanza for ch in line)
     wanted = "".join(verses)
     if bible.han_only(sung) != bible.han_only(wanted):
         raise SystemExit(f"{hymn.page}: the lyrics are not the text of {hymn.passage}")
+    sung = bible.han_only(sung)
+    for ref in hymn.refs:
+        for key, verse in text.passage(ref):
+            unsung = unsung_round(key, verse)
+            for m in ROUND.finditer(NOTE.sub("", verse)):
+                if not unsung(m) and bible.han_only(m.group()) not in sung:
+                    raise SystemExit(f"{hymn.page}: {ref_label(key + (key[2],))}'s {m.group()} is not sung")
     for number, stanza in enumerate(song, 1):
         for line in stanza:
             if not line or not bible.is_han(line[0][0]):
                 raise SystemExit(f"{hymn.page}: stanza {number}: a line begins with a mark")
             if line[-1][-1] not in PHRASE_END:
                 raise SystemExit(f"{hymn.page}: stanza {number}: the line {''.join(line)} ends inside a phrase")
-        if stanza[-1][-1][-1] not in SENTENCE_END + "；":
-            raise SystemExit(f"{hymn.page}: stanza {number} ends inside a sentence")
+        if stanza[-1][-1][-1] not in "。！？":
+            raise SystemExit(f"{hymn.page}: stanza {number} ends inside a sentence, on "
+                             f"“{''.join(stanza[-1])}”")
 
 
 # A lyric row of a music line: the stanza's numbered character, then a cell
@@ -246,7 +199,7 @@ def check_start(text, hymn):
     before it ends with a comma or a pause."""
     for book, chapter, first, _ in hymn.refs:
         before = text.verse(book, chapter, first - 1)
-        if before and sung_text(before).rstrip("」』")[-1:] in "，、":
+        if before and sung_text((book, chapter, first - 1), before).rstrip(CLOSERS)[-1:] in "，、":
             raise SystemExit(f"{hymn.page}: {ref_label((book, chapter, first, first))} begins inside a sentence")
 
 
@@ -255,12 +208,13 @@ class Music:
     of fitted tones."""
 
     def __init__(self, tune, song):
-        self.shape = [len(line) for line in song[0]]
-        self.shared = all([len(line) for line in stanza] == self.shape for stanza in song)
-        sources = song[:1] if self.shared else song
-        self.stanzas = [[melody.fit_phrase(tune.phrase_for(i, len(stanza)), len(line))
-                         for i, line in enumerate(stanza)] for stanza in sources]
-        self.play_count = len(song) if self.shared else 1
+        self.shared = song.shared
+        phrases = stanzas.Phrases(tuple(tune.phrases))
+        sources = song.stanzas[:1] if self.shared else song.stanzas
+        self.stanzas = [[phrases.fit(run, len(line), i == 0) for i, (line, run) in enumerate(zip(stanza, runs))]
+                        for stanza, runs in zip(sources, song.runs)]
+        self.runs = song.runs
+        self.play_count = len(song.stanzas) if self.shared else 1
 
     def tones(self):
         return [t for stanza in self.stanzas for line in stanza for bar in line for t in bar]
@@ -269,6 +223,19 @@ class Music:
         """The whole music, written as a tune line writes it."""
         return " | ".join(" ".join(t.source() for t in bar)
                           for stanza in self.stanzas for line in stanza for bar in line) + " ||"
+
+
+def check_music(hymn, tune, music):
+    """Stops the build unless every line is sung to whole phrases of the
+    tune, none twice in a line, and every stanza opens with the tune's
+    opening phrase as the tune writes it."""
+    bars = [melody.phrase_bars(p) for p in tune.phrases]
+    for number, (lines, runs) in enumerate(zip(music.stanzas, music.runs), 1):
+        for i, (line, run) in enumerate(zip(lines, runs)):
+            if len(set(run)) != len(run) or len(line) != sum(len(bars[p]) for p in run):
+                raise SystemExit(f"{hymn.page}: stanza {number}: a line is not sung to whole phrases of {tune.name}")
+        if runs[0][0] != 0 or not melody.same_bars(bars[0], lines[0]):
+            raise SystemExit(f"{hymn.page}: stanza {number} does not open with {tune.name}'s opening phrase whole")
 
 
 def player_script(hymn, count):
@@ -410,14 +377,16 @@ def generate(site):
             raise SystemExit(f"{hymn.page}: no tune {hymn.tune}")
         check_start(text, hymn)
         verses = passage_verses(text, hymn)
-        song = stanzas(syllables(verses))
-        check_lyrics(hymn, verses, song)
-        if len(song) > len(VERSE_MARKS):
-            raise SystemExit(f"{hymn.page}: {len(song)} stanzas")
         try:
-            music = Music(tune, song)
+            cut = stanzas.song_of(tune.phrases, stanzas.syllables(verses))
         except ValueError as e:
             raise SystemExit(f"{hymn.page}: {e}")
+        song = cut.stanzas
+        check_lyrics(text, hymn, verses, song)
+        if len(song) > len(VERSE_MARKS):
+            raise SystemExit(f"{hymn.page}: {len(song)} stanzas")
+        music = Music(tune, cut)
+        check_music(hymn, tune, music)
         if melody.compass(music.tones()) > melody.MAX_RANGE:
             raise SystemExit(f"{hymn.page}: the music spans {melody.compass(music.tones())} semitones")
         page = page_html(hymn, tune, song, music)

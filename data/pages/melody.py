@@ -1,17 +1,14 @@
 """The tunes as phrase patterns, and the music lines fitted to lyric lines.
 
 A tune of hymn_tunes.txt is a set of phrases (its source lines), each a run
-of bars. A lyric line of n characters is sung to one phrase shaped to carry
-exactly n notes: the phrase keeps its first bars and its closing bar (the
-cadence) and is shortened by whole bars or lengthened by repeating its
-inner bars until the bars hold about n notes; then short notes are tied into
-the note before them, or long notes are split into two of the same pitch,
-until there is one note for each character. Bars keep their length, so the
+of bars. A lyric line of n characters is sung to one or more whole phrases
+(stanzas.py chooses which) shaped to carry exactly n notes: short notes are
+tied into the note before them, or long notes are split into two of the
+same pitch, until there is one note for each character. No bar is dropped
+or repeated, so every phrase is heard whole; bars keep their length, so the
 metre stays; the pitches are the phrase's own, so the line never leaves the
 tune's range.
 """
-import itertools
-
 import notation
 
 # One beat in quarters of a beat, as notation counts lengths.
@@ -67,32 +64,14 @@ def sung(bars):
     return sum(1 for bar in bars for t in bar if t.degree)
 
 
-def bars_for(bars, count):
-    """The phrase with `count` bars: its first bars and its closing bar, or
-    its inner bars repeated before the closing bar."""
-    if count <= len(bars):
-        return bars[:count - 1] + [bars[-1]]
-    inner = itertools.cycle(bars[1:-1] or bars[:-1] or bars)
-    return bars[:-1] + [next(inner) for _ in range(count - len(bars))] + [bars[-1]]
-
-
-def choose_bars(bars, n):
-    """The phrase's bars, shortened or lengthened to hold about n notes: the
-    number of bars that needs the fewest changes, tying a note costing less
-    than splitting one."""
-    def cost(count):
-        notes = sung(bars_for(bars, count))
-        return (notes - n if notes >= n else 2 * (n - notes), abs(count - len(bars)))
-
-    count = min(range(1, max(n, len(bars)) + 1), key=cost)
-    return [[t.copy() for t in bar] for bar in bars_for(bars, count)]
-
-
-def tie_one(bars):
+def tie_one(bars, whole=0):
     """Ties the shortest note that can be tied into the note before it in
-    its bar; False when no note can."""
+    its bar, leaving the first `whole` bars as they are; False when no note
+    can."""
     best = None
     for b, bar in enumerate(bars):
+        if b < whole:
+            continue
         for i in range(1, len(bar)):
             prev, tone = bar[i - 1], bar[i]
             if not tone.degree or not prev.degree or not writable(prev.length + tone.length):
@@ -108,10 +87,12 @@ def tie_one(bars):
     return True
 
 
-def split_one(bars):
+def split_one(bars, whole=0):
     """Splits the longest note in two of the same pitch (the closing note
-    last of all); False when every note is a sixteenth."""
-    places = [(b, i) for b, bar in enumerate(bars) for i, t in enumerate(bar) if t.degree and t.length > 1]
+    last of all), leaving the first `whole` bars as they are; False when
+    every other note is a sixteenth."""
+    places = [(b, i) for b, bar in enumerate(bars) for i, t in enumerate(bar)
+              if t.degree and t.length > 1 and b >= whole]
     if not places:
         return False
     last = places[-1] if (len(bars) - 1, len(bars[-1]) - 1) == places[-1] else None
@@ -135,20 +116,37 @@ def halves(length):
     return first
 
 
-def fit_phrase(source, n):
-    """The bars of the phrase `source` carrying exactly n sung notes."""
+def fit_bars(bars, n, whole=0):
+    """The bars carrying exactly n sung notes. Bars are neither dropped nor
+    repeated: short notes are tied into the note before them, or long notes
+    split into two of the same pitch, until there is one note for each
+    character. The first `whole` bars stay as they are. ValueError when the
+    bars cannot carry n notes."""
     if n < 1:
         raise ValueError("a line without characters")
-    bars = choose_bars(phrase_bars(source), n)
-    while sung(bars) != n:
-        if sung(bars) > n:
-            if not tie_one(bars):
-                if len(bars) < 2:
-                    raise ValueError(f"cannot fit {n} notes to {source!r}")
-                del bars[-2]
-        elif not split_one(bars):
-            raise ValueError(f"cannot fit {n} notes to {source!r}")
+    bars = [[t.copy() for t in bar] for bar in bars]
+    notes = sung(bars)
+    while notes != n:
+        if not (tie_one(bars, whole) if notes > n else split_one(bars, whole)):
+            raise ValueError(f"cannot fit {n} notes to {sung(bars)}")
+        notes += -1 if notes > n else 1
     return bars
+
+
+def same_bars(source, fitted):
+    """Whether the fitted bars begin with the source bars, note for note."""
+    def notes(bars):
+        return [[(t.degree, t.octave, t.length) for t in bar] for bar in bars]
+    return notes(fitted[:len(source)]) == notes(source)
+
+
+def note_range(bars, whole=0):
+    """The fewest and the most notes fit_bars can shape the bars to carry."""
+    tied = [[t.copy() for t in bar] for bar in bars]
+    while tie_one(tied, whole):
+        pass
+    kept = sum(1 for bar in bars[:whole] for t in bar if t.degree)
+    return sung(tied), kept + sum(t.length for bar in bars[whole:] for t in bar if t.degree)
 
 
 def compass(tones):

@@ -89,7 +89,8 @@ def generate(site):
     for header, lines in layout.records(site.data("appendices.txt")):
         name, *options = header.split(" ")
         for line in lines:
-            bible.check_study_text(f"appendices.txt: {name}", line)
+            # A table cell's reference stands beside a heading, not a claim.
+            bible.check_study_text(f"appendices.txt: {name}", line, claims=line.startswith("> "))
         site.page(name, appendix_page(name, options, lines))
     for header, lines in layout.records(site.data("help_pages.txt")):
         name, title, background = header.split(" ")

@@ -100,14 +100,11 @@ bool IsPlainName(const char* name) {
   size_t n = std::strlen(name);
   if (n >= 2 && p[1] == ':') return false;
   if (std::strstr(name, "..") || std::strcmp(name, ".") == 0) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (p[i] >= 0x80) {
-      ++i;  // the second byte of a two-byte character
-      continue;
-    }
-    if (p[i] == '/' || p[i] == '\\') return false;
-  }
-  return true;
+  // Any "/" or "\" byte is refused, also one that a GBK reader would take
+  // as the second byte of a character: which byte starts a character is not
+  // known for sure (0x80 and 0xFF stand alone in code page 936), and a name
+  // must never reach a folder below the one it is put in.
+  return std::strpbrk(name, "/\\") == nullptr;
 }
 
 bool IsContainedName(const char* gbkRelative) {

@@ -14,8 +14,9 @@ std::string NativePath(const char* gbkPath);
 inline std::string NativePath(const std::string& gbkPath) { return NativePath(gbkPath.c_str()); }
 
 // True for a plain name that stays inside the folder it is put in: not
-// empty, no "/" or "\" (a GBK second byte 0x5C does not count), no "..",
-// not ".", no drive ("C:") prefix.
+// empty, no "/" or "\" byte anywhere (not even as a GBK second byte), no
+// "..", not ".", no drive ("C:") prefix. The one check of a plain name for
+// the reader, the component and the setup tool.
 bool IsPlainName(const char* gbkName);
 
 // The one rule for a name below a root (the installation, its cfg folder,

@@ -69,6 +69,24 @@ def index_fuzz():
     write("corpus", "index_fuzz", "keys", join(table, text, "abc\nbc\nBB00012\n001\nmissing", b"\x06"))
     write("corpus", "index_fuzz", "study", join(b"", gbk("001=\r\n甲 &#12; @乙#\r\n002=\r\n（创1:1）\r\n"),
                                                 "001\n002", b"\x04"))
+    # A chapter text changed after its index was built (the fifth part; the
+    # first two bytes of a line name its chapter), read through the index
+    # kept, cut short, emptied or replaced by the first part.
+    verses = b"a verse of words|" + gbk("第二节经文") + b"|the third verse of this chapter|last_"
+    before = b"\n".join([b"\x00\x00" + verses, b"\x12\x30" + verses, b"\x12\x31" + verses, b"\x12\x32" + verses,
+                         b"\x41\x15" + verses])
+    keys = "19050\n19051\n19051:2\n66022\n02001\n01001:3"
+    for name, after, flags in [
+            ("kept_grown", before.replace(b"\x12\x31a verse", b"\x12\x31a xyz verse"), b"\x00"),
+            ("kept_shrunk_notes", before.replace(b"\x12\x31a verse of", b"\x12\x31a"), b"\x01"),
+            ("kept_chapter_added", before.replace(b"\n\x12\x32", b"\n\x12\x40new|two\n\x12\x32"), b"\x00"),
+            ("kept_chapter_appended", before + b"\n\x00\x01appended|verse", b"\x00"),
+            ("kept_verse_added", before.replace(b"\x12\x31" + verses, b"\x12\x31" + verses + b"|more"), b"\x00"),
+            ("kept_cut", before, b"\x08\x80"),
+            ("kept_empty", before, b"\x10"),
+            ("kept_garbage", before, b"\x18")]:
+        write("corpus", "index_fuzz", name,
+              join(b"\x31\x48:=\x10\x00\x00\x00\x32\x48:=\x20\x00\x00\x00=\x99\x01\x00\x00", before, keys, flags, after))
     # An entry whose offset is 2^31 or more.
     table = chapter_entry(1001, 0x80000000) + chapter_entry(1002, 0x80000010) + text_entry(b"", 0xFFFFFFF0)
     write("repro", "index_fuzz", "offset_past_2g", join(table, b"01001:=\r\nx\r\n", "01001\n01001:3\n01002", b"\x00"))

@@ -248,9 +248,9 @@ std::vector<std::pair<int, double>> PlayedNotes(const std::string& bytes) {
 
 TEST_F(HymnPage, TheMidiFilePlaysTheNotesTheNotationShows) {
   // The first group, the page that plays another hymn's file, the page with
-  // its own player, the page with font elements, and tunes with every kind
-  // of mark.
-  const char* const pages[] = {"M001.HTM", "M17.HTM", "M073.HTM", "M01.HTM", "S300.HTM"};
+  // its own player, the page with font elements, a page whose stanzas share
+  // one music (played once a stanza), and tunes with every kind of mark.
+  const char* const pages[] = {"M001.HTM", "M17.HTM", "M073.HTM", "M01.HTM", "S300.HTM", "M066.HTM"};
   for (const char* page : pages) {
     SCOPED_TRACE(page);
     ServeHymn(host, page);

@@ -1,7 +1,7 @@
 // The page generator refuses content that strays from the Bible text: each
-// case lays out a copy of the page data with one fault put in and expects
-// the generator to stop with a message naming it, and the data as it is to
-// lay out cleanly.
+// case lays out a copy of the page data (or of the generator's own cutting
+// and fitting) with one fault put in and expects the generator to stop with
+// a message naming it, and the data as it is to lay out cleanly.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -92,6 +92,25 @@ TEST(PageChecks, EachFaultStopsTheGenerator) {
        "no verse 伯1:99"},
       {"a stroke group the character does not have", "places.tsv", "9\t挪\t", "10\t挪\t",
        "挪 has 9 strokes, not 10"},
+      {"a claim cited to a verse that does not say it", "study_pages.txt",
+       "通往逃城的道路要预备好，“使误杀人的，都可以逃到那里去”[申19:3]",
+       "逃城的道路要修平，城门常开，远近的人都能进去[申19:3]", "[申19:3] does not say “远近的人都能进去”"},
+      {"a claim cited to the verse before the one that says it", "study_pages.txt",
+       "；“大祭司死了以后，误杀人的才可以回到他所得为业之地”[民35:28]", "，直到大祭司死了，才能归回自己的地业[民35:25]",
+       "[民35:25] does not say “才能归回自己的地业”"},
+      {"a name in a table cell as today's maps write it", "appendices.txt", "约但河旷野", "约旦河旷野",
+       "APPENDIX7.HTM: 约旦 is written 约但 in the Bible text"},
+      // Faults of the generator's own cutting and fitting, which its checks
+      // of the finished hymns catch.
+      {"verse text in round brackets left unsung", "hymns.py",
+       "return ROUND.sub(lambda m: \"\" if unsung(m) else m.group(), verse)", "return ROUND.sub(\"\", verse)",
+       "M001: 弗6:20's （我为这福音的奥秘作了带锁链的使者） is not sung"},
+      {"a stanza ended at a semicolon", "stanzas.py", "if unit[0][-1] in SENTENCE_END:",
+       "if unit[0][-1] in SENTENCE_END + \"；\":", "stanza 2 ends inside a sentence, on “审判者必坐着行审判；”"},
+      {"notes of a tune's opening phrase tied away", "melody.py", "if b < whole:", "if b < 0:",
+       "does not open with JOY's opening phrase whole"},
+      {"a phrase sung twice in one line", "stanzas.py", "if len(set(run)) != len(run):", "if False:",
+       "a line is not sung to whole phrases of"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

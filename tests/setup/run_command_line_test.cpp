@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "platform/text/files.h"
 #include "run_kalvex.h"
 
 namespace {
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
              {{"usr/kjv.inx", kUserOnlyEnd}}},
         Form{"missing text reported", {"sys\\nothing", "-="}, u8"文本文件不存在", 1, kNone, true,
              {}},
-        Form{"errata without a file", {"-correct"}, "The correct file is not exist!", 0, kNone,
+        // Corrections asked for and no errata file: the message, and the run fails.
+        Form{"errata without a file", {"-correct"}, "The correct file is not exist!", 1, kNone,
              true, {}},
         Form{"import without a file", {"-import"}, "The import file is not exist!", 1, kNone,
              true, {}}),
@@ -162,6 +164,71 @@ TEST(CommandLineImport, ABrokenCharacterKeepsTheNextLine) {
   fx::RunResult r = inst.Run({"-q", "-import", "niv.txt"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(inst.Read("bible.ini"), "[config]\r\nEQUATEFILE=usr\\kjv\xB0,usr\\niv\r\nWRITER=me\r\n");
+}
+
+// A file that is not GBK text is refused before anything is written: the
+// run fails and says so, and no user text, index or listing is left.
+TEST(CommandLineImport, AFileThatIsNotGbkIsRefused) {
+  struct Case {
+    const char* name;
+    std::string verse;
+    bool imported;
+  } cases[] = {
+      // UTF-8: an emoji, a character beyond the basic plane, the euro sign.
+      {"UTF-8 beyond GBK", "\xF0\x9F\x98\x80 \xF0\xAB\x88\x9F \xE2\x82\xAC", false},
+      // UTF-8 Chinese, whose bytes also pair up as GBK characters.
+      {"UTF-8 Chinese", "\xE8\xB5\xB7\xE5\x88\x9D\xE7\xA5\x9E\xE5\x88\x9B", false},
+      {"UTF-8 after a byte-order mark", "\xEF\xBB\xBF\xE7\xA5\x9E\xE5\x88\x9B", false},
+      {"a byte 0xFF", "a\xFF" "b", false},
+      {"a lead byte before a blank", "a\xD6 b", false},
+      {"a lead byte before a digit", "a\xD6" "1", false},
+      // GBK: "起初神创造天地", the euro sign of code page 936 and a character
+      // whose bytes also read as a short UTF-8 sequence ("一").
+      {"GBK", "\xC6\xF0\xB3\xF5\xC9\xF1\xB4\xB4\xD4\xEC\xCC\xEC\xB5\xD8", true},
+      {"GBK with 0x80", "\x80 5", true},
+      {"GBK that is also short UTF-8", "\xD2\xBB", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx::Installation inst;
+    MakeInstallation(inst);
+    fx::WriteFile(inst.root() + "/niv.txt", "x\t1\t1\t1\t" + c.verse + "\n");
+    fx::RunResult r = inst.Run({"-q", "-import", "niv.txt"});
+    if (c.imported) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(inst.Read("usr/niv.txt"), "01001:=\n$1" + c.verse + "\r\n");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(u8"导入文件不是GBK编码的文本"), std::string::npos) << r.err;
+    EXPECT_FALSE(fx::Exists(inst.cfg() + "/usr/niv.txt"));
+    EXPECT_FALSE(fx::Exists(inst.cfg() + "/usr/niv.inx"));
+    EXPECT_EQ(inst.Read("bible.ini"), "[config]\r\nEQUATEFILE=\r\n");
+  }
+}
+
+// An import that cannot have the settings file's lock (another process
+// holds it for longer than the tool waits) fails and leaves nothing behind.
+TEST(CommandLineImport, RefusedAtTheLockLeavesNothing) {
+  fx::Installation inst;
+  MakeInstallation(inst);
+  fx::WriteFile(inst.root() + "/niv.txt", "x\t1\t1\t1\tone\n");
+  fx::RunResult r;
+  {
+    files::Lock held(inst.cfg() + "/bible.ini");
+    ASSERT_TRUE(held.Held());
+    r = inst.Run({"-q", "-import", "niv.txt"});
+  }
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(u8"设置文件正被其他程序修改"), std::string::npos) << r.err;
+  EXPECT_FALSE(fx::Exists(inst.cfg() + "/usr/niv.txt"));
+  EXPECT_FALSE(fx::Exists(inst.cfg() + "/usr/niv.inx"));
+  EXPECT_EQ(fx::Names(inst.cfg() + "/usr"), std::vector<std::string>{"kjv.txt"});
+  EXPECT_EQ(inst.Read("bible.ini"), "[config]\r\nEQUATEFILE=\r\n");
+  // With the lock free again the same import goes through.
+  r = inst.Run({"-q", "-import", "niv.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(inst.Read("bible.ini"), "[config]\r\nEQUATEFILE=usr\\niv\r\n");
 }
 
 // Under a file-size limit the tool is not killed by the signal: the write

@@ -116,7 +116,11 @@ TEST(PlainNames, Table) {
       {"sys\\outline", false, false}, {"..", true, false},          {"..\\x", true, false},
       {"usr\\..\\..\\x", true, false}, {"\\x", true, false},        {"/etc/passwd", true, false},
       {"c:x", true, false},          {"", true, false},            {"a\\\\b", true, false},
-      {"圣经", false, true},         {"癨", false, true},
+      {"圣经", false, true},
+      // A "\" or "/" byte anywhere is refused, also as the second byte of a
+      // GBK character ("癨" is 0xB0 0x5C) and behind a byte 0x80 ("€/x").
+      {"癨", false, false},         {"\x80/x", false, false},     {"\x80\\x", false, false},
+      {"\x94\\", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

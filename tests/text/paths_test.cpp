@@ -51,9 +51,14 @@ TEST_F(Paths, ResolvedWithoutRegardToCase) {
 
 TEST(PlainNames, RefusedNames) {
   struct Case { const char* name; bool plain; } cases[] = {
-      {"notes", true}, {"\xD6\xD0\xCE\xC4", true}, {"\x94\x5C", true},  // 0x5C as a second byte
+      {"notes", true}, {"\xD6\xD0\xCE\xC4", true}, {"\xA3\xA8x\xA3\xA9", true},
       {"my.nte", true}, {"", false}, {"a/b", false}, {"a\\b", false}, {"..", false},
       {"a..b", false}, {".", false}, {"C:x", false}, {"/etc", false}, {"\\x", false},
+      // A separator byte anywhere is refused, also behind a byte from 0x80:
+      // 0x80 (the euro sign in code page 936) and 0xFF stand alone, and a
+      // second byte 0x5C would still name a folder to every other reader.
+      {"\x80/x", false}, {"\x80\\x", false}, {"\xFF/x", false}, {"\x94\x5C", false},
+      {"\xD6\xD0/", false}, {"\xD6\xD0\xCE\\", false}, {"x\x80", true}, {"\xFE\xFE", true},
       {nullptr, false}};
   for (const Case& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << (c.name ? c.name : "null");
 }
