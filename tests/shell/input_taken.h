@@ -11,6 +11,6 @@ namespace reader {
 // Empty once the reader has answered, or at once when no reader of the
 // test build runs on the display (none started yet, or it has ended); else
 // what it waited for, after `ms`.
-std::string AwaitInputTaken(int ms = 20000);
+std::string AwaitInputTaken(int ms = 60000);
 
 }  // namespace reader

@@ -189,8 +189,8 @@ void ReaderFixture::UseOwnDisplay(bool withWindowManager) {
   // The window manager has started when it announces itself on the root.
   ASSERT_TRUE(WaitFor([] { return Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
                                   std::string::npos; },
-                      10000))
-      << "openbox did not start";
+                      120000))
+      << "openbox did not announce itself on the display within 120 s";
 }
 
 void ReaderFixture::WriteIni(const std::string& text) { WriteFile(root_ / "cfg" / "bible.ini", text); }

@@ -14,6 +14,7 @@
 #include <wx/weakref.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
+#include <wx/process.h>
 #include <wx/utils.h>
 
 #include <sys/stat.h>
@@ -747,6 +748,13 @@ bool DumpMeets(const std::string& dump, const std::string& condition) {
   return value == condition.substr(op + 1);
 }
 
+// A program the driver runs and waits for, step by step.
+class ShotProcess : public wxProcess {
+ public:
+  void OnTerminate(int, int) override { done = true; }  // kept: the driver deletes it
+  bool done = false;
+};
+
 class TestDriver : public wxTimer {
  public:
   TestDriver(CMainFrame* frame, std::vector<std::string> lines)
@@ -783,6 +791,22 @@ class TestDriver : public wxTimer {
     if (!pane) return false;
     tree = pane->tree();
     item = FindRecord(tree, tree->GetRootItem(), atoi(arg.substr(arg.find(' ') + 1).c_str()));
+    return true;
+  }
+
+  // A screenshot of the X window to the file by ImageMagick's import, taken
+  // while the reader goes on: the step waits until it has ended (bounded as
+  // every wait), and the main loop is never held by it.
+  bool Shot(const std::string& window, const std::string& file) {
+    if (!m_shot) {
+      m_shot = new ShotProcess;
+      std::string command = "import -window " + window + " " + file;
+      if (wxExecute(wxString::FromUTF8(command.c_str()), wxEXEC_ASYNC, m_shot) == 0)
+        m_shot->done = true;  // not started: no picture
+    }
+    if (!m_shot->done) return false;
+    delete m_shot;
+    m_shot = nullptr;
     return true;
   }
 
@@ -876,15 +900,8 @@ class TestDriver : public wxTimer {
     }
     if (verb == "shot") {
       // The main window alone (other programs may share the display).
-      m_frame->Raise();
-      wxString window = "root";
-      GdkWindow* gdk = gtk_widget_get_window(m_frame->GetHandle());
-      if (gdk && GDK_IS_X11_WINDOW(gdk))
-        window = wxString::Format("0x%lx", static_cast<unsigned long>(GDK_WINDOW_XID(gdk)));
-      wxArrayString output;
-      wxExecute("import -window " + window + " " + wxString::FromUTF8(arg.c_str()), output,
-                wxEXEC_SYNC);
-      return true;
+      if (!m_shot) m_frame->Raise();
+      return Shot(XidOf(m_frame) == "0" ? "root" : XidOf(m_frame), arg);
     }
     if (verb == "js") {
       if (active) active->view()->ExecScript(arg);
@@ -965,9 +982,7 @@ class TestDriver : public wxTimer {
     }
     if (verb == "shot-screen") {
       // The whole screen: menus and floating frames are windows of their own.
-      wxArrayString output;
-      wxExecute("import -window root " + wxString::FromUTF8(arg.c_str()), output, wxEXEC_SYNC);
-      return true;
+      return Shot("root", arg);
     }
     if (verb == "wait-file") {
       // The test has sent its input and waits for the next step.
@@ -1010,6 +1025,7 @@ class TestDriver : public wxTimer {
   wxRect m_revealed;
   std::string m_lastDump;
   GtkWidget* m_messageBox = nullptr;  // the box "wait-message open" saw
+  ShotProcess* m_shot = nullptr;       // the screenshot being taken
   bool m_busy = false;
   std::chrono::steady_clock::time_point m_stepStart;
 };
