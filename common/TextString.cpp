@@ -1,6 +1,5 @@
 #include "common/TextString.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -183,17 +182,31 @@ TextString& TextString::Append(const char* source, int count) {
   return *this;
 }
 
+// A search writes thousands of numbers, which the C library's formatting
+// makes slow.
+int TextString::FormatDecimal(int n, char* digits) {
+  char reversed[12];
+  int count = 0;
+  unsigned magnitude = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    reversed[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  int length = 0;
+  if (n < 0) digits[length++] = '-';
+  while (count) digits[length++] = reversed[--count];
+  return length;
+}
+
 TextString& TextString::AppendNumber(int n, bool append) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%d", n);
-  Put(digits, TextLength(digits), append);
+  char digits[12];
+  Put(digits, FormatDecimal(n, digits), append);
   return *this;
 }
 
 TextString& TextString::AppendPadded(int n, const char* pattern, bool append) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%d", n);
-  std::string joined = std::string(pattern ? pattern : "") + digits;
+  char digits[12];
+  std::string joined = std::string(pattern ? pattern : "") + std::string(digits, FormatDecimal(n, digits));
   int width = TextLength(pattern);
   Put(joined.data() + joined.size() - width, width, append);
   return *this;

@@ -47,6 +47,9 @@ class TextString {
   TextString& Append(const char* source);
   TextString& Append(const char* source, int count);
   TextString& AppendNumber(int n, bool append = false);
+  // Writes n in decimal as AppendNumber does into digits (room for 12
+  // bytes); returns the length.
+  static int FormatDecimal(int n, char* digits);
   TextString& AppendPadded(int n, const char* pattern, bool append = false);
   TextString& Left(const TextString& source, int count, bool append = false);
   TextString& Right(const TextString& source, int count, bool append = false);

@@ -284,9 +284,13 @@ class Forzvq {
   // into the body (linkValue -2 or "ISNOPAD") or shows it in the pop-up,
   // scrolls to the verse named by text and sends the page title.
   void OpenPage(TextString& key, int32_t linkValue, TextString& text);
-  // Writes html into the current page's body; returns the write's result
-  // (0 when nothing was written).
-  HRESULT WriteBody(TextString& html);
+  // Writes html into the current page's body, after head when one is given
+  // (a long page's first lines, so that they need not be put in front of
+  // it); returns the write's result (0 when nothing was written). Both are
+  // changed as the page is made from them. With `lines`, html is a list of
+  // lines that each end with "<br>\r\n" and close what they open, and head
+  // closes what it opens: a long list is then written in parts.
+  HRESULT WriteBody(TextString& html, TextString* head = nullptr, bool lines = false);
   // The current body's HTML; see the definition for the empty cases.
   HRESULT ReadBody(TextString& out);
   void ApplyStyleSwitches(dom::Document* document);

@@ -29,6 +29,36 @@ std::u16string Wide(const TextString& text) { return GbkToUtf16(text.GetBuffer()
 
 std::u16string Wide(const char* text) { return GbkToUtf16(text, std::strlen(text)); }
 
+// Where the parts of a long list of lines begin when it is written in parts
+// of about kPartLength characters, each ending with a line's "<br>\r\n";
+// none (one part) for a short list.
+constexpr size_t kPartLength = 8192;
+
+std::vector<size_t> LineParts(const std::u16string& page) {
+  std::vector<size_t> starts;
+  if (page.size() < 2 * kPartLength) return starts;
+  const std::u16string lineEnd = u"<br>\r\n";
+  starts.push_back(0);
+  for (size_t at = page.find(lineEnd, kPartLength); at != std::u16string::npos;
+       at = page.find(lineEnd, at + kPartLength)) {
+    at += lineEnd.size();
+    if (at >= page.size()) break;
+    starts.push_back(at);
+  }
+  if (starts.size() < 2) starts.clear();
+  return starts;
+}
+
+// Whether an item of the traditional display's substitution lists holds
+// an ASCII byte, which markup is made of.
+bool SubstitutionsHoldMarkup() {
+  for (const StringList* list : {&WORD_GB2, &WORD_GBK})
+    for (int i = 0; i < list->GetCount(); ++i)
+      for (const char* p = list->ItemText(i); p && *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x80) return true;
+  return false;
+}
+
 // The book-page record of "BOOKPAGE": 68 characters, character b the last
 // chapter read of book b as chapter mod 93 + 32; character 67 the hundreds
 // of Psalms as chapter div 93 + 33.
@@ -39,14 +69,25 @@ constexpr int kBookPageLength = 68;
 // ---------------------------------------------------------------------------
 // Small page operations
 
-HRESULT Forzvq::WriteBody(TextString& html) {
+HRESULT Forzvq::WriteBody(TextString& html, TextString* head, bool lines) {
   if (!pageWindow) return 0;
   dom::Document* document = pageWindow->GetDocument();
   if (!document || !document->HasBody()) return 0;
-  html.Replace("\x04\x04", "&#");
-  html.ToBstr(popupTitle);
-  std::u16string wide = popupTitle ? std::u16string(popupTitle, SysStringLen(popupTitle)) : std::u16string();
-  HRESULT result = document->SetBodyHtml(wide) ? S_OK : E_FAIL;
+  // A substitution of the traditional display that holds markup bytes
+  // could reach across the seam: such lists see the page whole.
+  if (head && USEGBK && SubstitutionsHoldMarkup()) {
+    html.Insert(0, *head);
+    head = nullptr;
+  }
+  std::u16string wide;
+  wide.reserve(static_cast<size_t>(html.GetLength()) + (head ? head->GetLength() : 0));
+  for (TextString* part : {head, &html}) {
+    if (!part) continue;
+    part->Replace("\x04\x04", "&#");
+    if (part->GetLength() && USEGBK) part->ToTraditional();
+    AppendGbkToUtf16(wide, part->GetBuffer(), static_cast<size_t>(part->GetLength()));
+  }
+  HRESULT result = document->SetBodyHtmlInParts(wide, lines ? LineParts(wide) : std::vector<size_t>()) ? S_OK : E_FAIL;
   changedFlags |= 2;
   // The page's script may have taken the page away while it ran.
   if (pageWindow && pageWindow->GetDocument() == document) {

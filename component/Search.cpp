@@ -2,6 +2,7 @@
 // per chapter: the chapter code, "=", then "#" + verse number + verse text
 // for every verse), the result page written into the window asked for.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -152,6 +153,30 @@ void HideReferences(TextString& text, int from) {
   }
 }
 
+// Every "<s>" followed by an ideographic space loses the space, left to
+// right, as Replace("<s>　", "<s>") does, without its table of positions.
+void DropSpaceAfterVerseNumbers(TextString& text) {
+  for (int at = text.Find("<s>　"); at >= 0; at = text.Find("<s>　", at + 3)) text.Delete(at + 3, 2);
+}
+
+// Whether the bytes hold no "#", "<" or 0x04 (the hidden form of "&#").
+bool PlainBytes(const char* bytes, int length) {
+  for (int i = 0; i < length; ++i)
+    if (bytes[i] == '#' || bytes[i] == '<' || bytes[i] == '\x04') return false;
+  return true;
+}
+
+// Whether the only markup of text is "<br>".
+bool OnlyLineBreaks(const TextString& text) {
+  const char* p = text.GetBuffer();
+  const char* end = p + text.GetLength();
+  while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
+    if (end - p < 4 || std::memcmp(p, "<br>", 4) != 0) return false;
+    p += 4;
+  }
+  return true;
+}
+
 // How often needle occurs in [from, end) at a character start.
 long CountAtCharacters(const char* from, const char* end, const char* needle, size_t m) {
   long n = 0;
@@ -230,18 +255,67 @@ WordList SplitWords(const TextString& text, const char* separator) {
   return list;
 }
 
+// Appends to a text through its buffer, without a call per piece; the
+// text's length is set when the writing is finished.
+class Appender {
+ public:
+  explicit Appender(TextString& text) : text_(text), length_(text.GetLength()) {}
+  void Append(const char* bytes, int n) {
+    if (length_ + n >= text_.GetCapacity()) {
+      text_.SetLength(length_);
+      text_.SetLength(length_ + n);
+    }
+    std::memcpy(text_.GetBuffer() + length_, bytes, static_cast<size_t>(n));
+    length_ += n;
+  }
+  void Append(const TextString& text) { Append(text.GetBuffer(), text.GetLength()); }
+  void AppendNumber(int n) {
+    char digits[12];
+    Append(digits, TextString::FormatDecimal(n, digits));
+  }
+  void Finish() { text_.SetLength(length_); }
+
+ private:
+  TextString& text_;
+  int length_;
+};
+
+// Appends the verse mark at the start of a segment as the page shows it:
+// "#" and a number become the number in s tags, as TagNumberedMarks makes
+// them (the mark's length follows from the number's value); returns the
+// bytes of the segment written.
+int AppendTaggedMark(Appender& out, const char* segment, int length) {
+  if (length < 2 || segment[0] != '#' || segment[1] < '0' || segment[1] > '9') return 0;
+  // The number as the C library's atoi reads it: strtol's value, which
+  // stops at LONG_MAX, taken as an int.
+  long value = 0;
+  bool over = false;
+  for (int p = 1; p < length && segment[p] >= '0' && segment[p] <= '9'; ++p) {
+    const int digit = segment[p] - '0';
+    if (!over && value > (LONG_MAX - digit) / 10) over = true;
+    if (!over) value = value * 10 + digit;
+  }
+  const int n = static_cast<int>(over ? LONG_MAX : value);
+  const int markLength = n < 10 ? 2 : n < 100 ? 3 : 4;
+  out.Append("<s>", 3);
+  out.Append(segment + 1, markLength - 1);
+  out.Append("</s>", 4);
+  return markLength;
+}
+
 // Appends the segment with every occurrence of a word wrapped in red, in
 // one pass: at each character the first word (in word order) that starts
 // there is wrapped, so a word is never looked for inside the wrapping. The
 // characters are counted again from behind each wrapped word. The verse
 // mark and its number stay as they are, so that they still make the verse
-// number.
-void AppendMarked(TextString& out, const char* segment, int length, const WordList& list) {
+// number; `mark` is the bytes of the segment already written for them.
+template <class Out>
+void AppendMarked(Out& out, const char* segment, int length, const WordList& list, int mark = 0) {
   const char* end = segment + length;
   const char* plain = segment;
   if (plain < end && *plain == '#') ++plain;
   while (plain < end && *plain >= '0' && *plain <= '9') ++plain;
-  out.Append(segment, static_cast<int>(plain - segment));
+  out.Append(segment + mark, static_cast<int>(plain - segment) - mark);
   for (;;) {
     const char* first = nullptr;
     const std::string* hit = nullptr;
@@ -257,9 +331,9 @@ void AppendMarked(TextString& out, const char* segment, int length, const WordLi
     }
     if (!hit) break;
     out.Append(plain, static_cast<int>(first - plain));
-    out.Append("<font color=red>");
+    out.Append("<font color=red>", 16);
     out.Append(hit->data(), static_cast<int>(hit->size()));
-    out.Append("</font>");
+    out.Append("</font>", 7);
     plain = first + hit->size();
   }
   if (plain < end) out.Append(plain, static_cast<int>(end - plain));
@@ -291,6 +365,11 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
   lastSearchTick = static_cast<int>(started);
   searchedOnce = true;
   TextString result(256, nullptr, kResultGrowStep);
+  // The summary line, written in front of the list.
+  TextString summary(512);
+  bool summarised = false;
+  // Whether a verse text listed holds a "<" of its own.
+  bool textsHoldMarkup = false;
 
   // Text taken from the page is read as simplified characters.
   const int savedUseGbk = USEGBK;
@@ -346,8 +425,15 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     // A word list with an empty word finds nothing: the corpus need not be
     // read.
     if (list.CanMatch()) {
-      TextString link(64), name(32);
+      TextString link(64), name(32), entry(4096, nullptr, 4096);
+      // Room for the longest lists, so that they are written once.
+      result.SetLength(2 * kResultGrowStep);
+      result.Empty();
+      Appender out(result);
       int chapter = 0;
+      // The link and the book's name hold no verse mark, hidden reference
+      // or markup of their own.
+      bool plainKey = true, plainName = true;
       const char* line;
       int length;
       BlockLineReader lines(corpus);
@@ -360,6 +446,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
           link.Assign("<a href=");
           link.Append(line, keyLength);
           link.Append(">");
+          plainKey = PlainBytes(line, keyLength);
           chapter = LeadingNumber(line, keyLength) % 1000;
         }
         // A line that lacks the bytes of a word has no hit.
@@ -381,18 +468,45 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             name.Empty();
             if (book >= 1 && book <= 66) name.Mid(settings.bookNames, 5 * (book - 1), 4);
             name.Replace("。", "");
+            plainName = PlainBytes(name.GetBuffer(), name.GetLength());
             named = true;
           }
-          result.Append(link);
-          result.Append(name);
-          result.AppendNumber(chapter, true);
-          result.Append(":");
-          result.AppendNumber(LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3), true);
-          result.Append("</a> ");
-          if (extendText) {
-            AppendMarked(result, segment, segmentLength, list);
-            result.Append("<br>\r\n");
+          const int verse = LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3);
+          const bool plainText = !std::memchr(segment, '<', static_cast<size_t>(segmentLength)) &&
+                                 !std::memchr(segment, '\x04', static_cast<size_t>(segmentLength));
+          if (extendText && !plainText) textsHoldMarkup = true;
+          if (plainKey && plainName && (!extendText || plainText)) {
+            // Its verse mark is the only mark to tag, and nothing in it
+            // is hidden, dropped or restored on the way to the page.
+            out.Append(link);
+            out.Append(name);
+            out.AppendNumber(chapter);
+            out.Append(":", 1);
+            out.AppendNumber(verse);
+            out.Append("</a> ", 5);
+            if (extendText) {
+              AppendMarked(out, segment, segmentLength, list, AppendTaggedMark(out, segment, segmentLength));
+              out.Append("<br>\r\n", 6);
+            }
+            continue;
           }
+          // Otherwise the verse's entry is finished on its own: it begins
+          // and ends with markup, so that what is done to it here is what
+          // the same steps would do to the whole list.
+          entry.Assign(link);
+          entry.Append(name);
+          entry.AppendNumber(chapter, true);
+          entry.Append(":");
+          entry.AppendNumber(verse, true);
+          entry.Append("</a> ");
+          if (extendText) {
+            AppendMarked(entry, segment, segmentLength, list);
+            entry.Append("<br>\r\n");
+          }
+          HideReferences(entry, 0);
+          TagNumberedMarks(entry, '#', "</s>");
+          DropSpaceAfterVerseNumbers(entry);
+          out.Append(entry);
         }
         if (hits > limit || hits >= kSearchHitLimit) {
           // Stopped at a limit: the list is short when chapters of the
@@ -404,13 +518,10 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
           break;
         }
       }
+      out.Finish();
     }
-    HideReferences(result, 0);
     corpus.Close();
 
-    TagNumberedMarks(result, '#', "</s>");
-
-    TextString summary(512);
     summary.Assign(Message(40));
     summary.AppendNumber(hits, true);
     summary.Append(Message(41));
@@ -434,27 +545,34 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     }
     if (stopped) summary.Append(kStoppedNote);
     summary.Append("<br>");
-    result.Insert(0, summary);
+    summarised = true;
   }
 
+  // The time goes in place of the first "msec" of the page: the summary's,
+  // else the list's.
   const uint32_t ended = GetTickCount();
-  {
-    int at = result.Find("msec");
-    if (at >= 0) {
-      TextString elapsed(16);
-      elapsed.AppendNumber(static_cast<int>(ended - started));
-      result.Delete(at, 4);
-      result.Insert(at, elapsed);
-    }
+  for (TextString* part : {summarised ? &summary : nullptr, &result}) {
+    int at = part ? part->Find("msec") : -1;
+    if (at < 0) continue;
+    TextString elapsed(16);
+    elapsed.AppendNumber(static_cast<int>(ended - started));
+    part->Delete(at, 4);
+    part->Insert(at, elapsed);
+    break;
   }
   lastSearchTick = static_cast<int>(ended);
-  result.Replace("<s>　", "<s>");
+  // The list's entries have lost theirs already.
+  if (summarised) DropSpaceAfterVerseNumbers(summary);
+  else result.Replace("<s>　", "<s>");
   USEGBK = savedUseGbk;
 
   // Without a window to write into the result goes nowhere.
   if (!target) return;
   pageWindow = target;
-  WriteBody(result);
+  // A list of verses with their texts is lines of the search's own markup:
+  // a long one may be written in parts.
+  const bool lines = summarised && extendText && !textsHoldMarkup && OnlyLineBreaks(summary);
+  WriteBody(result, summarised ? &summary : nullptr, lines);
 
   // The page script without its tinting of the verse under the mouse: from
   // its first "et=" up to the second "fso." after that.

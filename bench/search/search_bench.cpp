@@ -1,13 +1,20 @@
 // The full-text search over the demo installation's whole Bible, called as
 // the reader's search-results view calls it: verse texts on, the result
 // written into a page (an in-memory one here, so that no browser time is
-// counted). Each case reports the verses it lists as the counter "verses".
+// counted). Each case reports the verses it lists as the counter "verses",
+// and its time per search against the floor (one read of the corpus with a
+// memchr pass over it for the line ends, search/floor) as "x_floor".
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_installation.h"
 #include "component/Forzvq.h"
@@ -53,6 +60,46 @@ int Listed(const std::u16string& body) {
   return n;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// One pass of the floor: the corpus read in 64 KB blocks, its line ends
+// found with memchr. Returns the lines.
+long ReadAndScan(const fs::path& corpus) {
+  int fd = open(corpus.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  static char block[65536];
+  long lines = 0;
+  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
+    for (const char* p = block; (p = static_cast<const char*>(std::memchr(p, '\n', block + n - p))); ++p) ++lines;
+  }
+  close(fd);
+  return lines;
+}
+
+// The floor's median time in seconds over 31 passes, measured once.
+double FloorSeconds() {
+  static const double seconds = [] {
+    fs::path corpus = fs::path(DEMO_CFG_DIR) / "sys" / "hgbk.txt";
+    std::vector<double> times;
+    for (int i = 0; i < 31; ++i) {
+      Clock::time_point start = Clock::now();
+      benchmark::DoNotOptimize(ReadAndScan(corpus));
+      times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  }();
+  return seconds;
+}
+
+void Floor(benchmark::State& state) {
+  fs::path corpus = fs::path(DEMO_CFG_DIR) / "sys" / "hgbk.txt";
+  long lines = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(lines = ReadAndScan(corpus));
+  if (lines <= 0) state.SkipWithError("the corpus could not be read");
+  state.counters["lines"] = static_cast<double>(lines);
+}
+
 // With `otherWords`, the calls take turns with the two word lists, so that
 // each call searches for new words and saves them in the settings file.
 void Search(benchmark::State& state, const char* range, const char* words, const char* exclusions,
@@ -63,6 +110,7 @@ void Search(benchmark::State& state, const char* range, const char* words, const
   BSTR r = Wide(range), x = Wide(exclusions);
   BSTR w[2] = {Wide(words), Wide(otherWords ? otherWords : words)};
   int turn = 0;
+  Clock::time_point start = Clock::now();
   for (auto _ : state) {
     // Searches closer together than a second are ignored: each call here
     // counts as the first.
@@ -70,6 +118,8 @@ void Search(benchmark::State& state, const char* range, const char* words, const
     engine.SearchWord(r, w[turn++ % 2], x, 1, &results, &caller);
     benchmark::DoNotOptimize(results.document.body->innerHtml.data());
   }
+  const double perSearch = std::chrono::duration<double>(Clock::now() - start).count() / state.iterations();
+  state.counters["x_floor"] = perSearch / FloorSeconds();
   state.counters["verses"] = Listed(results.document.body->innerHtml);
   if (results.document.body->innerHtml.empty()) state.SkipWithError("nothing was written");
   if (otherWords) {
@@ -99,12 +149,16 @@ const Case kCases[] = {
     {"search/god", "0", "神", ""},
     // Stops at the 8,192 hits.
     {"search/cap", "0", "的", ""},
+    // Dense: thousands of verses, most chapters with hits.
+    {"search/dense_lord", "0", "耶和华", ""},
+    {"search/dense_two_words", "0", "的 人", ""},
     {"search/exclusion", "0", "摩西 亚伦", "法老"},
     // Matthew to Acts.
     {"search/range", "-7", "耶稣 彼得", ""},
 };
 
 const bool kRegistered = [] {
+  benchmark::RegisterBenchmark("search/floor", Floor)->Unit(benchmark::kMillisecond);
   for (const Case& c : kCases) {
     benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
       Search(state, c.range, c.words, c.exclusions);

@@ -97,6 +97,15 @@ class Document {
   // page's reactions (and so possibly calls into the component) at once.
   virtual std::u16string BodyHtml() = 0;
   virtual bool SetBodyHtml(const std::u16string& html) = 0;
+  // The same body written in parts that begin at the positions `starts`
+  // (the first is 0): a long page of lines, each part ending with a line
+  // break and every element closed. The page may show the first part
+  // before the others are in, and lays each part out only when it comes
+  // into view; what it shows is what SetBodyHtml would show.
+  virtual bool SetBodyHtmlInParts(const std::u16string& html, const std::vector<size_t>& starts) {
+    (void)starts;
+    return SetBodyHtml(html);
+  }
 
   virtual ElementPtr ElementById(const std::u16string& id) = 0;
   virtual std::vector<ElementPtr> ElementsByTagName(const std::u16string& tag) = 0;

@@ -22,6 +22,13 @@ bool FakeDocument::SetBodyHtml(const std::u16string& html) {
   if (!body) return false;
   body->innerHtml = html;
   ++bodyWrites;
+  bodyParts.clear();
+  return true;
+}
+
+bool FakeDocument::SetBodyHtmlInParts(const std::u16string& html, const std::vector<size_t>& starts) {
+  if (!SetBodyHtml(html)) return false;
+  bodyParts = starts;
   return true;
 }
 

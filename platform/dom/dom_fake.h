@@ -84,6 +84,9 @@ class FakeDocument : public Document {
   std::u16string bgColor, fgColor, charset;
   std::u16string selectionText, selectionHtml;
   int bodyWrites = 0;
+  // Where the parts of the last body written in parts began (empty: written
+  // whole).
+  std::vector<size_t> bodyParts;
 
   // Adds an element to the list and returns it.
   std::shared_ptr<FakeElement> Add(std::u16string tag, std::u16string id = {});
@@ -95,6 +98,7 @@ class FakeDocument : public Document {
   ElementPtr Body() override { return body; }
   std::u16string BodyHtml() override { return body ? body->innerHtml : std::u16string(); }
   bool SetBodyHtml(const std::u16string& html) override;
+  bool SetBodyHtmlInParts(const std::u16string& html, const std::vector<size_t>& starts) override;
   ElementPtr ElementById(const std::u16string& id) override;
   std::vector<ElementPtr> ElementsByTagName(const std::u16string& tag) override;
   ElementPtr Anchor(const std::u16string& name) override;

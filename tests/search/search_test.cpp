@@ -233,4 +233,71 @@ TEST_F(Search, WithoutAWindowNothingIsWritten) {
   EXPECT_EQ(0u, caller.document.bodyWrites);
 }
 
+// A long list of verses with their texts is handed to the page in parts
+// that each begin after a line's "<br>\r\n", so that each part closes what
+// it opens; a list without texts (one run of links), a short one, and one
+// whose verse texts hold markup of their own go whole.
+TEST_F(Search, LongListsOfLinesGoInParts) {
+  auto corpus = [](const std::string& verseText) {
+    std::string lines;
+    for (int chapter = 1; chapter <= 50; ++chapter) {
+      lines += "01" + std::string(chapter < 10 ? "00" : "0") + std::to_string(chapter) + "=";
+      for (int verse = 1; verse <= 10; ++verse) lines += "#" + std::to_string(verse) + verseText;
+      lines += "\n";
+    }
+    return lines;
+  };
+  const std::string plain = "恶人起初神创造天地，地是空虚混沌，渊面黑暗，神的灵运行在水面上。神说：要有光，就有了光。";
+  const struct {
+    const char* name;
+    std::string corpus;
+    int extend;
+    bool parts;
+  } cases[] = {
+      {"verses with texts", corpus(plain), 1, true},
+      {"links only", corpus(plain), 0, false},
+      {"a short list", corpus(plain).substr(0, corpus(plain).find('\n') + 1), 1, false},
+      {"texts with markup", corpus(plain + "<i>"), 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(install.cfg() / "sys" / "hgbk.txt", c.corpus);
+    clock.tick += 5000;
+    Run("0", "恶人", "", c.extend);
+    EXPECT_EQ(c.parts, !results.document.bodyParts.empty());
+    const std::u16string& page = results.document.body->innerHtml;
+    const std::vector<size_t>& starts = results.document.bodyParts;
+    for (size_t i = 0; i < starts.size(); ++i) {
+      ASSERT_LT(starts[i], page.size());
+      if (i == 0) {
+        EXPECT_EQ(0u, starts[i]);
+        continue;
+      }
+      EXPECT_LT(starts[i - 1], starts[i]);
+      EXPECT_EQ(u"<br>\r\n<a href=", page.substr(starts[i] - 6, 14)) << i;
+    }
+  }
+}
+
+// A verse mark's number is tagged as TagNumberedMarks tags it: its length
+// follows from its value as the C library's atoi reads it, leading zeros
+// and all, and a number too long for a long counts as -1.
+TEST_F(Search, VerseMarksWithOddNumbers) {
+  const struct {
+    const char* mark;
+    const char* shown;
+  } marks[] = {
+      {"#7", "<s>7</s>甲"},
+      {"#0012", "<s>00</s>12甲"},
+      {"#1234", "<s>123</s>4甲"},
+      {"#00000000000000000000000000000000000000123", "<s>000</s>00000000000000000000000000000000000123甲"},
+      {"#99999999999999999999", "<s>9</s>9999999999999999999甲"},
+  };
+  std::string line = "01001=";
+  for (const auto& m : marks) line += std::string(m.mark) + "甲恶人";
+  WriteFile(install.cfg() / "sys" / "hgbk.txt", line + "\n");
+  const std::string body = Run("0", "恶人");
+  for (const auto& m : marks) EXPECT_NE(std::string::npos, body.find(m.shown)) << m.mark << "\n" << body;
+}
+
 }  // namespace

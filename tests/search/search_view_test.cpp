@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/text/gbk.h"
 #include "tests/bridge/view_installation.h"
@@ -101,6 +103,141 @@ TEST(SearchInView, ACharacterOutsideGbkIsFoundAndShown) {
                 GbkToUtf8("子全部列出。"),
             r.value);
   EXPECT_TRUE(host.WritePng(view, std::string(SCREENSHOT_DIR) + "/search_outside_gbk.png"));
+  host.CloseView(view);
+}
+
+// Runs scripts until `script` gives `wanted`, at most 400 times; false
+// (naming what was awaited) when it never does.
+::testing::AssertionResult Await(WebKitWebView* view, const std::string& script, const std::string& wanted,
+                                 const char* what) {
+  std::string last;
+  for (int i = 0; i < 400; ++i) {
+    ScriptResult r = BridgeHost::Get().RunScript(view, script);
+    if (r.ok && (last = r.value) == wanted) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return ::testing::AssertionFailure() << "waited for " << what << ", last seen " << last;
+}
+
+// The page after two animation frames: the blocks in view are laid out.
+::testing::AssertionResult Settled(WebKitWebView* view) {
+  BridgeHost::Get().RunScript(view,
+                              "window.framesSeen = 0;"
+                              "requestAnimationFrame(() => requestAnimationFrame(() => window.framesSeen = 1));");
+  return Await(view, "String(window.framesSeen)", "1", "two animation frames");
+}
+
+// What the page shows: the text of a selection of everything, the count of
+// the browser's find for the word searched, and pictures of the view at the
+// top, at the 300th verse and at the last.
+struct Shown {
+  std::string selection;
+  std::vector<std::string> pictures;
+  int finds = -1;
+};
+
+// How often the browser's own find counts the text in the page.
+int FindCount(WebKitWebView* view, const std::string& utf8) {
+  WebKitFindController* find = webkit_web_view_get_find_controller(view);
+  int counted = -1;
+  gulong handler = g_signal_connect(find, "counted-matches",
+                                    G_CALLBACK(+[](WebKitFindController*, guint n, gpointer data) {
+                                      *static_cast<int*>(data) = static_cast<int>(n);
+                                    }),
+                                    &counted);
+  webkit_find_controller_count_matches(find, utf8.c_str(), WEBKIT_FIND_OPTIONS_NONE, 100000);
+  BridgeHost::Get().RunUntil([&] { return counted >= 0; });
+  g_signal_handler_disconnect(find, handler);
+  return counted;
+}
+
+Shown WhatIsShown(WebKitWebView* view, const std::string& name) {
+  BridgeHost& host = BridgeHost::Get();
+  Shown shown;
+  shown.finds = FindCount(view, GbkToUtf8("恶人"));
+  shown.selection =
+      host.RunScript(view, "getSelection().selectAllChildren(document.body); var t = String(getSelection());"
+                           "getSelection().removeAllRanges(); t").value;
+  const char* const places[] = {"window.scrollTo(0, 0)", "document.links[300].scrollIntoView()",
+                                "document.links[document.links.length - 1].scrollIntoView()"};
+  int n = 0;
+  for (const char* place : places) {
+    host.RunScript(view, place);
+    EXPECT_TRUE(Settled(view));
+    std::string path = std::string(SCREENSHOT_DIR) + "/long_list_" + name + std::to_string(n++) + ".png";
+    EXPECT_TRUE(host.WritePng(view, path));
+    shown.pictures.push_back(ReadFile(path));
+  }
+  return shown;
+}
+
+// A long list of verses goes into the page in parts, each in a block of its
+// own; the page shows what the same list written whole shows, and a later
+// write of the body ends the parts.
+TEST(SearchInView, ALongListIsWrittenInPartsThatShowWhatTheWholeListShows) {
+  // 60 chapters of 10 verses that hold the word: the search stops after the
+  // 510 of the 51st chapter ("MAXSEARCH" is 500).
+  const fs::path corpus = fs::current_path() / "cfg" / "sys" / "hgbk.txt";
+  const std::string small = ReadFile(corpus);
+  std::string lines;
+  for (int chapter = 1; chapter <= 60; ++chapter) {
+    lines += "01" + std::string(chapter < 10 ? "00" : "0") + std::to_string(chapter) + "=";
+    for (int verse = 1; verse <= 10; ++verse) {
+      lines += "#" + std::to_string(verse) + "起初神创造天地，地是空虚混沌，渊面黑暗，恶人";
+      for (int k = 0; k < 6; ++k) lines += "神的灵运行在水面上。";
+    }
+    lines += "\n";
+  }
+  WriteFile(corpus, lines);
+  struct Restore {
+    fs::path path;
+    std::string bytes;
+    ~Restore() { WriteFile(path, bytes); }
+  } restore{corpus, small};
+
+  BridgeHost& host = BridgeHost::Get();
+  // The built-in results page, with its style sheet and page script.
+  const std::pair<const char*, const char*> pages[] = {
+      {"SEARCHRST.HTM", "text/html"}, {"BIBLE.CSS", "text/css"}, {"ZVQPAGE.JS", "text/javascript"}};
+  for (const auto& [name, type] : pages) host.AddPage(name, ReadFile(fs::path(PAGES_DIR) / name), type);
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "searchrst.htm"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ScriptResult r = host.RunScript(
+      view, GbkToUtf8("var fs=new ActiveXObject('zendorix.zvq');fs.SearchWord('0','恶人','',1,window);fs=null;"
+                      "document.links.length < 510"));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "true") << "the first part is shown before the others are in";
+  ASSERT_TRUE(Await(view, "String(document.links.length)", "510", "the whole list of 510 verses"));
+  EXPECT_EQ(host.RunScript(view, "var c = Array.from(document.body.childNodes);"
+                                 "c.length > 2 && c.every(n => n.tagName == 'DIV')").value,
+            "true")
+      << "the parts are blocks of their own";
+  // Without scroll bars, whose thumbs stand for the parts' guessed heights.
+  host.RunScript(view, "document.documentElement.style.overflow = document.body.style.overflow = 'hidden'");
+  Shown parts = WhatIsShown(view, "parts");
+  host.RunScript(view, "document.body.innerHTML = Array.from(document.body.children, c => c.innerHTML).join('')");
+  ASSERT_EQ(host.RunScript(view, "String(document.links.length)").value, "510");
+  Shown whole = WhatIsShown(view, "whole");
+  EXPECT_EQ(parts.finds, whole.finds) << "the browser's find counts the same";
+  EXPECT_GT(parts.finds, 510);
+  EXPECT_TRUE(parts.selection == whole.selection) << "the text of a selection";
+  for (size_t i = 0; i < parts.pictures.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(parts.pictures[i].empty());
+    EXPECT_TRUE(parts.pictures[i] == whole.pictures[i]) << "the view shows the same";
+  }
+
+  // The body written over at once after a long list: the list's parts
+  // stop coming.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  r = host.RunScript(
+      view, GbkToUtf8("var fs=new ActiveXObject('zendorix.zvq');fs.SearchWord('0','恶人','',1,window);"
+                      "document.body.innerHTML = 'written over'; fs=null;"));
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(Settled(view));
+  ASSERT_TRUE(Settled(view));
+  EXPECT_EQ(host.RunScript(view, "document.body.innerHTML").value, "written over");
   host.CloseView(view);
 }
 

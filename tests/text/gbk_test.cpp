@@ -32,6 +32,19 @@ TEST(Gbk, BadBytesBecomeQuestionMarks) {
   EXPECT_EQ(GbkToUtf8(std::string("\xD6")), "?");
 }
 
+// A page converted in pieces into one string reads as the whole converted
+// at once; a piece is converted on its own (a lone lead byte at its end
+// takes nothing from the next piece).
+TEST(Gbk, PiecesAppendedToOneString) {
+  std::u16string out = u"<";
+  AppendGbkToUtf16(out, "和合本", 6);
+  AppendGbkToUtf16(out, nullptr, 3);
+  AppendGbkToUtf16(out, "", 0);
+  AppendGbkToUtf16(out, "a\xD6", 2);
+  AppendGbkToUtf16(out, "\xD6\xD0>", 3);
+  EXPECT_EQ(out, u"<和合本a?中>");
+}
+
 TEST(Gbk, UnmappableCharactersBecomeQuestionMarks) {
   EXPECT_EQ(Utf16ToGbk(u"a\U0001F600b"), "a?b");     // outside code page 936
   EXPECT_EQ(Utf16ToGbk(std::u16string(u"a\xD800" "b")), "a?b");  // lone surrogate

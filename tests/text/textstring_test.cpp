@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "common/ChineseForms.h"
@@ -70,6 +71,16 @@ TEST(TextString, BuildingOperations) {
   EXPECT_EQ(Bytes(TextString("").AppendPadded(123, "00")), "23");
   EXPECT_EQ(Bytes(TextString("n").AppendNumber(-12, true)), "n-12");
   EXPECT_EQ(Bytes(TextString("n").AppendNumber(5)), "5");
+  // The ends of the range, written as the C library writes them.
+  const struct {
+    int n;
+    const char* text;
+  } numbers[] = {{0, "0"}, {-1, "-1"}, {10, "10"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
+  for (const auto& c : numbers) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Bytes(TextString("").AppendNumber(c.n)), c.text);
+    EXPECT_EQ(Bytes(TextString("").AppendPadded(c.n, "000000000000")), std::string(12 - std::strlen(c.text), '0') + c.text);
+  }
 
   TextString src("abcdef"), out("");
   EXPECT_EQ(Bytes(out.Left(src, 2)), "ab");

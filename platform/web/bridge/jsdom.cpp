@@ -146,6 +146,38 @@ const char kHelpers[] = R"JS(({
     if (before && before.parentNode) before.parentNode.insertBefore(link, before);
     else (document.head || document.documentElement).appendChild(link);
   },
+  // The body written in parts: html from each start to the next, each in a
+  // block of its own that the engine lays out only near the view (sized by
+  // a guess from its lines until then), the first at once and the others
+  // one a task after the first has been painted. A later change of the
+  // body ends the writing. No script object is made for a part's block,
+  // so that a page written over frees its parts at once.
+  writeParts: function (body, html, starts) {
+    var style = getComputedStyle(body);
+    var line = parseFloat(style.lineHeight) || 29, em = parseFloat(style.fontSize) || 16;
+    var width = Math.max(body.clientWidth, 100);
+    function part(i) {
+      var text = html.substring(starts[i], i + 1 < starts.length ? starts[i + 1] : html.length);
+      var breaks = text.split("<br>").length - 1;
+      var lines = breaks + Math.ceil(text.length * 0.6 * em / width);
+      return '<div style="content-visibility:auto;contain-intrinsic-size:auto ' + Math.ceil(lines * line) +
+             'px">' + text + "</div>";
+    }
+    // Any change of the body's children but the writing's own ends it.
+    var changed = false, i = 1;
+    var watch = new MutationObserver(function () { changed = true; watch.disconnect(); });
+    body.innerHTML = part(0);
+    watch.observe(body, {childList: true});
+    function next() {
+      watch.disconnect();
+      if (changed) return;
+      body.insertAdjacentHTML("beforeend", part(i++));
+      if (i == starts.length) return;
+      watch.observe(body, {childList: true});
+      setTimeout(next, 0);
+    }
+    if (starts.length > 1) requestAnimationFrame(function () { setTimeout(next, 0); });
+  },
   isWindow: function (v) { return v === window; },
   isElement: function (v) { return v instanceof Element; },
   selText: function () { var s = window.getSelection(); return s ? String(s) : ""; },
@@ -344,6 +376,20 @@ bool JsDocument::SetBodyHtml(const std::u16string& html) {
   Val body = doc["body"];
   if (!body.object()) return false;
   body.Set("innerHTML", Str(frame_->context, html).get());
+  return !quiet.threw;
+}
+
+bool JsDocument::SetBodyHtmlInParts(const std::u16string& html, const std::vector<size_t>& starts) {
+  if (starts.size() < 2) return SetBodyHtml(html);
+  ALIVE_OR(false);
+  Val body = doc["body"];
+  if (!body.object()) return false;
+  Val list(jsc_value_new_array(frame_->context, G_TYPE_NONE));
+  for (size_t i = 0; i < starts.size(); ++i) {
+    Val at(jsc_value_new_number(frame_->context, static_cast<double>(starts[i])));
+    jsc_value_object_set_property_at_index(list.get(), static_cast<guint>(i), at.get());
+  }
+  Helper(frame_, "writeParts", {body.get(), Str(frame_->context, html).get(), list.get()});
   return !quiet.threw;
 }
 

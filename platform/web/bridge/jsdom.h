@@ -44,6 +44,7 @@ class JsDocument : public dom::Document {
   dom::ElementPtr Body() override;
   std::u16string BodyHtml() override;
   bool SetBodyHtml(const std::u16string& html) override;
+  bool SetBodyHtmlInParts(const std::u16string& html, const std::vector<size_t>& starts) override;
   dom::ElementPtr ElementById(const std::u16string& id) override;
   std::vector<dom::ElementPtr> ElementsByTagName(const std::u16string& tag) override;
   dom::ElementPtr Anchor(const std::u16string& name) override;
