@@ -80,18 +80,16 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   EXPECT_NE(p["page.process"], "");
   EXPECT_EQ(p["page.process"], p[Pane(ID_PANE_NOTES, ".process")]);
   // The Bible tree: two testaments with their groups.
-  EXPECT_EQ(Fields(d, TreeItem(ID_PANE_BIBLE, 0), kTreeItemFields),
-            "depth=0 image=0 selectedimage=0 expanded=1 text=旧约全书");
-  EXPECT_EQ(Fields(d, TreeItem(ID_PANE_BIBLE, 2), kTreeItemFields),
-            "depth=1 image=2 selectedimage=3 expanded=0 text=摩西五经");
-  EXPECT_EQ(Fields(d, TreeItem(ID_PANE_BIBLE, 3), kTreeItemFields),
-            "depth=2 image=4 selectedimage=5 expanded=0 text=创世纪");
-  EXPECT_EQ(Fields(d, TreeItem(ID_PANE_BIBLE, 46), kTreeItemFields),
-            "depth=0 image=1 selectedimage=1 expanded=1 text=新约全书");
-  EXPECT_EQ(Fields(d, TreeItem(ID_PANE_BIBLE, 55), kTreeItemFields),
-            "depth=3 image=4 selectedimage=5 expanded=0 text=罗马书");
-  EXPECT_EQ(Fields(d, TreeItem(ID_PANE_BIBLE, 77), kTreeItemFields),
-            "depth=1 image=4 selectedimage=5 expanded=0 text=启示录");
+  const std::pair<int, const char*> items[] = {
+      {0, "depth=0 image=0 selectedimage=0 expanded=1 text=旧约全书"},
+      {2, "depth=1 image=2 selectedimage=3 expanded=0 text=摩西五经"},
+      {3, "depth=2 image=4 selectedimage=5 expanded=0 text=创世纪"},
+      {46, "depth=0 image=1 selectedimage=1 expanded=1 text=新约全书"},
+      {55, "depth=3 image=4 selectedimage=5 expanded=0 text=罗马书"},
+      {77, "depth=1 image=4 selectedimage=5 expanded=0 text=启示录"},
+  };
+  for (const auto& [record, fields] : items)
+    EXPECT_EQ(Fields(d, TreeItem(ID_PANE_BIBLE, record), kTreeItemFields), fields) << record;
   EXPECT_TRUE(fs::exists(shot));
 }
 
