@@ -2,6 +2,8 @@
 // happened on, in the component's GBK texts.
 #include "component/Ces.h"
 
+#include "component/HtmlText.h"
+
 #include <cstring>
 #include <string>
 
@@ -36,6 +38,9 @@ void Ces::HrefFromOuterHtml(const TextString& outerHtml, TextString& href) {
   else
     value.Delete(0, start);
   if (std::strncmp(value.GetBuffer(), "about:", 6) == 0) value.Delete(0, 6);
+  // The markup writes "&" and quotes of the address as references: the key
+  // is the address as the page gave it.
+  UnescapeHtmlText(value);
   href.Assign(value);
 }
 

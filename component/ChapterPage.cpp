@@ -417,8 +417,10 @@ void Forzvq::AppendNavigationHeader(TextString& html, int b, int c, const TextSt
   AppendNavLink(html, previousBook, 25);
   AppendNavLink(html, previousChapter, previousChapter / 1000 == 19 ? 27 : 26);
   html.Append("\xA1\xA1<strong>");
-  const char* name = longBookNames.ItemText(b - 1);
-  if (name) html.Append(name);
+  // The book's name from the settings enters the page as text.
+  TextString name(longBookNames.ItemText(b - 1) ? longBookNames.ItemText(b - 1) : "");
+  EscapeHtmlText(name);
+  html.Append(name);
   html.Append("</strong>");
   AppendNavLink(html, nextChapter, nextChapter / 1000 == 19 ? 28 : 29);
   AppendNavLink(html, nextBook, 30);
@@ -429,7 +431,10 @@ void Forzvq::AppendNavigationHeader(TextString& html, int b, int c, const TextSt
     html.Append("0002j>\xBD\xB2\xBE\xED\xB8\xD9</a> ");
     // "<a id=pch title=讲经集章要 href=" key ">讲章要</a> "
     html.Append("<a id=pch title=\xBD\xB2\xBE\xAD\xBC\xAF\xD5\xC2\xD2\xAA href=");
-    html.Append(key);
+    // The key comes from a link or a page: it enters the page as a value.
+    TextString value(key);
+    EscapeHtmlAttribute(value);
+    html.Append(value);
     html.Append(">\xBD\xB2\xD5\xC2\xD2\xAA</a> ");
   }
   html.Append("</td></tr></table>");
@@ -648,7 +653,9 @@ bool Forzvq::BuildChapterPage(TextString& out, int16_t excerpt, TextString key) 
       page.Append(out);
       page.Append(header);
       page.Append("<comment id=JHZH>");
-      page.Append(key);
+      TextString keyText(key);
+      EscapeHtmlText(keyText);
+      page.Append(keyText);
       page.Append("</comment>");
       out.Assign(page);
     }

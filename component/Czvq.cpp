@@ -305,7 +305,14 @@ HRESULT Czvq::Invoke(DISPID id, WORD flags, const DispArgs& args, VARIANT* resul
       if (FAILED(name.hr())) return DISP_E_TYPEMISMATCH;
       BSTR value = nullptr;
       HRESULT hr = getcfg(name.get(), &value);
-      VariantSetBstr(out, value);
+      // A value that could not be written answers false, where a write done
+      // answers nothing: a page can tell that its setting was not kept.
+      if (Forzvq::Instance().configWriteFailed) {
+        SysFreeString(value);
+        VariantSetBool(out, false);
+      } else {
+        VariantSetBstr(out, value);
+      }
       return hr;
     }
     case kDispSearchWord: {
@@ -477,12 +484,13 @@ HRESULT Czvq::get_FixResult(const VARIANT& inBSTR, VARIANT* pVal) {
   if (inBSTR.vt == VT_BSTR) {
     TextString text(256, nullptr, 4096);
     text.FromBstr(inBSTR.bstrVal);
-    // A note being saved keeps every character: one that GBK lacks is
-    // stored as its character reference and shows as itself again.
-    if (text.Find("Save:=") >= 0) NoteTextFromPage(inBSTR.bstrVal, text);
+    // A note being saved, and a verse being copied, keep every character:
+    // one that GBK lacks is carried as its character reference and comes
+    // back as itself.
+    if (text.Find("Save:=") >= 0 || text.Find("EditCopy()") == 0) NoteTextFromPage(inBSTR.bstrVal, text);
     engine.RunCommand(text, browser);
     BSTR result = nullptr;
-    text.ToBstr(result);
+    TextToPage(text, result);
     if (!result) result = SysAllocStringLen(u"", 0);
     VariantSetBstr(pVal, result);
   } else if (inBSTR.vt == VT_DISPATCH && inBSTR.pdispVal) {

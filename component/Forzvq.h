@@ -212,6 +212,27 @@ class Forzvq {
   // whose text is then left in value; false for every other write and when
   // nothing was done. A rewrite changes only that value's bytes in the file.
   bool SetConfigValue(TextString& value, TextString key);
+  // Set by SetConfigValue: a value was to be written and the file does not
+  // hold it (its lock was kept by another writer past the wait, it could not
+  // be read or written, or a page was being built). getcfg answers false then.
+  bool configWriteFailed = false;
+  // Saves the search's words and exclusions (already in corpus form) as
+  // SetConfigValue saves each, in one write of the file at most, and none
+  // when the file holds both already; then the configuration is read again.
+  void SaveSearchWords(const TextString& words, const TextString& exclusions);
+  // One value to rewrite: the key name followed by "=" (upper case) and the
+  // text that goes into the file; `found` tells whether a line holds the key.
+  struct IniRewrite {
+    const TextString* key;
+    const TextString* text;
+    bool found = false;
+  };
+  // Rewrites values of bible.ini in one read and at most one write, under
+  // the file's lock, keeping every other byte; keys no line holds are left
+  // out. False when the file could not be locked, read or written.
+  bool RewriteIniValues(IniRewrite* items, int count);
+  // A value in the form the file holds it (SetConfigValue's step 7).
+  static void FileForm(TextString& text);
   // The work of the script member getcfg: argument is a key name, "=" and a
   // value (GBK). Returns true when result holds a text to hand back.
   bool GetCfg(const TextString& argument, TextString& result);

@@ -7,6 +7,7 @@
 
 #include "common/ChineseForms.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "platform/base/window.h"
 #include "platform/dom/dom.h"
 #include "platform/text/gbk.h"
@@ -348,9 +349,9 @@ void Forzvq::CopySelection() {
   iniText.Empty();
   dom::Document* document = pageWindow ? pageWindow->GetDocument() : nullptr;
   if (!document) return;
-  std::u16string html = document->SelectionHtml();
-  iniText.Assign(Utf16ToGbk(html).c_str());
-  if (USEGBK) iniText.ToSimplified();
+  // A character GBK lacks is kept as its character reference, which the
+  // clipboard takes as the character again.
+  TextFromPage(document->SelectionHtml(), iniText);
   CopyPlainText(iniText);
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/ChapterCodes.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/IndexEntry.h"
 #include "component/TextFile.h"
 #include "platform/base/bstr.h"
@@ -206,6 +207,8 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
     text.Empty();
     if (settings.writer.GetLength() == 0) {
       ReadProfile("NOTE", "NONOTE", iniPathChars, text);
+      // Shown as a note is: its formatting only.
+      KeepFormattingOnly(text);
     } else {
       TextString stem(256);
       const bool named = NotesStem(stem);
@@ -232,6 +235,9 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
           text.Replace("&#", "\x04\x04");
           ExpandTagCodes(text);
           text.Replace("\x04\x04", "&#");
+          // A note may come from anyone (a notes file taken in, an old
+          // save): it shows its formatting, and nothing in it runs.
+          KeepFormattingOnly(text);
           text.Replace(kSubRecordStart, "<Q>", 0, 1);
           text.Replace(kSubRecordEnd, "</Q>", 0, 1);
         }
@@ -243,6 +249,7 @@ int Forzvq::OpenNotes(TextString& text, int isKey) {
       TextString name(16);
       if (book >= 1 && book <= 66) name.Mid(settings.bookNames, (book - 1) * 5, 4);
       name.Replace("。", "");
+      EscapeHtmlText(name);
       text.Assign("您没有 <font color=red weight=bold>");
       text.Append(name);
       text.AppendNumber(code % 1000, true);
@@ -434,6 +441,13 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
   }
   text.Assign(iniText);
   if (entry.offset < 0) return -1;
+  // The header OpenNotes put in front of a note never reaches the file.
+  int open = text.Find("<Q>");
+  int close = open >= 0 ? text.Find("</Q>", open) : -1;
+  if (close >= 0) text.Delete(0, close + 4);
+  // What a page hands in keeps its formatting; nothing in it is stored
+  // that would run where it is shown. Unchanged is what would be stored.
+  KeepFormattingOnly(text);
   if (EqualBytes(text, pageHtml)) return -2;
   // A chapter's text ends with a line end of its own before the next key
   // line, as the first verse note of a chapter brings one.
@@ -477,10 +491,6 @@ int Forzvq::SaveNote(TextString& text, TextString name, TextString title) {
     files::Replacement out(recordNative);
     ok = out.IsOpen() && CopyBytes(in, out, 0, start, pageHtml);
     if (ok && text.GetLength() > 0) ok = Write(out, entry.marker);
-    // The header OpenNotes put in front of a note never reaches the file.
-    int open = text.Find("<Q>");
-    int close = open >= 0 ? text.Find("</Q>", open) : -1;
-    if (close >= 0) text.Delete(0, close + 4);
     if (notes) StoreSafely(text, separator, !wholeChapter);
     if (entry.isEmpty || title.GetBuffer()[0] == '@' || title.GetBuffer()[0] == '%') text.Append("\r\n");
     ok = ok && Write(out, text) && CopyBytes(in, out, end, size, pageHtml);

@@ -12,6 +12,7 @@
 #include "common/ChapterCodes.h"
 #include "common/ChineseForms.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/TextFile.h"
 #include "platform/base/bstr.h"
 #include "platform/base/window.h"
@@ -105,10 +106,9 @@ HRESULT Forzvq::ReadBody(TextString& out) {
     out.Empty();
     return 0;
   }
-  std::u16string html = document->BodyHtml();
-  std::string gbk = Utf16ToGbk(html);
-  out.Assign(gbk.c_str());
-  if (USEGBK) out.ToSimplified();
+  // Every character comes back: one that GBK lacks as its character
+  // reference, which the page shows as itself when the body is written.
+  TextFromPage(document->BodyHtml(), out);
   return S_OK;
 }
 
@@ -226,17 +226,9 @@ void Forzvq::RebuildMenus() {
 
 namespace {
 
-// Stores the chapter of a five-character chapter key as the last chapter
-// read of its book.
-void StoreLastChapter(const TextString& key, TextString& buffer, const char* iniPath) {
-  if (buffer.GetCapacity() < 256) buffer.SetLength(256);
-  // One book's place changes: the value is read and written back under the
-  // file's lock, so another process's change of another book stays.
-  files::Lock lock(NativePath(iniPath));
-  if (!lock.Held()) return;
-  char value[128];
-  GetPrivateProfileStringA("config", "BOOKPAGE", "", value, sizeof value, iniPath);
-  buffer.Assign(value);
+// The "BOOKPAGE" value with the chapter of a five-character chapter key as
+// the last chapter read of its book (a value of another length is replaced).
+void WithLastChapter(const TextString& key, TextString& buffer) {
   int code = std::atoi(key.GetBuffer());
   int book = code / 1000;
   int chapter = code % 1000;
@@ -248,6 +240,25 @@ void StoreLastChapter(const TextString& key, TextString& buffer, const char* ini
     buffer.Empty();
     for (int i = 0; i < kBookPageLength; ++i) buffer.Append("!");
   }
+}
+
+// Stores the chapter of a five-character chapter key as the last chapter
+// read of its book.
+void StoreLastChapter(const TextString& key, TextString& buffer, const char* iniPath) {
+  if (buffer.GetCapacity() < 256) buffer.SetLength(256);
+  char value[128];
+  // A chapter read again changes nothing: the file is not locked or written.
+  GetPrivateProfileStringA("config", "BOOKPAGE", "", value, sizeof value, iniPath);
+  buffer.Assign(value);
+  WithLastChapter(key, buffer);
+  if (buffer.IsEqual(value)) return;
+  // One book's place changes: the value is read and written back under the
+  // file's lock, so another process's change of another book stays.
+  files::Lock lock(NativePath(iniPath));
+  if (!lock.Held()) return;
+  GetPrivateProfileStringA("config", "BOOKPAGE", "", value, sizeof value, iniPath);
+  buffer.Assign(value);
+  WithLastChapter(key, buffer);
   WritePrivateProfileStringA("config", "BOOKPAGE", buffer.GetBuffer(), iniPath);
 }
 
@@ -423,6 +434,8 @@ void Forzvq::SendPageTitle(const TextString& key) {
       TextString heading(64);
       heading.Mid(pageHtml, open + 5, close - open - 5);
       HtmlToPlainText(heading);
+      // A caption shows the text, not how the page escapes it.
+      UnescapeHtmlText(heading);
       heading.Replace("\r\n", "");
       if (heading.GetLength() > 0) title.Assign(heading);
     }

@@ -11,6 +11,7 @@
 #include "platform/base/bstr.h"
 #include "platform/dom/dom.h"
 #include "platform/text/gbk.h"
+#include "platform/text/script_string.h"
 #include "platform/timer/timer.h"
 
 namespace {
@@ -475,9 +476,11 @@ void view::OnMouseWheel(int step) {
   AppendColour(script, engine.slide.textColor);
   script.Append("\";o.backgroundColor=\"#");
   AppendColour(script, engine.slide.backColor);
-  script.Append("\";o.fontFamily=\"");
-  script.Append(engine.slide.font);
-  script.Append("\";if(o.lineHeight!=\"\"){o.lineHeight=lh;}}");
+  script.Append("\";o.fontFamily=");
+  // The family named in the settings goes in as a string, never as code.
+  std::u16string code = GbkToUtf16(script.GetBuffer());
+  code += ScriptString(GbkToUtf16(engine.slide.font.GetBuffer(), static_cast<size_t>(engine.slide.font.GetLength())));
+  code += u";if(o.lineHeight!=\"\"){o.lineHeight=lh;}}";
   dom::Window* page = nullptr;
-  if (SUCCEEDED(GetDocument(&page))) page->ExecScript(GbkToUtf16(script.GetBuffer()));
+  if (SUCCEEDED(GetDocument(&page))) page->ExecScript(code);
 }

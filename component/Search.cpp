@@ -12,6 +12,7 @@
 #include "common/GbkScan.h"
 #include "common/StringList.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/TextFile.h"
 #include "platform/base/bstr.h"
 #include "platform/dom/dom.h"
@@ -390,20 +391,14 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     words.Replace(" ", "+");
     words.Replace("++", "+");
     settings.searchWords.Assign(words);
-    {
-      TextString saved(words);
-      SetConfigValue(saved, TextString("SEARCH="));
-    }
 
     TextString exclusions(256);
     CorpusForm(exclusionsArg, exclusions);
     const bool noExclusions = exclusions.GetLength() == 0;
     if (noExclusions) exclusions.Assign(" ");
     settings.exclusionWords.Assign(exclusions);
-    {
-      TextString saved(exclusions);
-      SetConfigValue(saved, TextString("EXCLUSIVE="));
-    }
+    // The words and exclusions are kept in the settings: one write at most.
+    SaveSearchWords(words, exclusions);
     WordList excluded;
     if (!noExclusions) excluded = SplitWords(exclusions, ",");
 
@@ -468,6 +463,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             name.Empty();
             if (book >= 1 && book <= 66) name.Mid(settings.bookNames, 5 * (book - 1), 4);
             name.Replace("。", "");
+            // A name from the settings enters the page as text.
+            EscapeHtmlText(name);
             plainName = PlainBytes(name.GetBuffer(), name.GetLength());
             named = true;
           }

@@ -14,6 +14,7 @@
 #include "common/ChineseForms.h"
 #include "common/LineBreaks.h"
 #include "component/Forzvq.h"
+#include "component/HtmlText.h"
 #include "component/TextFile.h"
 #include "platform/base/window.h"
 #include "platform/dom/dom.h"
@@ -62,6 +63,13 @@ void DropColorIndexes(TextString& list) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The file as the component holds it: one blank before and one after every
+// "=" removed (one pass each).
+void DropBlanksAroundEquals(TextString& text) {
+  text.Replace(" =", "=");
+  text.Replace("= ", "=");
+}
+
 // The span of key's value in raw: key must start a line (after blanks), be
 // followed by at most one blank and "=". The value runs from behind the "="
 // (and one blank) to the line's end; a quoted value runs to its closing quote
@@ -100,11 +108,11 @@ bool FindValueSpan(const TextString& raw, const char* name, int nameLength, int&
 }  // namespace
 
 void Forzvq::LoadIniText(TextString& text, const TextString& path) {
-  TextFile file(path, TextFile::kRead);
-  file.ReadAll(text);
-  text.Replace(" =", "=");
-  text.Replace("= ", "=");
-  file.Close();
+  // The file's snapshot: read from the disk only when it changed.
+  const ProfileReader file(path.GetBuffer());
+  text.Empty();
+  text.Append(file.Text().data(), static_cast<int>(file.Text().size()));
+  DropBlanksAroundEquals(text);
 }
 
 int Forzvq::FindIniKey(const TextString& text, const char* key) {
@@ -248,7 +256,12 @@ void Forzvq::ReadConfig() {
 }
 
 bool Forzvq::SetConfigValue(TextString& value, TextString key) {
-  if (busy) return false;
+  configWriteFailed = false;
+  if (busy) {
+    // A write refused while a page is being built is a write not done.
+    configWriteFailed = value.GetLength() > 0;
+    return false;
+  }
   busy = 1;
   struct BusyClear {
     int& flag;
@@ -312,11 +325,33 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
     return true;
   }
 
-  // The new value: one trailing backquote dropped, a lone blank is empty,
-  // a value with blanks is quoted. Line breaks would start new entries, and
-  // a double quote of its own would make readers take the value for a
-  // quoted one that runs on into the next lines: both are left out.
   TextString text(value);
+  FileForm(text);
+  IniRewrite item{&key, &text};
+  const bool written = RewriteIniValues(&item, 1);
+  configWriteFailed = !written;
+
+  if (isColor) {
+    // A colour that did not reach the file is no new colour: no result.
+    if (!written || !item.found) return false;
+    settings.bgColors.ItemString(colorIndex)->Assign(newItem);
+    value.Assign(newItem);
+    return true;
+  }
+  if (isWidths) {
+    if (written && item.found) settings.columnWidths.Split(value, ",", 5);
+    return false;
+  }
+  busy = 0;
+  ReadConfig();
+  return false;
+}
+
+void Forzvq::FileForm(TextString& text) {
+  // One trailing backquote dropped, a lone blank is empty, a value with
+  // blanks is quoted. Line breaks would start new entries, and a double
+  // quote of its own would make readers take the value for a quoted one
+  // that runs on into the next lines: both are left out.
   RemoveBytes(text, "\r\n\"");
   int n = text.GetLength();
   if (n > 0 && text.GetBuffer()[n - 1] == '`') text.SetLength(n - 1);
@@ -325,47 +360,64 @@ bool Forzvq::SetConfigValue(TextString& value, TextString key) {
     text.Insert(0, "\"");
     text.Append("\"");
   }
+}
 
-  // Rewrite only that value's bytes; every other byte of the file stays.
-  // A file that cannot be read whole is not written, and a value the file
-  // already holds is not written again.
-  // The read, the change and the write hold the file's lock, so that a value
-  // another process writes meanwhile is not written over.
-  bool written = false;
+bool Forzvq::RewriteIniValues(IniRewrite* items, int count) {
+  // Only the values' bytes change; every other byte of the file stays. A
+  // file that cannot be read whole is not written, and values the file
+  // already holds are not written again. The read, the change and the write
+  // hold the file's lock, so that a value another process writes meanwhile
+  // is not written over.
+  for (int i = 0; i < count; ++i) items[i].found = false;
   std::string raw;
   const std::string native = TextFile::NativePath(iniPath);
-  if (files::Lock lock(native); lock.Held() && files::ReadWhole(native, raw) == files::ReadStatus::kOk) {
-    TextString whole(static_cast<int>(raw.size()) + 256);
-    whole.Append(raw.data(), static_cast<int>(raw.size()));
+  files::Lock lock(native);
+  if (!lock.Held() || files::ReadWhole(native, raw) != files::ReadStatus::kOk) return false;
+  TextString whole(static_cast<int>(raw.size()) + 256);
+  whole.Append(raw.data(), static_cast<int>(raw.size()));
+  bool changed = false;
+  for (int i = 0; i < count; ++i) {
+    const TextString& key = *items[i].key;
+    const TextString& text = *items[i].text;
     int begin = 0, end = 0;
     int nameLength = key.GetLength();
-    if (key.GetBuffer()[nameLength - 1] == '=') --nameLength;
-    if (FindValueSpan(whole, key.GetBuffer(), nameLength, begin, end)) {
-      if (end - begin == text.GetLength() && std::memcmp(whole.GetBuffer() + begin, text.GetBuffer(), end - begin) == 0) {
-        written = true;
-      } else {
-        whole.Delete(begin, end - begin);
-        whole.Insert(begin, text);
-        written = TextFile::ReplaceWhole(iniPath, whole);
-        if (written) LoadIniText(iniText, iniPath);
-      }
-    }
+    if (nameLength > 0 && key.GetBuffer()[nameLength - 1] == '=') --nameLength;
+    if (!FindValueSpan(whole, key.GetBuffer(), nameLength, begin, end)) continue;
+    items[i].found = true;
+    if (end - begin == text.GetLength() && std::memcmp(whole.GetBuffer() + begin, text.GetBuffer(), end - begin) == 0)
+      continue;
+    whole.Delete(begin, end - begin);
+    whole.Insert(begin, text);
+    changed = true;
   }
+  if (!changed) return true;
+  if (!TextFile::ReplaceWhole(iniPath, whole)) return false;
+  // What was written is what the file holds now.
+  iniText.Assign(whole);
+  DropBlanksAroundEquals(iniText);
+  return true;
+}
 
-  if (isColor) {
-    // A colour that did not reach the file is no new colour: no result.
-    if (!written) return false;
-    settings.bgColors.ItemString(colorIndex)->Assign(newItem);
-    value.Assign(newItem);
-    return true;
+void Forzvq::SaveSearchWords(const TextString& words, const TextString& exclusions) {
+  configWriteFailed = false;
+  if (busy) {
+    configWriteFailed = true;
+    return;
   }
-  if (isWidths) {
-    if (written) settings.columnWidths.Split(value, ",", 5);
-    return false;
-  }
+  busy = 1;
+  LoadIniText(iniText, iniPath);
+  TextString searchKey("SEARCH="), exclusionKey("EXCLUSIVE=");
+  TextString searchText(words), exclusionText(exclusions);
+  FileForm(searchText);
+  FileForm(exclusionText);
+  IniRewrite items[2];
+  int count = 0;
+  // A key the file lacks is not added.
+  if (FindIniKey(iniText, "SEARCH=") >= 0) items[count++] = IniRewrite{&searchKey, &searchText};
+  if (FindIniKey(iniText, "EXCLUSIVE=") >= 0) items[count++] = IniRewrite{&exclusionKey, &exclusionText};
+  if (count > 0) configWriteFailed = !RewriteIniValues(items, count);
   busy = 0;
-  ReadConfig();
-  return false;
+  if (count > 0) ReadConfig();
 }
 
 bool Forzvq::GetCfg(const TextString& argument, TextString& result) {
@@ -381,10 +433,12 @@ bool Forzvq::GetCfg(const TextString& argument, TextString& result) {
 }
 
 bool Forzvq::GetCfg(BSTR argument, BSTR* result) {
+  // A character GBK lacks goes into the file as its character reference and
+  // comes back to the page as itself.
   TextString text(256);
-  text.FromBstr(argument);
+  TextFromPage(argument ? argument : u"", argument ? SysStringLen(argument) : 0, text);
   TextString value(256);
   if (!GetCfg(text, value)) return false;
-  if (result) value.ToBstr(*result);
+  if (result) TextToPage(value, *result);
   return true;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config git python3 python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev libwxgtk3.2-dev libgtk-3-dev
-  libopencc-dev libopencc-data
+  libopencc-dev libopencc-data libxml2-dev
   libfluidsynth-dev timgm6mb-soundfont
   xvfb xauth xdotool x11-utils openbox imagemagick fonts-noto-cjk fontconfig unicode-data
   "$@")

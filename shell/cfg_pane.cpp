@@ -14,11 +14,13 @@
 #include <fstream>
 
 #include "command_ids.h"
+#include "dialog_answers.h"
 #include "focus_util.h"
 #include "images.h"
 #include "main_frame.h"
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
+#include "platform/text/profile.h"
 #include "shell_state.h"
 #include "wx_utf8.h"
 
@@ -40,11 +42,6 @@ const int kSortCategorized = ID_GRID_SORT_CATEGORIZED;
 const int kSortAlphabetical = ID_GRID_SORT_ALPHABETICAL;
 const int kPropertyPages = ID_GRID_PROPERTY_PAGES;
 
-int Int(const char* key) { return ReadIniInt("config", key); }
-int Ppt(const char* key) { return ReadIniInt("PPTMODE", key); }
-std::string Str(const char* section, const char* key) {
-  return Utf8Of(ReadIniString(section, key));
-}
 
 wxColour ColourOf(uint32_t ref) { return wxColour(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
 uint32_t RefOf(const wxColour& c) { return c.Red() | (c.Green() << 8) | (c.Blue() << 16); }
@@ -185,151 +182,6 @@ bool WrittenAsItIs(const Setting& s) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Values and their text forms.
-
-void ParseColourList(const std::string& text, uint32_t colours[8]) {
-  size_t at = 0;
-  for (int i = 0; i < 8; ++i) {
-    colours[i] = 0;
-    size_t hash = text.find('#', at);
-    if (hash == std::string::npos) {
-      at = text.size();
-      continue;
-    }
-    unsigned long rgb = 0;
-    size_t p = hash + 1;
-    int digits = 0;
-    while (p < text.size() && isxdigit(static_cast<unsigned char>(text[p])) && digits < 8) {
-      char c = text[p];
-      rgb = rgb * 16 + (isdigit(static_cast<unsigned char>(c)) ? c - '0' : (tolower(c) - 'a' + 10));
-      ++p;
-      ++digits;
-    }
-    colours[i] = static_cast<uint32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
-    at = p;
-  }
-}
-
-std::string FormatColourList(const uint32_t colours[8]) {
-  std::string text;
-  for (int i = 0; i < 8; ++i) {
-    char item[16];
-    uint32_t c = colours[i];
-    snprintf(item, sizeof item, "%1d#%02X%02X%02X,", i, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    text += item;
-  }
-  text.pop_back();
-  return text;
-}
-
-void ParseWidthList(const std::string& text, int widths[6]) {
-  for (int i = 0; i < 6; ++i) widths[i] = 0;
-  std::vector<int> numbers;
-  if (text.find('\'') != std::string::npos) {
-    // "='w5',='w4',...": the number after each opening quote.
-    size_t at = text.empty() ? 0 : 1;
-    while (numbers.size() < 6) {
-      size_t quote = text.find('\'', at);
-      if (quote == std::string::npos) break;
-      numbers.push_back(atoi(text.c_str() + quote + 1));
-      size_t close = text.find('\'', quote + 1);
-      if (close == std::string::npos) break;
-      at = close + 1;
-    }
-  } else {
-    // A plain list of numbers separated by ",", in the same order.
-    size_t at = 0;
-    while (numbers.size() < 6 && at < text.size()) {
-      numbers.push_back(atoi(text.c_str() + at));
-      size_t comma = text.find(',', at);
-      if (comma == std::string::npos) break;
-      at = comma + 1;
-    }
-  }
-  for (size_t i = 0; i < numbers.size(); ++i) widths[5 - i] = numbers[i];
-}
-
-std::string FormatWidthList(const std::vector<std::string>& values) {
-  std::string text;
-  for (size_t i = values.size(); i-- > 0;) text += "='" + values[i] + "',";
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
-std::string FormatPercent(int percent) {
-  char text[32];
-  snprintf(text, sizeof text, "%d.%02d", percent / 100, percent % 100);
-  return text;
-}
-
-std::string PluginTag(const std::string& fileName) {
-  // The name without its ".txt" (a name with further dots keeps them, so
-  // that the tag names the file again).
-  std::string name = fileName;
-  if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".txt") == 0)
-    name.erase(name.size() - 4);
-  return "\\" + name;
-}
-
-std::string PluginTitle(const std::string& bytes) {
-  size_t eq = bytes.find('=');
-  if (eq == std::string::npos) return std::string();
-  size_t end = bytes.find('\r', eq + 1);
-  return bytes.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
-}
-
-std::string PluginCaption(const std::string& bytes, const std::string& fileName) {
-  // The title's first line, without blanks around it.
-  std::string title = PluginTitle(bytes);
-  title = title.substr(0, title.find('\n'));
-  size_t first = title.find_first_not_of(" \t");
-  title = first == std::string::npos ? std::string()
-                                     : title.substr(first, title.find_last_not_of(" \t") - first + 1);
-  if (!title.empty()) return title;
-  // A text without a title line (an imported one begins with its first
-  // chapter's key) is named by its file.
-  std::string name = fileName;
-  if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".txt") == 0)
-    name.erase(name.size() - 4);
-  return name;
-}
-
-CfgValues ReadCfgValues() {
-  CfgValues v;
-  ParseColourList(ReadIniString("config", "CSSBGCOLOR"), v.bgColors);
-  ParseColourList(ReadIniString("config", "CSSCOLOR"), v.textColors);
-  ParseWidthList(ReadIniString("config", "TABLETDWIDTH"), v.widths);
-  v.delveSong = Str("config", "DELVESONG");
-  v.scrollSpeed = Int("SCROLLSPEED");
-  v.openDelay = Int("OPENDELAYTIME");
-  v.closeDelay = Int("CLOSEDELAYTIME");
-  v.percent = ReadInfoWindowPercent();
-  v.fixHight = Int("FIXHIGHT");
-  v.songWidth = Int("SONGWIDTH");
-  v.substitute = Int("SUBSTITUTE");
-  v.extendNote = Int("EXTENDNOTE");
-  v.readModel = Int("READMODEL");
-  v.lnkor = Int("LNKOR");
-  v.writer = Str("config", "WRITER");
-  v.equateFile = Str("config", "EQUATEFILE");
-  g_bMsgMode = Int("MSGMODE");
-  v.pptFamily = Str("PPTMODE", "PPTFAMILY");
-  v.pptBgc = static_cast<uint32_t>(Ppt("PPTBGC"));
-  v.pptFwc = static_cast<uint32_t>(Ppt("PPTFWC"));
-  v.pptAdd = Ppt("PPTADD");
-  v.pptSub = Ppt("PPTSUB");
-  v.pptMin = Ppt("PPTMIN");
-  v.pptMax = Ppt("PPTMAX");
-  v.pptLnHgt = Ppt("PPTLNHGT");
-  v.pptFtSize = Ppt("PPTFTSIZE");
-  v.pptLeft = Ppt("PPTLEFT");
-  v.pptTop = Ppt("PPTTOP");
-  v.pptWidth = Ppt("PPTWIDTH");
-  v.pptHeight = Ppt("PPTHEIGHT");
-  return v;
-}
-
-// ---------------------------------------------------------------------------
 // The pane.
 
 CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
@@ -337,12 +189,12 @@ CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
   m_toolbar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
   m_toolbar->SetToolBitmapSize(wxSize(16, 16));
-  m_toolbar->AddRadioTool(kSortCategorized, U("按分类"), CommandIcon(kSortCategorized),
+  m_toolbar->AddRadioTool(WxId(kSortCategorized), U("按分类"), CommandIcon(kSortCategorized),
                           wxNullBitmap, U("按分类排序"));
-  m_toolbar->AddRadioTool(kSortAlphabetical, U("按字母"), CommandIcon(kSortAlphabetical),
+  m_toolbar->AddRadioTool(WxId(kSortAlphabetical), U("按字母"), CommandIcon(kSortAlphabetical),
                           wxNullBitmap, U("按字母排序"));
   m_toolbar->AddSeparator();
-  m_toolbar->AddTool(kPropertyPages, U("属性页"), CommandIcon(kPropertyPages), U("属性页"));
+  m_toolbar->AddTool(WxId(kPropertyPages), U("属性页"), CommandIcon(kPropertyPages), U("属性页"));
   m_toolbar->Realize();
 
   m_grid = new wxPropertyGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -357,9 +209,10 @@ CCfgPane::CCfgPane(wxWindow* parent, CfgValues& values)
   SetGridTheme(6);
 
   m_toolbar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
-    if (e.GetId() == kSortCategorized) {
+    int command = CommandOfWxId(e.GetId());
+    if (command == kSortCategorized) {
       m_grid->EnableCategories(true);
-    } else if (e.GetId() == kSortAlphabetical) {
+    } else if (command == kSortAlphabetical) {
       m_grid->EnableCategories(false);
       m_grid->Sort();
     }
@@ -559,10 +412,7 @@ int CCfgPane::WriteIntItem(const wxString& caption, const char* section, const c
                            int value) {
   wxPGProperty* p = Item(caption);
   if (!Differs(p)) return 0;
-  g_bSettingsChanged = 1;
-  // A value that could not be written stays changed, to be written again.
-  if (!Written(WriteIniInt(section, key, value), key)) return 0;
-  MarkSaved(p);
+  Stage({section, key, std::to_string(value), nullptr, {p}, nullptr});
   return 1;
 }
 
@@ -570,16 +420,49 @@ int CCfgPane::WriteStringItem(const wxString& caption, const char* section, cons
                               const std::string& textUtf8, bool force) {
   wxPGProperty* p = Item(caption);
   if (!force && !Differs(p)) return 0;
-  g_bSettingsChanged = 1;
-  return Written(WriteIniString(section, key, Utf8ToGbk(textUtf8)), key) ? 1 : 0;
+  Stage({section, key, Utf8ToGbk(textUtf8), nullptr, {p}, nullptr});
+  return 1;
 }
 
 void CCfgPane::WriteInfoWindowPercent(int percent) {
   wxPGProperty* p = Item(U("信息窗百分比(%)"));
   if (!Differs(p)) return;
-  g_bSettingsChanged = 1;
-  if (Written(WriteIniString("config", "MAXWINDOWWIDTH", FormatPercent(percent)), "MAXWINDOWWIDTH"))
-    MarkSaved(p);
+  Stage({"config", "MAXWINDOWWIDTH", FormatPercent(percent), nullptr, {p}, nullptr});
+}
+
+void CCfgPane::Stage(StagedWrite write) { m_staged.push_back(std::move(write)); }
+
+bool CCfgPane::WriteStaged() {
+  std::vector<StagedWrite> staged;
+  staged.swap(m_staged);
+  if (staged.empty()) return true;
+  bool ok;
+  {
+    // One update of the file for all of them: its lock is waited for once,
+    // and a list is merged with the file's value as it is under the lock.
+    std::unique_ptr<ProfileUpdate> update = BeginIniUpdate();
+    ok = update->Ready();
+    for (StagedWrite& write : staged) {
+      if (ok && write.merge) {
+        std::string onDisk;
+        update->Get(write.section, write.key, onDisk);
+        write.value = write.merge(onDisk);
+      }
+      ok = ok && update->Set(write.section, write.key, write.value.c_str());
+    }
+    ok = ok && update->Commit();
+  }
+  for (StagedWrite& write : staged) {
+    // A value that could not be written stays changed, to be written again.
+    if (!ok) {
+      m_failedKeys.push_back(write.key);
+      continue;
+    }
+    for (wxPGProperty* item : write.saved)
+      if (item) MarkSaved(item);
+    if (write.done) write.done(write.value);
+  }
+  return ok;
 }
 
 void CCfgPane::MarkSaved(wxPGProperty* item) {
@@ -588,9 +471,9 @@ void CCfgPane::MarkSaved(wxPGProperty* item) {
   item->SetModifiedStatus(false);
 }
 
-bool CCfgPane::Written(bool ok, const char* key) {
-  if (!ok) m_failedKeys.push_back(key);
-  return ok;
+void CCfgPane::ShowSaved(wxPGProperty* item, const wxVariant& value) {
+  item->SetValue(value);
+  MarkSaved(item);
 }
 
 uint32_t CCfgPane::ItemColour(const wxString& name) const {
@@ -604,6 +487,9 @@ uint32_t CCfgPane::ItemColour(const wxString& name) const {
 void CCfgPane::ApplySettings() {
   m_grid->CommitChangesFromEditor();
   m_failedKeys.clear();
+  m_staged.clear();
+  // Every apply has the active page read its configuration again.
+  g_bSettingsChanged = 1;
   // The items written when they differ from their defaults, those of
   // [config] first: switches as 0 or 1, colours as the decimal COLORREF,
   // text as GBK.
@@ -646,79 +532,137 @@ void CCfgPane::ApplySettings() {
     WriteIntItem(U("阅读经文模式"), "config", "READMODEL", read);
   }
 
-  // The slide font: its face name when changed, its size always.
+  // The slide font: its face name and its size, when changed.
   wxFont font;
   font << Item(U("默认字体"))->GetValue();
   if (font.IsOk()) {
     m_values.pptFtSize = font.GetPointSize();
     m_values.pptFamily = font.GetFaceName().utf8_string();
   }
-  WriteStringItem(U("默认字体"), "PPTMODE", "PPTFAMILY", m_values.pptFamily, false);
-  Written(WriteIniInt("PPTMODE", "PPTFTSIZE", m_values.pptFtSize), "PPTFTSIZE");
+  if (WriteStringItem(U("默认字体"), "PPTMODE", "PPTFAMILY", m_values.pptFamily, false))
+    Stage({"PPTMODE", "PPTFTSIZE", std::to_string(m_values.pptFtSize), nullptr, {}, nullptr});
 
-  // The user name: the user's own text in sys follows it.
-  wxPGProperty* user = Item(U("使用者"));
-  if (Differs(user)) {
-    std::string newName = Gbk(user->GetValueAsString());
-    std::string oldName = ReadIniString("config", "WRITER");
-    if (IsPlainName(newName.c_str())) {
-      if (IsPlainName(oldName.c_str())) {
-        std::string from = NativePath(Utf8ToGbk(g_pszCfgDir) + "sys/" + oldName + ".txt");
-        std::string to = NativePath(Utf8ToGbk(g_pszCfgDir) + "sys/" + newName + ".txt");
-        std::error_code ec;
-        // As on Windows, an existing file is not replaced.
-        if (fs::exists(from, ec) && !fs::exists(to, ec)) fs::rename(from, to, ec);
-      }
-      m_values.writer = user->GetValueAsString().utf8_string();
-      if (WriteStringItem(U("使用者"), "config", "WRITER", m_values.writer, false)) MarkSaved(user);
-    }
-  }
+  StageUserName();
+  StageColourList(true);
+  StageColourList(false);
+  StageWidths();
+  StageParallelTexts();
 
-  // The colour lists, always.
-  for (int i = 0; i < 8; ++i) {
-    m_values.bgColors[i] = ItemColour(BgName(i));
-    m_values.textColors[i] = ItemColour(FgName(i));
-  }
-  // A list written is no longer drawn as changed.
-  auto markList = [this](wxString (*name)(int)) {
-    for (int i = 0; i < 8; ++i)
-      if (wxPGProperty* p = Item(name(i))) MarkSaved(p);
-  };
-  if (WriteStringItem(BgName(0), "config", "CSSBGCOLOR", FormatColourList(m_values.bgColors), true))
-    markList(BgName);
-  if (WriteStringItem(FgName(0), "config", "CSSCOLOR", FormatColourList(m_values.textColors), true))
-    markList(FgName);
-
-  // The column widths, when any changed.
-  std::vector<std::string> widths;
-  bool widthChanged = false;
-  for (const char* caption : kColumnCaptions) {
-    wxPGProperty* p = Item(U(caption));
-    widths.push_back(p->GetValueAsString().utf8_string());
-    widthChanged = widthChanged || Differs(p);
-  }
-  // Written widths are no longer drawn as changed.
-  if (widthChanged &&
-      WriteStringItem(U(kColumnCaptions[0]), "config", "TABLETDWIDTH", FormatWidthList(widths), true))
-    for (const char* caption : kColumnCaptions) MarkSaved(Item(U(caption)));
-
-  // The parallel texts.
-  std::vector<wxPGProperty*> changed;
-  std::string equate;
-  for (wxPGProperty* plugin : m_plugins) {
-    if (Differs(plugin)) changed.push_back(plugin);
-    if (plugin->GetValue().GetBool())
-      equate += "usr" + plugin->GetBaseName().Mid(7).utf8_string() + ",";
-  }
-  if (!equate.empty()) equate.pop_back();
-  if (WriteStringItem(U("经文插件"), "config", "EQUATEFILE", equate, !changed.empty())) {
-    for (wxPGProperty* plugin : changed) MarkSaved(plugin);
-    m_values.equateFile = equate;
-  }
-
+  WriteStaged();
   ReportFailedWrites();
   m_grid->Refresh();
   m_reconfigure.StartOnce(500);
+}
+
+void CCfgPane::StageUserName() {
+  // The user name: the user's own text in sys follows it.
+  wxPGProperty* user = Item(U("使用者"));
+  if (!Differs(user)) return;
+  std::string newName = Gbk(user->GetValueAsString());
+  if (!IsPlainName(newName.c_str())) {
+    // A name that cannot name a file is not taken: the grid shows the name
+    // in force again, and the user is told why.
+    std::string inForce = ReadIniString("config", "WRITER");
+    wxString refused = user->GetValueAsString();
+    m_values.writer = Utf8Of(inForce);
+    ShowSaved(user, U(m_values.writer));
+    CallAfter([this, refused, inForce] {
+      AskMessage(this,
+                 U("“") + refused + U("”不能用作使用者名称：名称中不能有“/”、“\\”或“..”。\n仍使用“") +
+                     U(Utf8Of(inForce)) + U("”。"),
+                 U("配置"), wxOK | wxICON_WARNING);
+    });
+    return;
+  }
+  // The old name is the one the file holds when the new one is written.
+  auto oldName = std::make_shared<std::string>();
+  std::string newUtf8 = user->GetValueAsString().utf8_string();
+  Stage({"config", "WRITER", newName,
+         [oldName, newName](const std::string& onDisk) {
+           *oldName = onDisk;
+           return newName;
+         },
+         {user},
+         [this, oldName, newName, newUtf8](const std::string&) {
+           m_values.writer = newUtf8;
+           if (!IsPlainName(oldName->c_str())) return;
+           std::string from = NativePath(Utf8ToGbk(g_pszCfgDir) + "sys/" + *oldName + ".txt");
+           std::string to = NativePath(Utf8ToGbk(g_pszCfgDir) + "sys/" + newName + ".txt");
+           std::error_code ec;
+           // As on Windows, an existing file is not replaced.
+           if (fs::exists(from, ec) && !fs::exists(to, ec)) fs::rename(from, to, ec);
+         }});
+}
+
+void CCfgPane::StageColourList(bool background) {
+  // Only the colours changed here go into the list the file holds now:
+  // another reader's change of another colour stays.
+  wxString (*name)(int) = background ? BgName : FgName;
+  uint32_t* colours = background ? m_values.bgColors : m_values.textColors;
+  ColourItems mine;
+  std::array<bool, 8> changed;
+  std::vector<wxPGProperty*> items;
+  for (int i = 0; i < 8; ++i) {
+    mine[i] = ItemColour(name(i));
+    changed[i] = Differs(Item(name(i)));
+    if (changed[i]) items.push_back(Item(name(i)));
+  }
+  if (items.empty()) return;
+  Stage({"config", background ? "CSSBGCOLOR" : "CSSCOLOR", std::string(),
+         [mine, changed](const std::string& onDisk) { return MergeColourList(onDisk, mine, changed); },
+         items,
+         [this, name, colours](const std::string& written) {
+           // The grid shows the list as written, the other readers' colours
+           // included.
+           ParseColourList(written, colours);
+           for (int i = 0; i < 8; ++i)
+             if (wxPGProperty* p = Item(name(i))) {
+               wxVariant value;
+               value << ColourOf(colours[i]);
+               ShowSaved(p, value);
+             }
+         }});
+}
+
+void CCfgPane::StageWidths() {
+  std::vector<std::string> mine;
+  std::array<bool, 6> changed;
+  std::vector<wxPGProperty*> items;
+  for (int i = 0; i < 6; ++i) {
+    wxPGProperty* p = Item(U(kColumnCaptions[i]));
+    mine.push_back(p->GetValueAsString().utf8_string());
+    changed[i] = Differs(p);
+    if (changed[i]) items.push_back(p);
+  }
+  if (items.empty()) return;
+  Stage({"config", "TABLETDWIDTH", std::string(),
+         [mine, changed](const std::string& onDisk) { return MergeWidthList(onDisk, mine, changed); },
+         items,
+         [this](const std::string& written) {
+           int widths[6];
+           ParseWidthList(written, widths);
+           for (int i = 0; i < 6; ++i) {
+             m_values.widths[i] = widths[i];
+             ShowSaved(Item(U(kColumnCaptions[i])), static_cast<long>(widths[i]));
+           }
+         }});
+}
+
+void CCfgPane::StageParallelTexts() {
+  // The texts switched on or off here; those the tool imported meanwhile
+  // stay in the list.
+  std::vector<wxPGProperty*> changed;
+  std::vector<std::string> on, off;
+  for (wxPGProperty* plugin : m_plugins) {
+    if (!Differs(plugin)) continue;
+    changed.push_back(plugin);
+    std::string item = "usr" + plugin->GetBaseName().Mid(7).utf8_string();
+    (plugin->GetValue().GetBool() ? on : off).push_back(Utf8ToGbk(item));
+  }
+  if (changed.empty()) return;
+  Stage({"config", "EQUATEFILE", std::string(),
+         [on, off](const std::string& onDisk) { return MergeEquateList(onDisk, on, off); }, changed,
+         [this](const std::string& written) { m_values.equateFile = Utf8Of(written); }});
 }
 
 // The status bar of the frame the pane belongs to (also while it floats:

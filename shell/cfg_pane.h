@@ -8,43 +8,16 @@
 #include <wx/toolbar.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "cfg_values.h"
 
 class wxPropertyGrid;
 class wxPGProperty;
 class wxPropertyGridEvent;
-
-// The values the pane reads from "bible.ini" when the main frame is built.
-struct CfgValues {
-  int pptLeft = 0, pptTop = 0, pptWidth = 0, pptHeight = 0;
-  uint32_t pptBgc = 0, pptFwc = 0;  // COLORREF 0x00BBGGRR
-  int pptAdd = 0, pptSub = 0, pptMin = 0, pptMax = 0, pptLnHgt = 0, pptFtSize = 0;
-  int substitute = 0, lnkor = 0, extendNote = 0, readModel = 0;
-  uint32_t bgColors[8] = {}, textColors[8] = {};
-  int openDelay = 0, closeDelay = 0, scrollSpeed = 0, percent = 0, fixHight = 0, songWidth = 0;
-  int widths[6] = {};
-  std::string pptFamily, delveSong, writer, equateFile;  // UTF-8
-};
-// Reads every key of the pane (and sets g_bMsgMode from "MSGMODE").
-CfgValues ReadCfgValues();
-
-// The colour list form "0#RRGGBB,1#RRGGBB,...": eight colours as COLORREF.
-void ParseColourList(const std::string& text, uint32_t colours[8]);
-std::string FormatColourList(const uint32_t colours[8]);
-// The column widths, stored last first ("='w5',='w4',...").
-void ParseWidthList(const std::string& text, int widths[6]);
-std::string FormatWidthList(const std::vector<std::string>& valuesFirstToLast);
-// "MAXWINDOWWIDTH" from a percent: 60 gives "0.60".
-std::string FormatPercent(int percent);
-// The tag of a user text: "\" and the file name without its extension
-// ("kjv.txt" gives "\kjv"); its title from the file's first bytes ("" when
-// they hold no "=").
-std::string PluginTag(const std::string& fileName);
-std::string PluginTitle(const std::string& firstBytes);
-// The caption of a user text in the pane (GBK): the first line of its title,
-// or its file name without ".txt" when that line is blank.
-std::string PluginCaption(const std::string& firstBytes, const std::string& fileName);
+class wxVariant;
 
 class CCfgPane : public wxPanel {
  public:
@@ -77,14 +50,36 @@ class CCfgPane : public wxPanel {
   void OnGridChanged(wxPropertyGridEvent& event);
   void OnReconfigureTimer(wxTimerEvent& event);
   bool Differs(wxPGProperty* item) const;
+  // A value the apply writes, with the others in one update of the file.
+  struct StagedWrite {
+    const char* section;
+    const char* key;
+    std::string value;  // GBK
+    // When set, the value is made from the file's value (under its lock).
+    std::function<std::string(const std::string& onDisk)> merge;
+    // Items that are saved once the value is written.
+    std::vector<wxPGProperty*> saved;
+    // What follows a successful write, given the value written.
+    std::function<void(const std::string& written)> done;
+  };
+  // Stage the item's value when it differs from its default (or always,
+  // when forced); 1 when staged.
   int WriteIntItem(const wxString& caption, const char* section, const char* key, int value);
   int WriteStringItem(const wxString& caption, const char* section, const char* key,
                       const std::string& textUtf8, bool force);
   void WriteInfoWindowPercent(int percent);
+  void StageUserName();
+  void StageColourList(bool background);
+  void StageWidths();
+  void StageParallelTexts();
+  void Stage(StagedWrite write);
+  // Writes what was staged in one update; a key not written is noted in
+  // m_failedKeys and its items stay changed. False when nothing was written.
+  bool WriteStaged();
   // The item's value becomes its default: it is saved.
   void MarkSaved(wxPGProperty* item);
-  // Notes a key whose write failed; returns ok.
-  bool Written(bool ok, const char* key);
+  // The item shows the value as saved.
+  void ShowSaved(wxPGProperty* item, const wxVariant& value);
   void ReportFailedWrites();
   int IntOf(const wxString& caption) const;
   uint32_t ItemColour(const wxString& name) const;
@@ -97,5 +92,6 @@ class CCfgPane : public wxPanel {
   wxTimer m_reconfigure;
   // The keys the last apply could not write, and the status text it showed.
   std::vector<std::string> m_failedKeys;
+  std::vector<StagedWrite> m_staged;
   wxString m_lastReport;
 };

@@ -115,3 +115,25 @@ constexpr int kEdgeToolBase = 41000;
 constexpr int ID_GRID_SORT_CATEGORIZED = 32771;
 constexpr int ID_GRID_SORT_ALPHABETICAL = 32772;
 constexpr int ID_GRID_PROPERTY_PAGES = 32773;
+
+// The toolkit takes window, menu and tool ids from 0 to 32766 only (its own
+// negative ids aside). The numbers from 32767 up (the framework's, the pane
+// menu's, the toolbars', the edge bar buttons') keep their values wherever
+// they are stored, sent or compared, and are moved down into a band free of
+// other ids where they meet the toolkit: WxId gives the id the toolkit sees,
+// CommandOfWxId the number back. Smaller numbers pass unchanged.
+constexpr int kWxIdLimit = 32767;
+// Above the toolkit's own ids (wxID_LOWEST to wxID_HIGHEST, 4999 to 5999)
+// and every number of the reader below kWxIdLimit.
+constexpr int kWxBandStart = 6000;
+constexpr int kWxBandShift = kWxIdLimit - kWxBandStart;
+constexpr int WxId(int command) { return command >= kWxIdLimit ? command - kWxBandShift : command; }
+constexpr int CommandOfWxId(int id) {
+  return id >= kWxBandStart && id < kWxIdLimit ? id + kWxBandShift : id;
+}
+static_assert(WxId(ID_STATUS_BAR) < kWxIdLimit && WxId(kEdgeToolBase + ID_PANE_NOTES) < kWxIdLimit,
+              "the largest numbers fit the toolkit's range");
+static_assert(ID_SKINS < kWxBandStart && ID_PANE_NOTES < kWxBandStart && ID_OTHER_PANES < kWxBandStart,
+              "no number below the limit lies in the band");
+static_assert(CommandOfWxId(WxId(ID_FILE_NEW)) == ID_FILE_NEW && CommandOfWxId(WxId(ID_PAGE_FIRST)) == ID_PAGE_FIRST,
+              "the mapping goes both ways");

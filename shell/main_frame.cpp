@@ -74,6 +74,8 @@ bool CMainFrame::Create(const wxRect& rect) {
     return false;
   SetWindowMenu(nullptr);
   m_mgr.SetManagedWindow(this);
+  // The bars, panes and kept layout are laid out once, when all are there.
+  m_mgr.HoldUpdates();
   m_mgr.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_ALLOW_ACTIVE_PANE);
 
   CreateStatusBarFields();
@@ -92,7 +94,6 @@ bool CMainFrame::Create(const wxRect& rect) {
       g_pCurTable = treePane->info().table;
     }
   }
-  m_mgr.Update();
   LoadLayout();
   // The manager lays the panes out on a size change: the toolbars' rows
   // are fitted to the new width first.
@@ -100,7 +101,8 @@ bool CMainFrame::Create(const wxRect& rect) {
     if (ArrangeToolbars()) m_mgr.Update();
     e.Skip();
   });
-  if (ArrangeToolbars()) m_mgr.Update();
+  ArrangeToolbars();
+  m_mgr.ReleaseUpdates();
 
   BindCommands();
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -125,7 +127,7 @@ bool CMainFrame::Create(const wxRect& rect) {
 }
 
 void CMainFrame::CreateStatusBarFields() {
-  wxStatusBar* bar = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, ID_STATUS_BAR);
+  wxStatusBar* bar = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, WxId(ID_STATUS_BAR));
   int widths[] = {-1, 40, 40, 40};
   bar->SetStatusWidths(4, widths);
 }

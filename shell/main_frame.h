@@ -130,6 +130,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids);
   // Puts the boxes of a bar that are cut off by its edge out of sight.
   void FitToolbarControls(wxAuiToolBar* bar);
+  // The items the bar's chevron adds to the buttons cut off: the customize
+  // dialog, and where the search words' box is cut off, a way to type them.
+  void SetOverflowItems(wxAuiToolBar* bar);
   // The toolbars' check items and the customize item of a menu.
   void AppendToolbarsItems(wxMenu* menu);
   wxAuiToolBar* ToolbarOfCommand(int id) const;
@@ -147,6 +150,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   void OnNextPane(wxCommandEvent& event);
   void OnSearch();
   void OnSearchWordsEnter();
+  // The search words typed into a dialog (when their box is cut off), then
+  // the search.
+  void OnTypeSearchWords();
   void OnAbout();
 
   // main_frame_pages.cpp
@@ -171,6 +177,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   struct BarRow {
     int home = 0;
     int assigned = 0;
+    // The place in its row given last: the manager moves a bar on where it
+    // would overlap the one before, and that is no change of ours.
+    int position = -1;
   };
   std::map<wxAuiToolBar*, BarRow> m_barRows;
   // Keyboard shortcuts (command, key) and the bars' options.

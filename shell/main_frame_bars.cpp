@@ -19,8 +19,8 @@ void CMainFrame::CreateMenuBar() {
     for (const MenuItemSpec& item : spec.items) {
       switch (item.kind) {
         case MenuItemKind::kSeparator: menu->AppendSeparator(); break;
-        case MenuItemKind::kPlain: menu->Append(item.id, U(item.text), TipOf(item.id)); break;
-        case MenuItemKind::kCheck: menu->AppendCheckItem(item.id, U(item.text), TipOf(item.id)); break;
+        case MenuItemKind::kPlain: menu->Append(WxId(item.id), U(item.text), TipOf(item.id)); break;
+        case MenuItemKind::kCheck: menu->AppendCheckItem(WxId(item.id), U(item.text), TipOf(item.id)); break;
         case MenuItemKind::kRecent:
           m_recentMenu = new wxMenu;
           menu->AppendSubMenu(m_recentMenu, U(item.text));
@@ -44,7 +44,7 @@ void CMainFrame::ApplyShortcuts() {
   for (const auto& shortcut : m_shortcuts) {
     wxAcceleratorEntry entry;
     if (entry.FromString(shortcut.second)) {
-      entry.Set(entry.GetFlags(), entry.GetKeyCode(), shortcut.first);
+      entry.Set(entry.GetFlags(), entry.GetKeyCode(), WxId(shortcut.first));
       keys.push_back(entry);
     }
   }
@@ -61,15 +61,15 @@ void CMainFrame::CreateToolbars() {
                specs[i].textual ? wxAUI_TB_TEXT | wxAUI_TB_HORZ_TEXT : 0);
   // "标准栏": the search controls and the pane buttons; "网页栏" its box.
   wxAuiToolBar* standard = m_toolbars[0];
-  m_searchRange = new wxComboBox(standard, ID_SEARCH_RANGE, wxString(), wxDefaultPosition,
+  m_searchRange = new wxComboBox(standard, WxId(ID_SEARCH_RANGE), wxString(), wxDefaultPosition,
                                  wxSize(100, -1), 0, nullptr, wxCB_READONLY);
   m_searchRange->SetToolTip(TipOf(ID_SEARCH_RANGE));
   const wxString presets[] = {U("恶人 喜悦"), U("基督教"), U("试 临 兄")};
-  m_searchWords = new wxComboBox(standard, ID_SEARCH_WORDS, wxString(), wxDefaultPosition,
+  m_searchWords = new wxComboBox(standard, WxId(ID_SEARCH_WORDS), wxString(), wxDefaultPosition,
                                  wxSize(100, -1), 3, presets, wxTE_PROCESS_ENTER);
   m_searchWords->SetSelection(0);
   m_strSearch = presets[0];
-  m_webCombo = new wxComboBox(m_toolbars[1], ID_WEB_COMBO, wxString(), wxDefaultPosition,
+  m_webCombo = new wxComboBox(m_toolbars[1], WxId(ID_WEB_COMBO), wxString(), wxDefaultPosition,
                               wxSize(100, -1), 0, nullptr, wxCB_READONLY);
   for (size_t i = 0; i < specs.size(); ++i) FillToolbar(m_toolbars[i], specs[i].buttons);
   m_searchWords->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnSearchWordsEnter(); });
@@ -94,18 +94,7 @@ wxAuiToolBar* CMainFrame::AddToolbar(const wxString& caption, int position, long
                                    extraStyle);
   bar->SetToolBitmapSize(wxSize(16, 16));
   bar->SetName(caption);
-  // The chevron at the bar's end lists the buttons cut off by the window's
-  // edge, and the customize dialog.
-  wxAuiToolBarItemArray prepend, append;
-  wxAuiToolBarItem customize;
-  customize.SetKind(wxITEM_NORMAL);
-  customize.SetId(ID_CUSTOMIZE);
-  customize.SetLabel(U("自定义..."));
-  wxAuiToolBarItem separator;
-  separator.SetKind(wxITEM_SEPARATOR);
-  append.Add(separator);
-  append.Add(customize);
-  bar->SetCustomOverflowItems(prepend, append);
+  SetOverflowItems(bar);
   m_toolbars.push_back(bar);
   bar->Bind(wxEVT_SIZE, [this, bar](wxSizeEvent& e) {
     e.Skip();
@@ -152,10 +141,11 @@ void CMainFrame::FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids) {
       // The split button shows the pane it opens.
       bar->AddTool(id, CaptionOf(m_nBottomPane), CommandIcon(m_nBottomPane), tip(m_nBottomPane));
       bar->SetToolDropDown(id, true);
+      bar->FindTool(id)->SetUserData(m_nBottomPane);
     } else {
       wxString label = CaptionOf(id).empty() ? CommandLabel(id) : CaptionOf(id);
       if (id == ID_SEARCH) label = TipOf(id);
-      bar->AddTool(id, label, CommandIcon(id), tip(id),
+      bar->AddTool(WxId(id), label, CommandIcon(id), tip(id),
                    IsCheckCommand(id) ? wxITEM_CHECK : wxITEM_NORMAL);
     }
   }
@@ -164,7 +154,29 @@ void CMainFrame::FillToolbar(wxAuiToolBar* bar, const std::vector<int>& ids) {
   CallAfter([this, bar] { FitToolbarControls(bar); });
 }
 
+void CMainFrame::SetOverflowItems(wxAuiToolBar* bar) {
+  // The chevron at the bar's end lists the buttons cut off by the window's
+  // edge (boxes it cannot list), and the customize dialog.
+  wxAuiToolBarItemArray prepend, append;
+  auto item = [](int id, const wxString& label) {
+    wxAuiToolBarItem one;
+    one.SetKind(id ? wxITEM_NORMAL : wxITEM_SEPARATOR);
+    one.SetId(id);
+    one.SetLabel(label);
+    return one;
+  };
+  if (m_searchWords && m_searchWords->GetParent() == bar && bar->FindTool(WxId(ID_SEARCH_WORDS)) &&
+      !bar->GetToolFits(WxId(ID_SEARCH_WORDS))) {
+    prepend.Add(item(WxId(ID_SEARCH_WORDS), U("查找词...")));
+    prepend.Add(item(0, wxString()));
+  }
+  append.Add(item(0, wxString()));
+  append.Add(item(WxId(ID_CUSTOMIZE), U("自定义...")));
+  bar->SetCustomOverflowItems(prepend, append);
+}
+
 void CMainFrame::FitToolbarControls(wxAuiToolBar* bar) {
+  SetOverflowItems(bar);
   int edge = bar->GetClientSize().x;
   if (bar->GetOverflowVisible()) edge -= bar->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
   for (size_t i = 0; i < bar->GetToolCount(); ++i) {
@@ -187,7 +199,7 @@ std::vector<int> CMainFrame::ToolbarButtons(const wxAuiToolBar* bar) const {
     if (item->GetKind() == wxITEM_SEPARATOR)
       ids.push_back(0);
     else
-      ids.push_back(item->GetWindow() ? item->GetWindow()->GetId() : item->GetId());
+      ids.push_back(CommandOfWxId(item->GetWindow() ? item->GetWindow()->GetId() : item->GetId()));
   }
   return ids;
 }
@@ -198,12 +210,14 @@ wxAuiToolBar* CMainFrame::toolbar(const wxString& caption) const {
   return nullptr;
 }
 
+// Each toolbar by its name, the first one too (its command is the stock
+// toolbar command): the customize dialog names them alike.
 void CMainFrame::AppendToolbarsItems(wxMenu* menu) {
   for (size_t i = 0; i < DefaultToolbars().size(); ++i)
-    menu->AppendCheckItem(i == 0 ? ID_VIEW_TOOLBAR : ID_TOOLBAR_SECOND + static_cast<int>(i) - 1,
-                          i == 0 ? U("&T工具栏") : U(DefaultToolbars()[i].caption));
+    menu->AppendCheckItem(WxId(i == 0 ? ID_VIEW_TOOLBAR : ID_TOOLBAR_SECOND + static_cast<int>(i) - 1),
+                          U(DefaultToolbars()[i].caption));
   menu->AppendSeparator();
-  menu->Append(ID_CUSTOMIZE, U("自定义&C..."));
+  menu->Append(WxId(ID_CUSTOMIZE), U("自定义&C..."));
 }
 
 wxAuiToolBar* CMainFrame::ToolbarOfCommand(int id) const {
@@ -246,11 +260,13 @@ bool CMainFrame::ArrangeToolbars(int width) {
       used = 0;
     }
     home = m_barRows[b.bar].home;
-    if (b.info->dock_row != row || b.info->dock_pos != used) {
+    BarRow& given = m_barRows[b.bar];
+    if (b.info->dock_row != row || given.position != used) {
       b.info->Row(row).Position(used);
       changed = true;
     }
-    m_barRows[b.bar].assigned = row;
+    given.assigned = row;
+    given.position = used;
     used += barWidth;
   }
   return changed;

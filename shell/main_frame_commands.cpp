@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textdlg.h>
 
 #include <functional>
 #include <set>
@@ -47,35 +48,37 @@ void CMainFrame::BindCommands() {
       {ID_WORKSPACE, [this] { ShowPane(ID_PANE_BIBLE, true); }},
       {ID_CUSTOMIZE, [this] { OnCustomize(); }},
       {ID_SEARCH, [this] { OnSearch(); }},
+      // Once the chevron's menu and the toolbar's click are done with.
+      {ID_SEARCH_WORDS, [this] { CallAfter([this] { OnTypeSearchWords(); }); }},
       {ID_FULL_SCREEN, [this] { OnViewFullScreen(); }},
   };
   std::set<int> own;
   for (const auto& command : commands) {
-    Bind(wxEVT_MENU, [run = command.second](wxCommandEvent&) { run(); }, command.first);
+    Bind(wxEVT_MENU, [run = command.second](wxCommandEvent&) { run(); }, WxId(command.first));
     own.insert(command.first);
   }
 
   Bind(wxEVT_MENU, &CMainFrame::OnShowPane, this, ID_PANE_BIBLE, ID_PANE_SETTINGS);
   Bind(wxEVT_MENU, &CMainFrame::OnShowBottomPane, this, ID_PANE_RESULTS, ID_PANE_NOTES);
-  Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnSwitchTheme(e.GetId()); }, ID_THEME_BARS,
-       ID_THEME_GRID);
-  Bind(wxEVT_MENU, &CMainFrame::OnNextPane, this, ID_NEXT_PANE, ID_PREV_PANE);
+  Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnSwitchTheme(CommandOfWxId(e.GetId())); },
+       WxId(ID_THEME_BARS), WxId(ID_THEME_GRID));
+  Bind(wxEVT_MENU, &CMainFrame::OnNextPane, this, WxId(ID_NEXT_PANE), WxId(ID_PREV_PANE));
   // Show or hide a toolbar.
   auto toggleBar = [this](wxCommandEvent& e) {
-    if (wxAuiToolBar* bar = ToolbarOfCommand(e.GetId())) {
+    if (wxAuiToolBar* bar = ToolbarOfCommand(CommandOfWxId(e.GetId()))) {
       wxAuiPaneInfo& info = m_mgr.GetPane(bar);
       info.Show(!info.IsShown());
       ArrangeToolbars();
       m_mgr.Update();
     }
   };
-  Bind(wxEVT_MENU, toggleBar, ID_VIEW_TOOLBAR);
-  Bind(wxEVT_MENU, toggleBar, ID_TOOLBAR_SECOND, ID_TOOLBAR_LAST);
+  Bind(wxEVT_MENU, toggleBar, WxId(ID_VIEW_TOOLBAR));
+  Bind(wxEVT_MENU, toggleBar, WxId(ID_TOOLBAR_SECOND), WxId(ID_TOOLBAR_LAST));
   auto checkBar = [this](wxUpdateUIEvent& e) {
-    if (wxAuiToolBar* bar = ToolbarOfCommand(e.GetId())) e.Check(m_mgr.GetPane(bar).IsShown());
+    if (wxAuiToolBar* bar = ToolbarOfCommand(CommandOfWxId(e.GetId()))) e.Check(m_mgr.GetPane(bar).IsShown());
   };
-  Bind(wxEVT_UPDATE_UI, checkBar, ID_VIEW_TOOLBAR);
-  Bind(wxEVT_UPDATE_UI, checkBar, ID_TOOLBAR_SECOND, ID_TOOLBAR_LAST);
+  Bind(wxEVT_UPDATE_UI, checkBar, WxId(ID_VIEW_TOOLBAR));
+  Bind(wxEVT_UPDATE_UI, checkBar, WxId(ID_TOOLBAR_SECOND), WxId(ID_TOOLBAR_LAST));
   // The other numbers of the page commands and the skins button stay
   // enabled and do nothing when no page view takes them.
   auto nothing = [](wxCommandEvent&) {};
@@ -108,9 +111,9 @@ void CMainFrame::BindCommands() {
          UpdateSplitButton();
        }},
   };
-  for (const auto& update : updates) Bind(wxEVT_UPDATE_UI, update.second, update.first);
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(e.GetId() == m_nThemeCmd); },
-       ID_THEME_BARS, ID_THEME_GRID);
+  for (const auto& update : updates) Bind(wxEVT_UPDATE_UI, update.second, WxId(update.first));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(CommandOfWxId(e.GetId()) == m_nThemeCmd); },
+       WxId(ID_THEME_BARS), WxId(ID_THEME_GRID));
 }
 
 void CMainFrame::OnShowPane(wxCommandEvent& event) { ShowPane(event.GetId(), true); }
@@ -129,7 +132,7 @@ void CMainFrame::OnNextPane(wxCommandEvent& event) {
   int current = m_paneGroups.PaneHolding(FindFocus());
   for (size_t i = 0; i < shown.size(); ++i)
     if (shown[i] == current)
-      at = (i + (event.GetId() == ID_NEXT_PANE ? 1 : shown.size() - 1)) % shown.size();
+      at = (i + (CommandOfWxId(event.GetId()) == ID_NEXT_PANE ? 1 : shown.size() - 1)) % shown.size();
   PaneContent(shown[at])->SetFocus();
 }
 
@@ -151,6 +154,13 @@ void CMainFrame::OnSearchWordsEnter() {
   m_nSearchWordSel = m_searchWords->GetSelection();
   m_strSearch = m_searchWords->GetValue();
   if (RememberSearchWords(m_searchWords, m_strSearch)) m_nSearchWordSel = 0;
+}
+
+void CMainFrame::OnTypeSearchWords() {
+  wxTextEntryDialog dialog(this, U("查找词"), U("查找"), m_searchWords->GetValue());
+  if (dialog.ShowModal() != wxID_OK) return;
+  m_searchWords->SetValue(dialog.GetValue());
+  OnSearch();
 }
 
 void CMainFrame::OnSearch() {

@@ -144,9 +144,6 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   SaveLayout();
   wxRect r = NormalRect();
   if (r.IsEmpty()) r = GetRect();
-  WriteWindowPlacementValue("LEFT", r.GetLeft());
-  WriteWindowPlacementValue("TOP", r.GetTop());
-  WriteWindowPlacementValue("BOTTOM", r.GetTop() + r.GetHeight());
-  WriteWindowPlacementValue("RIGHT", r.GetLeft() + r.GetWidth());
+  WriteWindowPlacement({r.GetLeft(), r.GetTop(), r.GetLeft() + r.GetWidth(), r.GetTop() + r.GetHeight()});
   event.Skip();
 }

@@ -73,8 +73,9 @@ void CMainFrame::UpdateFrameTitle() {
 void CMainFrame::SetCaptionFromPage(const wxString& caption) {
   // The caption names the page the active page window shows, as its tab
   // does: a frame of a frameset or a pop-up's page does not rename it.
+  // It reads as every other caption of the frame does.
   CChildFrame* child = ActivePage();
-  wxString title = child && !child->documentTitle().empty() ? child->documentTitle() : caption;
+  wxString title = child && !child->documentTitle().empty() ? "Pendrik - " + child->documentTitle() : caption;
   if (GetTitle() == title) return;
   SetTitle(title);
   NotifyMainCaption(title.utf8_string());

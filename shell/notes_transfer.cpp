@@ -7,6 +7,7 @@
 
 #include "dialog_answers.h"
 #include "platform/text/files.h"
+#include "platform/text/formatting_markup.h"
 #include "platform/text/gbk.h"
 #include "platform/text/paths.h"
 #include "shell_state.h"
@@ -40,6 +41,29 @@ bool CopyOver(const std::string& from, const std::string& to) {
   std::string bytes;
   if (files::ReadWhole(from, bytes) != files::ReadStatus::kOk) return false;
   return files::ReplaceWhole(to, bytes);
+}
+
+bool IsKeyLine(const std::string& file, size_t at, size_t end, const std::string& separator) {
+  if (end - at < 5 + separator.size()) return false;
+  for (size_t i = at; i < at + 5; ++i)
+    if (file[i] < '0' || file[i] > '9') return false;
+  return file.compare(at + 5, separator.size(), separator) == 0;
+}
+
+// The separator of the notes file's key lines, as the component reads it.
+std::string NotesSeparator() {
+  std::string entry = ReadIniString("INX", "WRITOR");
+  const size_t comma = entry.find(',');
+  std::string separator = comma == std::string::npos ? std::string() : entry.substr(comma + 1);
+  return separator.empty() ? std::string(":=") : separator;
+}
+
+// The chosen notes file made safe and put in place of the live one.
+bool TakeInNotes(const std::string& from, const std::string& to) {
+  if (!IsFile(from)) return false;
+  std::string bytes;
+  if (files::ReadWhole(from, bytes) != files::ReadStatus::kOk) return false;
+  return files::ReplaceWhole(to, NotesFormattingOnly(bytes, NotesSeparator()));
 }
 
 int Message(wxWindow* parent, const char* text, const char* caption, long style) {
@@ -82,6 +106,44 @@ bool BuildNotesPaths(const std::string& documents, const std::string& userGbk, N
   out->index = folder + ".inx";
   out->proposed = documents + "/" + user + ".nte";
   return true;
+}
+
+std::string NotesFormattingOnly(const std::string& file, const std::string& separator) {
+  std::string out, note;
+  // A note ends before the line ends that end its chapter, so that the
+  // tags it closes stay on its own line.
+  auto flush = [&] {
+    size_t body = note.size();
+    while (body > 0 && (note[body - 1] == '\r' || note[body - 1] == '\n')) --body;
+    out += FormattingOnly(note.substr(0, body));
+    out.append(note, body, std::string::npos);
+    note.clear();
+  };
+  for (size_t at = 0; at < file.size();) {
+    const size_t lf = file.find('\n', at);
+    const size_t next = lf == std::string::npos ? file.size() : lf + 1;
+    if (IsKeyLine(file, at, next, separator)) {
+      flush();
+      out.append(file, at, next - at);
+      at = next;
+      continue;
+    }
+    for (size_t pos = at; pos < next;) {
+      const size_t mark = file.find('\x1A', pos);
+      const size_t end = mark < next ? file.find('\x1B', mark) : std::string::npos;
+      if (mark >= next || end >= next) {
+        note.append(file, pos, next - pos);
+        break;
+      }
+      note.append(file, pos, mark - pos);
+      flush();
+      out.append(file, mark, end + 1 - mark);
+      pos = end + 1;
+    }
+    at = next;
+  }
+  flush();
+  return out;
 }
 
 void OnExportNotes(wxWindow* frame) {
@@ -136,7 +198,8 @@ void OnImportNotes(wxWindow* frame) {
     // lock, never in the middle of a save.
     files::Lock lock(paths.live);
     // The notes in use are replaced only once their copy is safe.
-    replaced = lock.Held() && (!hasLive || CopyOver(paths.live, paths.backup)) && CopyOver(chosen, paths.live);
+    // What comes in keeps its notes' formatting; nothing in them runs.
+    replaced = lock.Held() && (!hasLive || CopyOver(paths.live, paths.backup)) && TakeInNotes(chosen, paths.live);
     if (replaced) fs::remove(paths.index, ec);
   }
   if (!replaced) {

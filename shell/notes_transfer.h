@@ -18,5 +18,11 @@ struct NotesPaths {
 // False when the user name is empty or no plain name.
 bool BuildNotesPaths(const std::string& documents, const std::string& userGbk, NotesPaths* out);
 
+// A notes file taken in from elsewhere as it is kept: every note keeps its
+// formatting and nothing that runs (FormattingOnly); key lines (five digits
+// and the separator) and verse marks (0x1A, the verse, 0x1B) stay byte for
+// byte, and so do the line ends that end a note.
+std::string NotesFormattingOnly(const std::string& file, const std::string& separator);
+
 void OnExportNotes(wxWindow* frame);
 void OnImportNotes(wxWindow* frame);

@@ -3,15 +3,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/text/script_string.h"
+
 const char kCopyScript[] = "s=fso.FixResult(\"COPY()\");";
 const char kNextDayScript[] = "wzd.NextDay();";
 const char kPrevDayScript[] = "wzd.PrevDay();";
 const char kIsFramesetExpression[] = "!!(document.body&&document.body.tagName=='FRAMESET')";
+const char kKeepBodyExpression[] =
+    "(window.pendrikBodyBefore=document.body?document.body.innerHTML:'',true)";
+const char kBodyKeptExpression[] =
+    "typeof(fso)!='undefined'&&(!document.body||document.body.innerHTML==window.pendrikBodyBefore)";
 
 std::string BuildOpenScript(const std::string& page, bool bookDefault,
                             const std::string& bookPage, bool* writeEmptyBookPage) {
-  char script[512];
   *writeEmptyBookPage = false;
+  std::string key = page;
   if (page.size() == 2) {
     int chapter = 1;
     int book = atoi(page.c_str());
@@ -24,35 +30,17 @@ std::string BuildOpenScript(const std::string& page, bool bookDefault,
         if (book == 19) chapter += 93 * (static_cast<unsigned char>(bookPage[67]) - 33);
       }
     }
-    snprintf(script, sizeof script,
-             "if(typeof(fso)!=\"undefined\")fso.openchahtm(\"%2s%03d\",-2,\"Veltari圣经\");",
-             page.c_str(), chapter);
-  } else {
-    std::string escaped;
-    for (char c : page) {
-      if (c == '"' || c == '\\') escaped += '\\';
-      escaped += c;
-    }
-    snprintf(script, sizeof script,
-             "if(typeof(fso)!=\"undefined\")fso.openchahtm(\"%s\",-2,\"Veltari圣经\");",
-             escaped.c_str());
+    char number[16];
+    snprintf(number, sizeof number, "%03d", chapter);
+    key += number;
   }
-  return script;
+  // The key goes in as a string, whatever the page table holds.
+  return "if(typeof(fso)!=\"undefined\")fso.openchahtm(" + ScriptString(key) + ",-2,\"Veltari圣经\");";
 }
 
 std::string BuildSearchScript(const std::string& words) {
-  std::string literal;
-  for (char c : words) {
-    switch (c) {
-      case '\\': literal += "\\\\"; break;
-      case '"': literal += "\\\""; break;
-      case '\n': literal += "\\n"; break;
-      case '\r': literal += "\\r"; break;
-      default: literal += c;
-    }
-  }
-  return "var fs=new ActiveXObject(\"zendorix.zvq\");fs.SearchWord(\"0\",\"" + literal +
-         "\",\"\",1,window);fs=null;";
+  return "var fs=new ActiveXObject(\"zendorix.zvq\");fs.SearchWord(\"0\"," + ScriptString(words) +
+         ",\"\",1,window);fs=null;";
 }
 
 std::string BuildHistoryScript(int step) {

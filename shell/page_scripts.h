@@ -24,6 +24,11 @@ extern const char kNextDayScript[];
 extern const char kPrevDayScript[];
 // True when the document is a frameset.
 extern const char kIsFramesetExpression[];
+// Around the reader page's history step: the first keeps the page body (and
+// is true), the second is true when the page's component left the body as it
+// was (its history had nothing that way).
+extern const char kKeepBodyExpression[];
+extern const char kBodyKeptExpression[];
 
 // The new value of a 0/1 setting toggled from v.
 int ToggledValue(int v);

@@ -80,6 +80,7 @@ void CPendrikView::Open(const PageRequest& request) {
   std::string page;
   if (!request.LoadedPage(&page)) return;
   ++m_nNavigations;
+  m_newLoad = true;
   LoadFromResource(page);
 }
 
@@ -108,13 +109,26 @@ void CPendrikView::OnDocumentComplete(const std::string& uri) {
     name = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
     if (!name.empty()) ShowTitle(wxString::FromUTF8(name.c_str()));
   }
-  std::string page;
-  if (!m_request.Page(false, &page)) return;
-  bool resetBookPage = false;
-  std::string bookPage;
-  if (page.size() == 2 && g_bBookDefault) bookPage = ReadIniString("config", "BOOKPAGE");
-  std::string script = BuildOpenScript(page, g_bBookDefault != 0, bookPage, &resetBookPage);
-  if (resetBookPage) WriteIniString("config", "BOOKPAGE", std::string(68, '!'));
+  // Back or forward to an entry of the browser's history: the page opens
+  // what it opened when it was first shown, not the record asked for last.
+  const unsigned item = page() ? page()->HistoryItem() : 0;
+  auto visited = m_visited.find(item);
+  const bool revisit = !m_newLoad && visited != m_visited.end();
+  m_newLoad = false;
+  std::string script;
+  if (revisit) {
+    m_request = visited->second.request;
+    script = visited->second.script;
+  } else {
+    std::string page;
+    if (!m_request.Page(false, &page)) return;
+    bool resetBookPage = false;
+    std::string bookPage;
+    if (page.size() == 2 && g_bBookDefault) bookPage = ReadIniString("config", "BOOKPAGE");
+    script = BuildOpenScript(page, g_bBookDefault != 0, bookPage, &resetBookPage);
+    if (resetBookPage) WriteIniString("config", "BOOKPAGE", std::string(68, '!'));
+    if (item) m_visited[item] = Visited{m_request, script};
+  }
   ExecScript(script);
   g_nHob = static_cast<unsigned short>(ReadIniInt("config", "HOB"));
   if (g_nHob == 0) g_nHob = 15;
@@ -131,9 +145,10 @@ void CPendrikView::OnPageTitle(const wxString& title) {
   NoteFirstPaint(title);
 }
 
-// With PENDRIK_TIMING set, the first page the component names writes one
-// line on standard error once it is on the screen: how long after the
-// process started, and the page's title.
+// With PENDRIK_TIMING set, the first page the component names writes two
+// lines on standard error: when the component named it (the page is there)
+// and once it is on the screen; each says how long after the process
+// started, and the page's title.
 void CPendrikView::NoteFirstPaint(const wxString& title) {
   static bool noted = false;
   if (noted || !page()) return;
@@ -141,6 +156,8 @@ void CPendrikView::NoteFirstPaint(const wxString& title) {
   const char* timing = getenv("PENDRIK_TIMING");
   if (!timing || !*timing) return;
   std::string text = title.utf8_string();
+  fprintf(stderr, "pendrik: first page named %.0f ms after start: %s\n", MillisecondsSinceStart(), text.c_str());
+  fflush(stderr);
   page()->WhenPainted([text] {
     fprintf(stderr, "pendrik: first page painted %.0f ms after start: %s\n", MillisecondsSinceStart(),
             text.c_str());
@@ -201,15 +218,24 @@ void CPendrikView::OnReconfigure() {
 
 void CPendrikView::History(int step) {
   if (!HasDocument()) return;
-  if (Address().find("pendrik.htm") != std::string::npos) {
-    ExecScript(BuildHistoryScript(step));
-  } else {
+  if (Address().find("pendrik.htm") == std::string::npos || !page()) {
     GoHistory(step);
+    return;
   }
+  // The reader page's own history first; where it has nothing that way (the
+  // step leaves the page as it was), the browser's, so that Back and
+  // Forward also reach the pages shown before and after the reader page.
+  page()->AskBoolean(kKeepBodyExpression, [](bool) {});
+  ExecScript(BuildHistoryScript(step));
+  const unsigned document = m_document;
+  page()->AskBoolean(kBodyKeptExpression, [this, document, step](bool kept) {
+    if (kept && document == m_document) GoHistory(step);
+  });
 }
 
 void CPendrikView::OpenPageInNewWindow(const std::string& name) {
   if (m_frame && m_frame->host()) m_frame->host()->OpenPageWindow();
+  m_newLoad = true;
   LoadFromResource(name);
 }
 

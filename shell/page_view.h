@@ -1,6 +1,7 @@
 // Page views: the view of a page window, the notes view and the
 // search-results view, each a browser view of the shared web context.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ class CPendrikView : public CBrowserView {
   bool m_frameset = false;
   // Counts the documents, so that late answers about an old one are dropped.
   unsigned m_document = 0;
+  // What each entry of the browser's history opened when it was first
+  // shown (by PageView::HistoryItem), to open again when back or forward
+  // comes to it; and whether the load under way is a new one.
+  struct Visited {
+    PageRequest request;
+    std::string script;
+  };
+  std::map<unsigned, Visited> m_visited;
+  bool m_newLoad = false;
   int m_nNavigations = 0;
 };
 

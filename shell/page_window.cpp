@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "command_ids.h"
 #include "page_view.h"
 #include "wx_utf8.h"
 
@@ -216,7 +217,7 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, PageWindowHost* host, cons
   SetSizer(sizer);
   // The page commands go to the active view.
   for (const CPendrikView::Command& command : CPendrikView::Commands())
-    Bind(wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { run(*view()); }, command.id);
+    Bind(wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { run(*view()); }, WxId(command.id));
   m_tabs = parent->GetNotebook();
   if (m_tabs) m_tabs->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, &CChildFrame::OnTabRightUp, this);
   // The native view gets its size only from a layout after creation.

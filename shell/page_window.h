@@ -87,6 +87,10 @@ class CChildFrame : public wxAuiMDIChildFrame {
   // The file this window's document was opened from (empty: none).
   const std::string& documentPath() const { return m_docPath; }
   void SetDocumentPath(const std::string& path) { m_docPath = path; }
+  // A page window is a child window made from the frame classes: it is
+  // realized as the child window it is. (The frames' own handling would take
+  // its widget for a GTK toplevel window and warn that it is none.)
+  void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
 
   // A view of the window took the focus; one is going.
   void OnViewFocused(CPendrikView* view) { m_active = view; }

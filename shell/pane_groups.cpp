@@ -109,11 +109,11 @@ void PaneGroups::Create() {
     group.edge->SetName(wxString("edge-") + spec.name);
     group.edge->SetToolBitmapSize(wxSize(16, 16));
     for (int id : spec.panes)
-      group.edge->AddTool(kEdgeToolBase + id, m_panes[id].title, CommandIcon(id), m_panes[id].title);
+      group.edge->AddTool(WxId(kEdgeToolBase + id), m_panes[id].title, CommandIcon(id), m_panes[id].title);
     group.edge->Realize();
     // A right click on a collapsed pane's button: the menu of that pane.
     group.edge->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, [this, edge = group.edge](wxAuiToolBarEvent& e) {
-      int id = e.GetToolId() - kEdgeToolBase;
+      int id = CommandOfWxId(e.GetToolId()) - kEdgeToolBase;
       if (m_panes.count(id)) ShowContextMenu(id, edge, edge->ScreenToClient(wxGetMousePosition()));
     });
     m_mgr.AddPane(group.edge, wxAuiPaneInfo()
@@ -127,8 +127,8 @@ void PaneGroups::Create() {
                                   .Hide());
     m_groups.push_back(group);
   }
-  m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { Show(e.GetId() - kEdgeToolBase, true); },
-                kEdgeToolBase + ID_PANE_BIBLE, kEdgeToolBase + ID_PANE_NOTES);
+  m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { Show(CommandOfWxId(e.GetId()) - kEdgeToolBase, true); },
+                WxId(kEdgeToolBase + ID_PANE_BIBLE), WxId(kEdgeToolBase + ID_PANE_NOTES));
   m_frame->Bind(wxEVT_CHILD_FOCUS, &PaneGroups::OnChildFocus, this);
   m_frame->Bind(wxEVT_RIGHT_UP, &PaneGroups::OnCaptionRightUp, this);
   m_frame->Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
@@ -231,7 +231,7 @@ void PaneGroups::FillEdgeBar(PaneGroup& group) {
   group.edge->ClearTools();
   for (int id : group.panes)
     if (group.notebook->GetPageIndex(m_panes[id].holder) != wxNOT_FOUND)
-      group.edge->AddTool(kEdgeToolBase + id, m_panes[id].title, CommandIcon(id), m_panes[id].title);
+      group.edge->AddTool(WxId(kEdgeToolBase + id), m_panes[id].title, CommandIcon(id), m_panes[id].title);
   group.edge->Realize();
   m_mgr.GetPane(group.edge).BestSize(group.edge->GetBestSize());
 }
@@ -315,18 +315,18 @@ wxMenu* PaneGroups::BuildMenu(int paneId) const {
   const PaneGroup* group = GroupOf(paneId);
   auto* menu = new wxMenu;
   gtk_widget_set_name(menu->m_menu, wxString::Format("pane-menu-%d", paneId).utf8_str());
-  menu->AppendCheckItem(ID_PANE_FLOAT, U("浮动&F"));
-  menu->AppendCheckItem(ID_PANE_DOCK, U("停靠&k"));
-  menu->AppendCheckItem(ID_PANE_AUTOHIDE, U("自动隐藏&A"));
-  menu->Append(ID_PANE_HIDE, U("隐藏&H"));
+  menu->AppendCheckItem(WxId(ID_PANE_FLOAT), U("浮动&F"));
+  menu->AppendCheckItem(WxId(ID_PANE_DOCK), U("停靠&k"));
+  menu->AppendCheckItem(WxId(ID_PANE_AUTOHIDE), U("自动隐藏&A"));
+  menu->Append(WxId(ID_PANE_HIDE), U("隐藏&H"));
   if (!group) return menu;
   if (group->autoHidden) {
-    menu->Check(ID_PANE_AUTOHIDE, true);
-    menu->Enable(ID_PANE_FLOAT, false);
-    menu->Enable(ID_PANE_DOCK, false);
+    menu->Check(WxId(ID_PANE_AUTOHIDE), true);
+    menu->Enable(WxId(ID_PANE_FLOAT), false);
+    menu->Enable(WxId(ID_PANE_DOCK), false);
   } else {
     // Checked "浮动" tells that the group may not be docked by dragging.
-    menu->Check(Info(*group).IsDockable() ? ID_PANE_DOCK : ID_PANE_FLOAT, true);
+    menu->Check(WxId(Info(*group).IsDockable() ? ID_PANE_DOCK : ID_PANE_FLOAT), true);
   }
   return menu;
 }
@@ -367,7 +367,7 @@ void PaneGroups::RunMenuCommand(int paneId, int command) {
 
 void PaneGroups::ShowContextMenu(int paneId, wxWindow* over, const wxPoint& point) {
   wxMenu* menu = BuildMenu(paneId);
-  int command = over->GetPopupMenuSelectionFromUser(*menu, point);
+  int command = CommandOfWxId(over->GetPopupMenuSelectionFromUser(*menu, point));
   delete menu;
   if (command != wxID_NONE) RunMenuCommand(paneId, command);
 }

@@ -38,6 +38,17 @@ struct PaneGroup {
 // under a point of the frame.
 class CMyDockingPaneManager : public wxAuiManager {
  public:
+  // While updates are held (the frame being built), the panes are laid out
+  // once, when they are released.
+  void HoldUpdates() { m_holding = true; }
+  void ReleaseUpdates() {
+    m_holding = false;
+    if (m_pending) Update();
+  }
+  void Update() {
+    m_pending = m_holding;
+    if (!m_holding) wxAuiManager::Update();
+  }
   wxAuiPaneInfo* CaptionPaneAt(const wxPoint& point) {
     wxAuiDockUIPart* part = HitTest(point.x, point.y);
     return part && part->type == wxAuiDockUIPart::typeCaption ? part->pane : nullptr;
@@ -53,6 +64,10 @@ class CMyDockingPaneManager : public wxAuiManager {
     }
     return wxRect();
   }
+
+ private:
+  bool m_holding = false;
+  bool m_pending = false;
 };
 
 class PaneGroups {

@@ -34,3 +34,7 @@ bool ProfileWriteString(const char* section, const char* key, const std::string&
                         const std::string& path) {
   return WritePrivateProfileStringA(section, key, value.c_str(), ProfilePath(path).c_str()) != 0;
 }
+
+std::unique_ptr<ProfileUpdate> BeginProfileUpdate(const std::string& path) {
+  return std::make_unique<ProfileUpdate>(ProfilePath(path).c_str());
+}

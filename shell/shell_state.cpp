@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "page_tables.h"
@@ -60,10 +61,12 @@ int ReadIniInt(const char* section, const char* key) {
   return ProfileReadInt(section, key, 1, g_pszIniPath);
 }
 
-const std::string& ReadIniString(const char* section, const char* key) {
+std::string ReadIniString(const char* section, const char* key) {
   g_pszValue = ProfileReadString(section, key, "", g_pszIniPath);
   return g_pszValue;
 }
+
+std::unique_ptr<ProfileUpdate> BeginIniUpdate() { return BeginProfileUpdate(g_pszIniPath); }
 
 bool WriteIniString(const char* section, const char* key, const std::string& value) {
   if (&value != &g_pszValue) g_pszValue = value;
@@ -102,6 +105,15 @@ PlacementRect ReadWindowPlacement() {
 
 void WriteWindowPlacementValue(const char* key, int value) {
   WriteIniInt("WINDOWPLACEMENT", key, value);
+}
+
+bool WriteWindowPlacement(const PlacementRect& r) {
+  std::unique_ptr<ProfileUpdate> update = BeginIniUpdate();
+  const std::pair<const char*, int> values[] = {
+      {"LEFT", r.left}, {"TOP", r.top}, {"BOTTOM", r.bottom}, {"RIGHT", r.right}};
+  bool ok = update->Ready();
+  for (const auto& [key, value] : values) ok = ok && update->Set("WINDOWPLACEMENT", key, std::to_string(value).c_str());
+  return ok && update->Commit();
 }
 
 std::string GetDocumentsFolder() { return DocumentsFolder(); }

@@ -1,8 +1,10 @@
 // Process-wide state of the reader and its small helpers for "bible.ini".
 // Every value read from or written to "bible.ini" is GBK text.
 #pragma once
+#include <memory>
 #include <string>
 
+class ProfileUpdate;
 struct PageRecord;
 class COfficeTreeCtrl;
 class COutputPane;
@@ -41,10 +43,15 @@ void ParseDefaultPage(const std::string& text, int sel[4]);
 
 // [section] key of "bible.ini" as an integer; a missing key reads 1.
 int ReadIniInt(const char* section, const char* key);
-// [section] key as text ("" when missing), left in g_pszValue.
-const std::string& ReadIniString(const char* section, const char* key);
+// [section] key as text ("" when missing). The value is also left in
+// g_pszValue, but the text returned is the caller's own: a later read does
+// not change it.
+std::string ReadIniString(const char* section, const char* key);
 bool WriteIniString(const char* section, const char* key, const std::string& value);
 bool WriteIniInt(const char* section, const char* key, int value);
+// One read-change-write of "bible.ini" for several values (its lock is
+// waited for once).
+std::unique_ptr<ProfileUpdate> BeginIniUpdate();
 // [config] "MAXWINDOWWIDTH" times 100, truncated toward zero.
 int ReadInfoWindowPercent();
 int InfoWindowPercentOf(const std::string& text);
@@ -57,6 +64,8 @@ struct PlacementRect {
 PlacementRect PlacementFromValues(int left, int top, int right, int bottom);
 PlacementRect ReadWindowPlacement();
 void WriteWindowPlacementValue(const char* key, int value);
+// The four values written at once (the file's lock is waited for once).
+bool WriteWindowPlacement(const PlacementRect& r);
 
 // The user's Documents folder (a native path), or "" when there is none.
 std::string GetDocumentsFolder();

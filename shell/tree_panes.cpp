@@ -114,7 +114,7 @@ CPsmPane::CPsmPane(wxWindow* parent, PageWindowHost* host) : CTreePane(parent, *
 CReferPane::CReferPane(wxWindow* parent, PageWindowHost* host) : CTreePane(parent, *TableInfoById(3), host) {
   // Its one button keeps command 160 enabled and does nothing; the tree
   // covers the pane as in the other panes.
-  m_toolbar = new wxToolBar(this, ID_VIEW_TOOLBAR, wxDefaultPosition, wxDefaultSize, wxTB_FLAT);
+  m_toolbar = new wxToolBar(this, WxId(ID_VIEW_TOOLBAR), wxDefaultPosition, wxDefaultSize, wxTB_FLAT);
   m_toolbar->AddTool(ID_REFER_TOOL, wxString(), CommandIcon(ID_REFER_TOOL));
   m_toolbar->Realize();
   m_toolbar->Hide();

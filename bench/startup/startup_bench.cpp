@@ -1,22 +1,25 @@
 // Start-up of the reader against the engine's own floor, side by side in one
 // run: each iteration starts the reader in a throw-away installation whose
 // settings restore John 3, and a bare GTK window with one WebKit view
-// (bare_webkit_window) loading the same chapter built by the component into
-// a local page with the same style sheet. Each time runs from the fork of
-// the program to the line it writes on standard error once the chapter is on
-// the screen (the reader with PENDRIK_TIMING set: after the component has
-// named the page, two animation frames of the page and the next draw of the
-// view; the bare window: the same after its page finished loading). The two
-// programs take turns, so that a busy machine slows both alike.
+// (bare_webkit_window) of the reader's window size, loading the same chapter
+// built by the component into a local page with the same style sheet. Each
+// is timed from the fork of the program to two lines it writes on standard
+// error: when its page is there (the reader with PENDRIK_TIMING set: the
+// component has named the chapter; the bare window: its page has finished
+// loading) and when that page is on the screen (both found the same way,
+// webhost::WhenViewPainted). The two programs take turns, so that a busy
+// machine slows both alike.
 //
-// Counters: reader_ms and bare_ms (means over the iterations) and their
-// ratio. Runs on its own Xvfb display.
+// Counters (medians over the iterations, which a busy machine disturbs less
+// than means): reader_page_ms, bare_page_ms and their ratio page_ratio;
+// reader_ms, bare_ms (painted) and their ratio. Runs on its own Xvfb display.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +79,10 @@ class Installation : public BenchInstallation {
     bookPage[43] = static_cast<char>(3 + 32);
     Set(ini, "BOOKPAGE", bookPage);
     render_files::WriteBytes(cfg() / "bible.ini", ini);
+    // The bare window takes the reader's window size.
+    width_ = Number(ini, "RIGHT") - Number(ini, "LEFT");
+    height_ = Number(ini, "BOTTOM") - Number(ini, "TOP");
+    if (width_ <= 1 || height_ <= 1) width_ = 700, height_ = 400;
     fs::copy_file(PENDRIK_BIN, root() / "pendrik");
     std::string command = "PENDRIK_REGISTRY='" + (root() / "registry").string() + "' '" +
                           (demo / "regsvr32").string() + "' /s '" + (demo / "zendorix.so").string() + "'";
@@ -92,8 +99,14 @@ class Installation : public BenchInstallation {
     built_ = chapter.GetLength() > 1000;
   }
   bool ready() const { return registered_ && built_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
 
  private:
+  static int Number(const std::string& ini, const std::string& key) {
+    size_t at = ini.find("\n" + key + "=");
+    return at == std::string::npos ? 0 : atoi(ini.c_str() + at + key.size() + 2);
+  }
   static void Set(std::string& ini, const std::string& key, const std::string& value) {
     size_t at = ini.find("\n" + key + "=");
     if (at == std::string::npos) return;
@@ -102,15 +115,18 @@ class Installation : public BenchInstallation {
   }
   bool registered_ = false;
   bool built_ = false;
+  int width_ = 700, height_ = 400;
 };
 
 // Starts the program in `dir` with the extra environment and returns the
-// milliseconds until it writes a line holding `signal` on standard error, or
-// -1 when it does not within 60 s. The program and its children are ended.
-double TimeToSignal(const fs::path& dir, const std::vector<std::string>& argv,
-                    const std::vector<std::pair<std::string, std::string>>& env, const std::string& signal) {
+// milliseconds until it writes a line holding each of `signals` on standard
+// error, in their order; empty when it does not write them all within 60 s.
+// The program and its children are ended.
+std::vector<double> TimeToSignals(const fs::path& dir, const std::vector<std::string>& argv,
+                                  const std::vector<std::pair<std::string, std::string>>& env,
+                                  const std::vector<std::string>& signals) {
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (pipe(fds) != 0) return {};
   Clock::time_point start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -127,26 +143,42 @@ double TimeToSignal(const fs::path& dir, const std::vector<std::string>& argv,
     _exit(127);
   }
   close(fds[1]);
-  double elapsed = -1;
-  std::string line;
+  std::vector<double> times;
+  std::string text;
+  size_t searched = 0;
   pollfd p{fds[0], POLLIN, 0};
-  while (elapsed < 0 && Clock::now() - start < std::chrono::seconds(60)) {
+  while (times.size() < signals.size() && Clock::now() - start < std::chrono::seconds(60)) {
     if (poll(&p, 1, 1000) <= 0) continue;
     char buffer[4096];
     ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n <= 0) break;
-    line.append(buffer, static_cast<size_t>(n));
-    if (line.find(signal) != std::string::npos)
-      elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    else if (line.size() > 65536)
-      line.erase(0, line.size() - 1024);
+    text.append(buffer, static_cast<size_t>(n));
+    double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    while (times.size() < signals.size()) {
+      size_t at = text.find(signals[times.size()], searched);
+      if (at == std::string::npos) break;
+      times.push_back(now);
+      searched = at + 1;
+    }
+    if (text.size() > 65536) {
+      size_t keep = std::min<size_t>(text.size() - searched, 1024);
+      text.erase(0, text.size() - keep);
+      searched = 0;
+    }
   }
   kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   close(fds[0]);
   // Let the engine's helper processes of this run go before the next starts.
   usleep(200 * 1000);
-  return elapsed;
+  if (times.size() < signals.size()) times.clear();
+  return times;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void ReaderAgainstBareWebKitWindow(benchmark::State& state) {
@@ -170,36 +202,42 @@ void ReaderAgainstBareWebKitWindow(benchmark::State& state) {
       {"HOME", home.string()}};
   const std::vector<std::pair<std::string, std::string>> bareEnv = {{"XDG_CONFIG_HOME", root.string()},
                                                                     {"HOME", home.string()}};
-  // The window the reader's settings give it: 700 x 400.
-  const std::vector<std::string> bare = {BARE_WINDOW_BIN, (root / "john3.htm").string(), "700", "400"};
+  const std::vector<std::string> bare = {BARE_WINDOW_BIN, (root / "john3.htm").string(),
+                                         std::to_string(install.width()), std::to_string(install.height())};
   const std::vector<std::string> reader = {(root / "pendrik").string()};
+  const std::vector<std::string> readerSignals = {"pendrik: first page named", "pendrik: first page painted"};
+  const std::vector<std::string> bareSignals = {"bare: page loaded", "bare: painted"};
   // A first start of each warms the file cache.
-  TimeToSignal(root, bare, bareEnv, "bare: painted");
-  TimeToSignal(root, reader, readerEnv, "pendrik: first page painted");
-  double readerTotal = 0, bareTotal = 0;
+  TimeToSignals(root, bare, bareEnv, bareSignals);
+  TimeToSignals(root, reader, readerEnv, readerSignals);
+  std::vector<double> readerPage, barePage, readerPainted, barePainted;
   int turn = 0;
   for (auto _ : state) {
-    double readerMs, bareMs;
+    std::vector<double> readerMs, bareMs;
     if (turn++ % 2 == 0) {
-      readerMs = TimeToSignal(root, reader, readerEnv, "pendrik: first page painted");
-      bareMs = TimeToSignal(root, bare, bareEnv, "bare: painted");
+      readerMs = TimeToSignals(root, reader, readerEnv, readerSignals);
+      bareMs = TimeToSignals(root, bare, bareEnv, bareSignals);
     } else {
-      bareMs = TimeToSignal(root, bare, bareEnv, "bare: painted");
-      readerMs = TimeToSignal(root, reader, readerEnv, "pendrik: first page painted");
+      bareMs = TimeToSignals(root, bare, bareEnv, bareSignals);
+      readerMs = TimeToSignals(root, reader, readerEnv, readerSignals);
     }
-    if (readerMs < 0 || bareMs < 0) {
-      state.SkipWithError(readerMs < 0 ? "the reader did not paint its chapter" : "the bare window did not paint");
+    if (readerMs.empty() || bareMs.empty()) {
+      state.SkipWithError(readerMs.empty() ? "the reader did not paint its chapter" : "the bare window did not paint");
       return;
     }
-    state.SetIterationTime(readerMs / 1000.0);
-    readerTotal += readerMs;
-    bareTotal += bareMs;
+    state.SetIterationTime(readerMs[1] / 1000.0);
+    readerPage.push_back(readerMs[0]);
+    barePage.push_back(bareMs[0]);
+    readerPainted.push_back(readerMs[1]);
+    barePainted.push_back(bareMs[1]);
   }
-  double n = static_cast<double>(state.iterations());
-  state.counters["reader_ms"] = readerTotal / n;
-  state.counters["bare_ms"] = bareTotal / n;
-  state.counters["ratio"] = readerTotal / bareTotal;
+  state.counters["reader_page_ms"] = Median(readerPage);
+  state.counters["bare_page_ms"] = Median(barePage);
+  state.counters["page_ratio"] = Median(readerPage) / Median(barePage);
+  state.counters["reader_ms"] = Median(readerPainted);
+  state.counters["bare_ms"] = Median(barePainted);
+  state.counters["ratio"] = Median(readerPainted) / Median(barePainted);
 }
-BENCHMARK(ReaderAgainstBareWebKitWindow)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderAgainstBareWebKitWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,11 +3,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -80,14 +84,133 @@ HeldLock* FindHeld(dev_t device, ino_t inode) {
   return nullptr;
 }
 
+// How many lock waits of this process ran to their deadline.
+std::atomic<int> g_expiredWaits{0};
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+enum class Wait { kTaken, kTimedOut, kFailed };
+
+// The lock itself: an flock of the whole lock file. `wait`: block until it
+// is free; `take` false lets it go.
+int TakeLock(int fd, bool take, bool wait) {
+  return ::flock(fd, take ? (wait ? LOCK_EX : LOCK_EX | LOCK_NB) : LOCK_UN);
+}
+
+// The turnstile: a lock of the lock file's first byte, of the open file (so
+// two threads of one process queue as two processes do). It is independent
+// of the flock, which other programs may take alone.
+int TakeTurnstile(int fd, bool take, bool wait) {
+  struct flock range {};
+  range.l_type = take ? F_WRLCK : F_UNLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
+}
+
+// The signal that ends a wait in the kernel at its deadline. Its handler
+// does nothing: the interrupted call returns EINTR.
+int WakeSignal() { return SIGRTMIN + 4; }
+
+void IgnoreWake(int) {}
+
+// Installs the handler once; false when the signal serves something else
+// of the process (its handler is left alone, and waits poll instead).
+bool InstallWakeHandler() {
+  static std::once_flag once;
+  static bool installed = false;
+  std::call_once(once, [] {
+    struct sigaction old {};
+    if (::sigaction(WakeSignal(), nullptr, &old) != 0) return;
+    const bool ours = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
+    if (!ours) return;
+    struct sigaction action {};
+    action.sa_handler = IgnoreWake;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the wait must end
+    installed = ::sigaction(WakeSignal(), &action, nullptr) == 0;
+  });
+  return installed;
+}
+
+// A timer that sends this thread the wake signal at the deadline and every
+// few milliseconds after it, for as long as it lives (a signal that comes
+// just before the wait begins is followed by another).
+class WakeTimer {
+ public:
+  explicit WakeTimer(Deadline deadline) {
+    if (!InstallWakeHandler()) return;
+    sigset_t wake;
+    sigemptyset(&wake);
+    sigaddset(&wake, WakeSignal());
+    masked_ = ::pthread_sigmask(SIG_UNBLOCK, &wake, &saved_) == 0;
+    struct sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = WakeSignal();
+#ifdef sigev_notify_thread_id
+    event.sigev_notify_thread_id = static_cast<pid_t>(::gettid());
+#else
+    event._sigev_un._tid = static_cast<pid_t>(::gettid());
+#endif
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
+    armed_ = true;
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Deadline::clock::now());
+    if (left.count() < 1000) left = std::chrono::nanoseconds(1000);
+    struct itimerspec when {};
+    when.it_value.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(left.count() % 1000000000);
+    when.it_interval.tv_nsec = 5 * 1000 * 1000;
+    ::timer_settime(timer_, 0, &when, nullptr);
+  }
+  ~WakeTimer() {
+    if (armed_) ::timer_delete(timer_);
+    if (masked_) ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  WakeTimer(const WakeTimer&) = delete;
+  WakeTimer& operator=(const WakeTimer&) = delete;
+  bool Armed() const { return armed_; }
+
+ private:
+  timer_t timer_{};
+  bool armed_ = false;
+  bool masked_ = false;
+  sigset_t saved_{};
+};
+
+bool IsBusy(int error) { return error == EWOULDBLOCK || error == EAGAIN || error == EACCES; }
+
+// Takes a lock with `take`, sleeping in the kernel while another holder has
+// it (waiters are woken in turn as holders let go), until the deadline.
+Wait WaitFor(int fd, int (*take)(int, bool, bool), Deadline deadline) {
+  if (take(fd, true, false) == 0) return Wait::kTaken;
+  if (!IsBusy(errno) && errno != EINTR) return Wait::kFailed;
+  if (Deadline::clock::now() >= deadline) return Wait::kTimedOut;
+  WakeTimer timer(deadline);
+  for (;;) {
+    // Without a timer the wait cannot be bounded in the kernel: short
+    // pauses between tries instead.
+    const int result = timer.Armed() ? take(fd, true, true) : take(fd, true, false);
+    if (result == 0) return Wait::kTaken;
+    if (errno != EINTR && !IsBusy(errno)) return Wait::kFailed;
+    if (Deadline::clock::now() >= deadline) return Wait::kTimedOut;
+    if (!timer.Armed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 }  // namespace
 
 Lock::Lock(const std::string& target, int waitMilliseconds) {
   if (target.empty() || target.back() == '/') return;
   const std::string name = target + ".lock";
+  bool canQueue = true;
   int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  // An existing lock file in a folder we may not write in still locks.
-  if (fd < 0) fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // An existing lock file in a folder we may not write in still locks (but
+  // gives no place in the queue, which needs a file open for writing).
+  if (fd < 0) {
+    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    canQueue = false;
+  }
   if (fd < 0) return;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -96,43 +219,40 @@ Lock::Lock(const std::string& target, int waitMilliseconds) {
   }
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMilliseconds);
-  std::chrono::microseconds pause(200);
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> guard(g_heldMutex);
-      HeldLock* held = FindHeld(device_, inode_);
-      if (held && held->owner == std::this_thread::get_id()) {
-        ++held->count;
-        ::close(fd);
-        held_ = true;
-        return;
-      }
-      if (!held) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-          g_held.push_back({device_, inode_, fd, 1, std::this_thread::get_id()});
-          held_ = true;
-          return;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-          ::close(fd);
-          return;
-        }
-      }
-    }
-    // Short pauses, so that a waiter gets in between another process's
-    // writes rather than only after its last one.
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) {
+  {
+    std::lock_guard<std::mutex> guard(g_heldMutex);
+    HeldLock* held = FindHeld(device_, inode_);
+    if (held && held->owner == std::this_thread::get_id()) {
+      ++held->count;
       ::close(fd);
-      busy_ = true;
+      held_ = true;
       return;
     }
-    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::microseconds(4000));
   }
+  const Deadline deadline = Deadline::clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  // Waiters queue at the turnstile: whoever waits for the lock holds it, so
+  // a holder that lets the lock go and comes straight back for it finds the
+  // turnstile taken and waits behind the one that was waiting already.
+  // (A file system without such locks gives no queue.)
+  Wait queued = canQueue ? WaitFor(fd, TakeTurnstile, deadline) : Wait::kFailed;
+  const bool inQueue = queued == Wait::kTaken;
+  if (queued == Wait::kFailed) queued = Wait::kTaken;
+  const Wait taken = queued == Wait::kTaken ? WaitFor(fd, TakeLock, deadline) : queued;
+  if (inQueue) TakeTurnstile(fd, false, false);
+  if (taken != Wait::kTaken) {
+    ::close(fd);
+    if (taken == Wait::kTimedOut) {
+      busy_ = true;
+      g_expiredWaits.fetch_add(1);
+    }
+    return;
+  }
+  std::lock_guard<std::mutex> guard(g_heldMutex);
+  g_held.push_back({device_, inode_, fd, 1, std::this_thread::get_id()});
+  held_ = true;
 }
+
+int Lock::ExpiredWaits() { return g_expiredWaits.load(); }
 
 Lock::~Lock() {
   if (!held_) return;

@@ -69,7 +69,7 @@ bool ChangeMode(const std::string& path, mode_t set, mode_t clear);
 // any more (a writer killed before its rename leaves its copy behind).
 void RemoveStaleTemporaries(const std::string& target);
 
-// How long a writer waits for another holder of a file's Lock before it
+// How long a writer waits for other holders of a file's Lock before it
 // gives up and reports that it could not write.
 constexpr int kLockWaitMilliseconds = 3000;
 
@@ -77,11 +77,16 @@ constexpr int kLockWaitMilliseconds = 3000;
 // on "<file>.lock" beside it, which every writer of the file takes (the
 // reader, the component, the tool, in any process) and which goes away by
 // itself when its holder dies. It is taken on an empty file of its own
-// because the file itself is replaced by every write. A holder in another
-// process (or thread) is waited for up to `waitMilliseconds`; after that the
-// lock is not held and the caller must not write. Taken again by the same
-// thread while held (a read-change-write inside another), it is simply
-// held once more and released with the outermost one.
+// because the file itself is replaced by every write.
+//
+// Waiters queue: a waiter sleeps in the kernel until the holder lets go,
+// and a holder that comes straight back for the lock waits behind whoever
+// was waiting (a turnstile: a lock of the lock file's first byte that each
+// waiter holds while it waits). Nobody is starved by a writer in a loop.
+// A waiter gives up after `waitMilliseconds`; the lock is then not held and
+// the caller must not write. Taken again by the same thread while held (a
+// read-change-write inside another), it is simply held once more, without
+// waiting, and released with the outermost one.
 class Lock {
  public:
   explicit Lock(const std::string& target, int waitMilliseconds = kLockWaitMilliseconds);
@@ -94,6 +99,8 @@ class Lock {
   // because the lock file could not be opened, as in a folder nobody can
   // write in).
   bool Busy() const { return busy_; }
+  // How many waits of this process for any lock ran out of time so far.
+  static int ExpiredWaits();
 
  private:
   dev_t device_ = 0;

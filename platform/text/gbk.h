@@ -21,3 +21,11 @@ inline std::u16string GbkToUtf16(const std::string& gbk) { return GbkToUtf16(gbk
 inline std::string Utf16ToGbk(const std::u16string& text) { return Utf16ToGbk(text.data(), text.size()); }
 inline std::string GbkToUtf8(const std::string& gbk) { return GbkToUtf8(gbk.data(), gbk.size()); }
 inline std::string Utf8ToGbk(const std::string& utf8) { return Utf8ToGbk(utf8.data(), utf8.size()); }
+// The way back: a character reference ("&#17217;") of a character that GBK
+// has no two-byte form for (what Utf16ToGbkWithReferences writes, and the
+// euro sign) becomes that character again; every other reference, and a
+// reference that names no character, stays as it is.
+std::u16string GbkWithReferencesToUtf16(const char* gbk, size_t length);
+inline std::u16string GbkWithReferencesToUtf16(const std::string& gbk) {
+  return GbkWithReferencesToUtf16(gbk.data(), gbk.size());
+}

@@ -1,7 +1,11 @@
 #include "platform/text/profile.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -151,12 +155,100 @@ struct ProfileReader::Parsed {
   std::vector<Entry> entries;
 };
 
-ProfileReader::ProfileReader(const char* fileName) : parsed_(new Parsed) {
-  files::ReadWhole(NativePath(fileName), parsed_->text);
-  parsed_->entries = Parse(parsed_->text);
+namespace {
+
+// What tells a file's versions apart: a write by rename gives a new inode,
+// and one in place a new size or new times.
+struct Identity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified {}, changed {};
+
+  bool operator==(const Identity& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+Identity IdentityOf(const std::string& path) {
+  Identity id;
+  struct stat info;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return id;
+  id.exists = true;
+  id.device = info.st_dev;
+  id.inode = info.st_ino;
+  id.size = info.st_size;
+  id.modified = info.st_mtim;
+  id.changed = info.st_ctim;
+  return id;
 }
 
+// A file's times come from a clock that ticks in steps of some
+// milliseconds: a file changed within this long of being read might be
+// changed again without new times, so its snapshot is not trusted.
+constexpr long long kStampStepNanoseconds = 100LL * 1000 * 1000;
+
+long long Nanoseconds(const struct timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+bool Settled(const Identity& id, const struct timespec& readAt) {
+  return !id.exists || Nanoseconds(id.modified) < Nanoseconds(readAt) - kStampStepNanoseconds;
+}
+
+// The profile files read so far, each parsed once for as long as it stays
+// the same: reading a setting costs a stat, and the file is read again only
+// when it changed.
+struct Snapshot {
+  std::string path;
+  Identity identity;
+  std::shared_ptr<const ProfileReader::Parsed> parsed;
+};
+
+constexpr size_t kSnapshotsKept = 8;
+std::mutex g_snapshotMutex;
+std::vector<Snapshot> g_snapshots;
+
+}  // namespace
+
+std::shared_ptr<const ProfileReader::Parsed> ProfileReader::Read(const char* fileName) {
+  const std::string path = fileName ? NativePath(fileName) : std::string();
+  const Identity before = IdentityOf(path);
+  {
+    std::lock_guard<std::mutex> guard(g_snapshotMutex);
+    for (const Snapshot& snapshot : g_snapshots)
+      if (snapshot.path == path && snapshot.identity == before) return snapshot.parsed;
+  }
+  struct timespec readAt;
+  ::clock_gettime(CLOCK_REALTIME, &readAt);
+  auto parsed = std::make_shared<Parsed>();
+  const files::ReadStatus status =
+      before.exists ? files::ReadWhole(path, parsed->text) : files::ReadStatus::kMissing;
+  parsed->entries = Parse(parsed->text);
+  // A file that changed while it was read, or just before, is read again
+  // next time; one that could not be read is not kept.
+  if (status == files::ReadStatus::kFailed || path.empty() || !Settled(before, readAt) ||
+      !(IdentityOf(path) == before))
+    return parsed;
+  std::lock_guard<std::mutex> guard(g_snapshotMutex);
+  for (Snapshot& snapshot : g_snapshots)
+    if (snapshot.path == path) {
+      snapshot.identity = before;
+      snapshot.parsed = parsed;
+      return parsed;
+    }
+  // A program reads a few such files; one that reads many keeps the last.
+  if (g_snapshots.size() >= kSnapshotsKept) g_snapshots.erase(g_snapshots.begin());
+  g_snapshots.push_back(Snapshot{path, before, parsed});
+  return parsed;
+}
+
+ProfileReader::ProfileReader(const char* fileName) : parsed_(Read(fileName)) {}
+
 ProfileReader::~ProfileReader() = default;
+
+const std::string& ProfileReader::Text() const { return parsed_->text; }
 
 DWORD ProfileReader::GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                DWORD size) const {
@@ -207,29 +299,17 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
   return ProfileReader(fileName).GetInt(section, key, defaultValue);
 }
 
-BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const char* fileName) {
-  if (!section) return TRUE;  // nothing is cached, so there is nothing to flush
-  if (!fileName || !*fileName) return FALSE;
-  // An empty section or key names no entry: a "[]" header or an "=value"
-  // line would be read by nobody.
-  if (!*section || (key && !*key)) return FALSE;
-  // A name that would end its line or its header early would write other
-  // entries than the one asked for; a value is one line.
-  if (std::strpbrk(section, "\r\n]") || (key && std::strpbrk(key, "\r\n="))) return FALSE;
-  std::string oneLine;
-  if (value) {
-    oneLine.assign(value, std::strcspn(value, "\r\n"));
-    value = oneLine.c_str();
-  }
-  const std::string path = NativePath(fileName);
-  // Read, changed and written under the file's lock, so that a value
-  // another process writes meanwhile is neither lost nor overwritten.
-  files::Lock lock(path);
-  if (!lock.Held()) return FALSE;
-  std::string text;
-  // Only a file read whole may be rewritten: a part of it would lose the rest.
-  if (files::ReadWhole(path, text) == files::ReadStatus::kFailed) return FALSE;
+namespace {
+
+// A name that names no entry, or would end its line or header early (and so
+// write other entries than the one asked for).
+bool RefusedNames(const char* section, const char* key) {
+  if (!*section || (key && !*key)) return true;
+  return std::strpbrk(section, "\r\n]") || (key && std::strpbrk(key, "\r\n="));
+}
+
+// Sets, adds or removes one entry in the text of a profile file.
+void Change(std::string& text, const char* section, const char* key, const char* value) {
   std::vector<Entry> entries = Parse(text);
   const std::string newline = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos
                                   ? "\r\n" : "\n";
@@ -244,33 +324,100 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   }
 
   if (!key) {
-    if (header < 0) return TRUE;
+    if (header < 0) return;
     size_t from = entries[header].line.start;
     text.erase(from, sectionEnd - from);
-  } else {
-    int found = FindKey(entries, section, key);
-    if (!value) {
-      if (found < 0) return TRUE;
-      text.erase(entries[found].line.start, entries[found].line.next - entries[found].line.start);
-    } else if (found >= 0) {
-      const Entry& e = entries[found];
-      size_t from = e.valueStart;
-      if (from == e.line.end && (from == e.line.start || text[from - 1] != '=')) {
-        // A key line without "=": the "=" is added.
-        text.insert(from, "=");
-        ++from;
-        text.replace(from, 0, value);
-      } else {
-        text.replace(from, e.valueEnd - from, value);
-      }
-    } else if (header >= 0) {
-      std::string line = std::string(key) + "=" + value + newline;
-      text.insert(sectionEnd, EndOfLastLine(text, sectionEnd, newline) + line);
-    } else {
-      std::string block = EndOfLastLine(text, text.size(), newline);
-      block += "[" + std::string(section) + "]" + newline + key + "=" + value + newline;
-      text += block;
-    }
+    return;
   }
-  return files::ReplaceWhole(path, text) ? TRUE : FALSE;
+  int found = FindKey(entries, section, key);
+  if (!value) {
+    if (found < 0) return;
+    text.erase(entries[found].line.start, entries[found].line.next - entries[found].line.start);
+  } else if (found >= 0) {
+    const Entry& e = entries[found];
+    size_t from = e.valueStart;
+    if (from == e.line.end && (from == e.line.start || text[from - 1] != '=')) {
+      // A key line without "=": the "=" is added.
+      text.insert(from, "=");
+      ++from;
+      text.replace(from, 0, value);
+    } else {
+      text.replace(from, e.valueEnd - from, value);
+    }
+  } else if (header >= 0) {
+    std::string line = std::string(key) + "=" + value + newline;
+    text.insert(sectionEnd, EndOfLastLine(text, sectionEnd, newline) + line);
+  } else {
+    std::string block = EndOfLastLine(text, text.size(), newline);
+    block += "[" + std::string(section) + "]" + newline + key + "=" + value + newline;
+    text += block;
+  }
+}
+
+}  // namespace
+
+struct ProfileUpdate::State {
+  std::string path;
+  std::unique_ptr<files::Lock> lock;
+  std::string before, text;
+  bool ready = false;
+};
+
+ProfileUpdate::ProfileUpdate(const char* fileName) : state_(new State) {
+  if (!fileName || !*fileName) return;
+  state_->path = NativePath(fileName);
+  // Read, changed and written under the file's lock, so that a value
+  // another process writes meanwhile is neither lost nor overwritten.
+  state_->lock = std::make_unique<files::Lock>(state_->path);
+  if (!state_->lock->Held()) return;
+  // Only a file read whole may be rewritten: a part of it would lose the rest.
+  if (files::ReadWhole(state_->path, state_->before) == files::ReadStatus::kFailed) return;
+  state_->text = state_->before;
+  state_->ready = true;
+}
+
+ProfileUpdate::~ProfileUpdate() = default;
+
+bool ProfileUpdate::Ready() const { return state_->ready; }
+
+bool ProfileUpdate::Busy() const { return state_->lock && state_->lock->Busy(); }
+
+bool ProfileUpdate::Get(const char* section, const char* key, std::string& value) const {
+  value.clear();
+  if (!section || !key) return false;
+  std::vector<Entry> entries = Parse(state_->text);
+  int found = FindKey(entries, section, key);
+  if (found < 0) return false;
+  value = Unquoted(state_->text, entries[found]);
+  return true;
+}
+
+bool ProfileUpdate::Set(const char* section, const char* key, const char* value) {
+  if (!state_->ready || !section || RefusedNames(section, key)) return false;
+  std::string oneLine;
+  if (value) {
+    // A value is one line.
+    oneLine.assign(value, std::strcspn(value, "\r\n"));
+    value = oneLine.c_str();
+  }
+  Change(state_->text, section, key, value);
+  return true;
+}
+
+bool ProfileUpdate::Commit() {
+  if (!state_->ready) return false;
+  // A file that already holds every value is left as it is.
+  if (state_->text == state_->before) return true;
+  if (!files::ReplaceWhole(state_->path, state_->text)) return false;
+  state_->before = state_->text;
+  return true;
+}
+
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName) {
+  if (!section) return TRUE;  // nothing is cached, so there is nothing to flush
+  if (!fileName || !*fileName) return FALSE;
+  if (RefusedNames(section, key)) return FALSE;
+  ProfileUpdate update(fileName);
+  return update.Set(section, key, value) && update.Commit() ? TRUE : FALSE;
 }

@@ -9,6 +9,7 @@
 // A write holds the file's lock (files::Lock) from its read to its rename.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/base/wintypes.h"
 
@@ -25,8 +26,15 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
                            const char* fileName);
 
-// A file read once for many lookups in a row: the same answers as the two
-// functions above give for the file as it was when the reader was made.
+// The file as it is now, for many lookups in a row: the same answers as the
+// two functions above give for the file as it was when the reader was made.
+//
+// Every reader of a file (and so every call of the functions above) shares
+// one snapshot of it per process: the file is read and parsed once, and
+// read again only when its identity (device, inode, size, times) shows that
+// it changed, as every write of ours (a new file renamed in its place)
+// does. A file changed within a tick of the file system's clock of being
+// read is read again each time until it has settled.
 class ProfileReader {
  public:
   explicit ProfileReader(const char* fileName);
@@ -37,10 +45,14 @@ class ProfileReader {
   DWORD GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
                   DWORD size) const;
   UINT GetInt(const char* section, const char* key, int defaultValue) const;
+  // The whole text of the file (empty when it is missing or unreadable).
+  const std::string& Text() const;
+
+  struct Parsed;
 
  private:
-  struct Parsed;
-  std::unique_ptr<Parsed> parsed_;
+  static std::shared_ptr<const Parsed> Read(const char* fileName);
+  std::shared_ptr<const Parsed> parsed_;
 };
 
 // Sets the key's value (adding the key, or the section and the key, when
@@ -51,3 +63,33 @@ class ProfileReader {
 // line end.
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName);
+
+// Several writes of one file as one: the file's lock is taken once (so a
+// writer waits for other holders at most once), the file is read once, each
+// Set changes the text as WritePrivateProfileString would, and Commit
+// replaces the file once, or not at all when the text is unchanged. The
+// lock is held until the update goes.
+class ProfileUpdate {
+ public:
+  explicit ProfileUpdate(const char* fileName);
+  ~ProfileUpdate();
+  ProfileUpdate(const ProfileUpdate&) = delete;
+  ProfileUpdate& operator=(const ProfileUpdate&) = delete;
+
+  // The lock is held and the file was read (a missing file reads empty).
+  bool Ready() const;
+  // Not ready because another holder kept the lock past the wait.
+  bool Busy() const;
+  // The value in the text as changed so far, unquoted as GetPrivateProfile-
+  // String gives it; false (and empty) when the key is absent.
+  bool Get(const char* section, const char* key, std::string& value) const;
+  // As WritePrivateProfileString (a null value removes the key, a null key
+  // the section), in memory; false when not ready or for names it refuses.
+  bool Set(const char* section, const char* key, const char* value);
+  // Writes the text; true when the file holds every value set.
+  bool Commit();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

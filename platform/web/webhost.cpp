@@ -290,6 +290,15 @@ gboolean OnPopupConfigured(GtkWidget* toplevel, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// A palette window gets no focus from the window manager when it is clicked:
+// the click asks for it, so that the keys reach the pop-up the user took.
+gboolean OnPopupPressed(GtkWidget* view, GdkEventButton* event, gpointer) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(view);
+  if (GTK_IS_WINDOW(toplevel) && !gtk_window_has_toplevel_focus(GTK_WINDOW(toplevel)))
+    gtk_window_present_with_time(GTK_WINDOW(toplevel), event->time);
+  return FALSE;
+}
+
 gboolean OnPopupScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
   auto it = St().popupWindows.find(PopupIdOf(data));
   if (it == St().popupWindows.end() || !it->second.captureWheel) return FALSE;
@@ -332,7 +341,10 @@ void CreatePopup(WebKitUserMessage* raw, WebKitWebView* sender) {
   GtkWindow* window = GTK_WINDOW(toplevel);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   gtk_window_set_skip_pager_hint(window, TRUE);
-  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  // A palette of the reader's window, as a torn-off toolbar is: the window
+  // manager offers it no minimise box. (A utility window gets one, and
+  // under some window managers it minimises the whole reader.)
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_TOOLBAR);
   // A preview shows beside the page the user reads, which keeps the focus;
   // the user activates the pop-up by clicking it.
   gtk_window_set_focus_on_map(window, FALSE);
@@ -370,6 +382,7 @@ void CreatePopup(WebKitUserMessage* raw, WebKitWebView* sender) {
   g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnPopupDelete), data);
   g_signal_connect(toplevel, "key-press-event", G_CALLBACK(OnPopupKey), data);
   g_signal_connect(view, "scroll-event", G_CALLBACK(OnPopupScroll), data);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(OnPopupPressed), data);
   g_signal_connect(toplevel, "enter-notify-event", G_CALLBACK(OnPopupCrossing), data);
   g_signal_connect(toplevel, "leave-notify-event", G_CALLBACK(OnPopupCrossing), data);
   SendToPages(webproto::kPopupCreated,

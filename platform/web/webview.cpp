@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/web/first_paint.h"
 #include "platform/web/webhost.h"
 
 namespace webhost {
@@ -95,31 +96,7 @@ void PageView::AskBoolean(const std::string& expression, std::function<void(bool
 }
 
 void PageView::WhenPainted(std::function<void()> painted) {
-  m_painted = std::move(painted);
-  webkit_web_view_call_async_javascript_function(
-      m_web, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));", -1,
-      nullptr, nullptr, nullptr, m_cancel,
-      [](GObject* source, GAsyncResult* result, gpointer self) {
-        g_autoptr(GError) error = nullptr;
-        g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
-        if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-        auto* page = static_cast<PageView*>(self);
-        if (page->m_drawHandler) return;
-        page->m_drawHandler = g_signal_connect_after(
-            source, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
-              auto* view = static_cast<PageView*>(data);
-              g_signal_handler_disconnect(view->m_web, view->m_drawHandler);
-              view->m_drawHandler = 0;
-              std::function<void()> painted;
-              painted.swap(view->m_painted);
-              if (painted) painted();
-              return FALSE;
-            }),
-            page);
-        gtk_widget_queue_draw(GTK_WIDGET(source));
-      },
-      this);
+  WhenViewPainted(m_web, m_cancel, std::move(painted));
 }
 
 void PageView::Stop() { webkit_web_view_stop_loading(m_web); }
@@ -127,6 +104,19 @@ void PageView::Stop() { webkit_web_view_stop_loading(m_web); }
 void PageView::GoHistory(int step) {
   if (step < 0 && webkit_web_view_can_go_back(m_web)) webkit_web_view_go_back(m_web);
   if (step > 0 && webkit_web_view_can_go_forward(m_web)) webkit_web_view_go_forward(m_web);
+}
+
+unsigned PageView::HistoryItem() {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(m_web);
+  WebKitBackForwardListItem* item = list ? webkit_back_forward_list_get_current_item(list) : nullptr;
+  if (!item) return 0;
+  static unsigned named = 0;
+  gpointer id = g_object_get_data(G_OBJECT(item), "pendrik-history-item");
+  if (!id) {
+    id = GUINT_TO_POINTER(++named);
+    g_object_set_data(G_OBJECT(item), "pendrik-history-item", id);
+  }
+  return GPOINTER_TO_UINT(id);
 }
 
 void PageView::GrabFocus() { gtk_widget_grab_focus(widget()); }

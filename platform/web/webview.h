@@ -60,6 +60,9 @@ class PageView {
   void WhenPainted(std::function<void()> painted);
   // One step back (negative) or forward in the browser's own history.
   void GoHistory(int step);
+  // A number naming the entry of the browser's history the view is at, the
+  // same whenever the view comes back to that entry; 0 before any.
+  unsigned HistoryItem();
   void GrabFocus();
 
   // Finds the text (again: the next or previous match; an empty text ends
@@ -74,8 +77,6 @@ class PageView {
   WebKitWebView* m_web = nullptr;
   GCancellable* m_cancel = nullptr;
   std::function<void(const std::vector<std::string>&)> m_dropped;
-  std::function<void()> m_painted;
-  gulong m_drawHandler = 0;
 };
 
 // The page setup dialog over the window; its choice serves every later print.

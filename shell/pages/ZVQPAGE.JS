@@ -74,6 +74,9 @@ function ctrlCode(e) {
 function ctrlKeys() {
   var c = ctrlCode(event);
   if (c == 0 || !event.isTrusted) return;
+  // Ctrl+C copies as the component copies (without verse numbers and note
+  // marks), not as the browser would.
+  if (c == 3) event.preventDefault();
   var k = new KeyboardEvent("keypress", {bubbles: true, cancelable: true, ctrlKey: true, shiftKey: event.shiftKey});
   Object.defineProperty(k, "keyCode", {value: c});
   Object.defineProperty(k, "charCode", {value: c});

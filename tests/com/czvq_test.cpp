@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <iterator>
 
 #include "component/Forzvq.h"
 #include "component/PageState.h"
@@ -202,6 +207,46 @@ TEST_F(CzvqTest, BusyWaitGivesUpAfterTwoHundredSleeps) {
   EXPECT_EQ(object->MouseClick(), S_OK);
   EXPECT_EQ(g_sleeps, 200);
   engine().busy = 0;
+}
+
+// getcfg answers a write done with nothing (an empty text), as it always
+// did, and a write that did not reach the file with false, so that a page
+// can tell: here once while a page is being built and once while another
+// writer holds the file's lock past the wait.
+TEST_F(CzvqTest, GetcfgAnswersFalseWhenItsWriteFailed) {
+  const std::string ini = dir.path + "/cfg/bible.ini";
+  auto read = [&ini] {
+    std::ifstream in(ini, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  Variant r;
+  ASSERT_EQ(Call(u"getcfg", kCall, {BstrVariant(u"MSGMODE=0")}, &r), S_OK);
+  EXPECT_EQ(r.vt, VT_BSTR);
+  EXPECT_EQ(Text(r.bstrVal), u"");
+  EXPECT_NE(read().find("MSGMODE=0"), std::string::npos);
+
+  engine().busy = 1;
+  Variant refused;
+  ASSERT_EQ(Call(u"getcfg", kCall, {BstrVariant(u"MSGMODE=1")}, &refused), S_OK);
+  EXPECT_EQ(refused.vt, VT_BOOL);
+  EXPECT_EQ(refused.boolVal, VARIANT_FALSE);
+  engine().busy = 0;
+
+  // Another holder of the lock (another open file, as another process).
+  int held = ::open((ini + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Variant locked;
+  ASSERT_EQ(Call(u"getcfg", kCall, {BstrVariant(u"MSGMODE=1")}, &locked), S_OK);
+  ::close(held);
+  EXPECT_EQ(locked.vt, VT_BOOL);
+  EXPECT_EQ(locked.boolVal, VARIANT_FALSE);
+  EXPECT_NE(read().find("MSGMODE=0"), std::string::npos) << "the file was not written";
+
+  // A read answers its value, whatever happened before.
+  Variant value;
+  ASSERT_EQ(Call(u"getcfg", kCall, {BstrVariant(u"MSGMODE=")}, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_BSTR);
+  EXPECT_EQ(Text(value.bstrVal), u"0");
 }
 
 TEST_F(CzvqTest, SitingHandsThePageToTheEngine) {

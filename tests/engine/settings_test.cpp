@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <string>
 
@@ -9,6 +11,8 @@
 #include "platform/base/bstr.h"
 #include "platform/base/window.h"
 #include "platform/dom/dom_fake.h"
+#include "platform/text/profile.h"
+#include "tests/read_faults.h"
 
 namespace {
 
@@ -291,6 +295,54 @@ TEST_F(SettingsWrite, FailedListWritesChangeNothingInMemory) {
   EXPECT_FALSE(GetCfg(engine, "CSSBGCOLOR=5#123ABC", &result));
   EXPECT_STREQ(engine.BgColor(5), "#FFFFFF");
   EXPECT_FALSE(tree.Exists("cfg/bible.ini"));
+}
+
+// Whole reads of a settings file, counted through the read seam (each
+// whole read ends with a read that finds nothing more).
+int g_settingsReads = 0;
+ssize_t CountingRead(int fd, void* buffer, size_t count, const std::string& path) {
+  ssize_t n = ::read(fd, buffer, count);
+  const std::string name = "bible.ini";
+  if (n == 0 && path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+    ++g_settingsReads;
+  return n;
+}
+
+// Gives the file a time of change a minute ago: it has settled (a file
+// changed within a tick of the file system's clock is read every time).
+void Settle(const std::string& path) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 60;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The component and every profile read of one process share one snapshot
+// of the settings: the file is read once, and again only when it changed.
+TEST_F(SettingsWrite, TheFileIsReadOnceUntilItChanges) {
+  const std::string ini = tree.Native("cfg/bible.ini");
+  Settle(ini);
+  read_faults::SetReadFunction(CountingRead);
+  g_settingsReads = 0;
+  {
+    Forzvq engine(tree.root().c_str());
+    engine.ReadConfig();
+    TextString value(64);
+    engine.GetCfg(TextString("WRITER="), value);
+    int readModel = 0;
+    for (int i = 0; i < 44; ++i) readModel = GetPrivateProfileIntA("config", "READMODEL", 0, ini.c_str());
+    EXPECT_EQ(readModel, 1);
+    EXPECT_EQ(g_settingsReads, 1);
+    // Another writer's change is seen at the next read.
+    tree.Write("cfg/bible.ini", With("READMODEL=1", "READMODEL=2"));
+    Settle(ini);
+    engine.ReadConfig();
+    EXPECT_EQ(engine.settings.readModel, 2);
+    EXPECT_EQ(GetPrivateProfileIntA("config", "READMODEL", 0, ini.c_str()), 2u);
+    EXPECT_EQ(g_settingsReads, 2);
+  }
+  read_faults::SetReadFunction(nullptr);
 }
 
 // A file whose last line ends in a lone CR: its last value reads without it.

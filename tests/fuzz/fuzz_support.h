@@ -24,6 +24,15 @@ namespace fuzz {
 
 constexpr char kSeparator[] = "\n##--##\n";
 
+// UTF-16 code units from a part's bytes, little-endian (a last odd byte is
+// left out).
+inline std::u16string Units(const std::string& bytes) {
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return text;
+}
+
 // The input cut into `count` parts at the separator; the last part keeps
 // any further separators.
 inline std::vector<std::string> Parts(const uint8_t* data, size_t size, size_t count) {

@@ -7,13 +7,16 @@
 // (first byte: bit 0 a link planted at the notes' temporary name).
 // Invariants: a notes file the store made keeps an index equal to a fresh
 // build of it; no temporary file is left; a notes index present fits its
-// file; nothing is written through a planted link.
+// file; nothing is written through a planted link; no live markup in a
+// shown note (the keys are shown before and after the edits).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "component/Forzvq.h"
 #include "fuzz_support.h"
+#include "platform/text/gbk.h"
+#include "tests/fuzz/live_markup.h"
 
 namespace {
 
@@ -58,15 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!parts[5].empty()) engine.BuildIndex(false, TextString("sys\\biblefix"), TextString("="));
 
   // Showing notes (the first look makes the file when there is none).
-  std::string keys = parts[2].empty() ? std::string("01001:1") : parts[2];
-  size_t from = 0;
-  for (int shown = 0; from <= keys.size() && shown < 16; ++shown) {
-    size_t lf = keys.find('\n', from);
-    if (lf == std::string::npos) lf = keys.size();
-    TextString key = Bytes(keys.substr(from, lf - from));
-    engine.OpenNotes(key, 1);
-    from = lf + 1;
-  }
+  const std::string keys = parts[2].empty() ? std::string("01001:1") : parts[2];
+  auto showKeys = [&] {
+    size_t from = 0;
+    for (int shown = 0; from <= keys.size() && shown < 16; ++shown) {
+      size_t lf = keys.find('\n', from);
+      if (lf == std::string::npos) lf = keys.size();
+      TextString key = Bytes(keys.substr(from, lf - from));
+      engine.OpenNotes(key, 1);
+      const std::string text(key.GetBuffer(), static_cast<size_t>(key.GetLength()));
+      const std::string live = u4test::LiveMarkup(GbkToUtf8(text));
+      fuzz::Check(live.empty(), "no live markup in a shown note", live + " in " + text);
+      from = lf + 1;
+    }
+  };
+  showKeys();
 
   // Edits saved.
   for (int i = 3; i <= 4; ++i) {
@@ -74,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextString text = Bytes(parts[i]);
     engine.SaveEditedNote(text);
   }
+  showKeys();
 
   if (flags & 1) fuzz::Check(fuzz::ReadFile(outside) == "outside\n", "nothing is written through a planted link");
   else fuzz::Check(!fuzz::Exists(folder + "/demo.tmp"), "no temporary notes file is left");

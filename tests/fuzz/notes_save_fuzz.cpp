@@ -7,7 +7,7 @@
 // and those the file must not hold as they are come back from their
 // character references); no key line is forged: the file keeps one key
 // line per chapter, its index equals a fresh build, and the other note
-// stays as it was.
+// stays as it was; no live markup in a shown note.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "component/HtmlText.h"
 #include "fuzz_support.h"
 #include "platform/text/gbk.h"
+#include "tests/fuzz/live_markup.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string header = "<Q>" + std::to_string(verses[i]) + "</Q>";
     std::string shown = Str(key);
     fuzz::Check(shown.compare(0, header.size(), header) == 0, "a saved note is shown under its verse", shown);
+    fuzz::Check(u4test::LiveMarkup(GbkToUtf8(shown)).empty(), "no live markup in a shown note", shown);
     fuzz::Check(Readable(Trimmed(shown.substr(header.size()))) == Readable(expected[i]),
                 "every character of a note reads back",
                 shown + "\n" + expected[i] + "\n" + notes.substr(notes.find(code), 200));

@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string after = fuzz::ReadFile(ini);
   if (!written) fuzz::Check(after == before, "a failed write keeps the file");
-  if (full) fuzz::Check(!written, "a write to a full disk fails");
+  // (A value the file holds already needs no write: that one succeeds.)
+  if (full) fuzz::Check(!written || after == before, "a write to a full disk fails");
   if (unreadable) {
     fuzz::Check(!written, "a write to a file that cannot be read fails");
     fuzz::Check(IsLink(ini), "a settings file that cannot be read is not replaced");

@@ -28,6 +28,8 @@ TEST(Snapshot, HrefFromTheOuterHtml) {
       {"", ""},
       {"href=\"", ""},
       {"<a href=\"Res://X/经/Page.htm#3\">", "Res://X/经/Page.htm#3"},
+      // The address as the page gave it, not as the markup writes it.
+      {"<a href=\"x&amp;y&quot;z&amp;lt;\">", "x&y\"z&lt;"},
   };
   for (const Row& row : rows) {
     TextString outer(row.outer), href("old");

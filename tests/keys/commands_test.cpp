@@ -2,6 +2,7 @@
 // copying puts on the clipboard.
 #include "common/ChineseForms.h"
 #include "platform/base/window.h"
+#include "platform/text/gbk.h"
 #include "tests/keys/keys_fixture.h"
 
 namespace keystest {
@@ -183,6 +184,12 @@ TEST_F(CommandsTest, CopyingGoesToTheClipboard) {
   Press(3, true);
   USEGBK = 0;
   EXPECT_EQ("這是", Clipboard());
+
+  // A character GBK lacks goes to the clipboard as its character reference,
+  // which the reader's clipboard takes as the character.
+  window.document.selectionHtml = u"\u4F5C\u4341\u5B50";
+  Press(3, true);
+  EXPECT_EQ(GbkWithReferencesToUtf16(Clipboard()), u"\u4F5C\u4341\u5B50");
 
   // Nothing selected: the clipboard is emptied; no page: it is not touched.
   window.document.selectionHtml.clear();

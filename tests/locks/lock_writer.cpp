@@ -4,6 +4,7 @@
 //                                          of INI through the profile functions
 //   lock_writer getcfg ROOT COUNT          writes SEARCH= COUNT times through the
 //                                          component of the installation ROOT
+//                                          (a write it reports failed counts)
 //   lock_writer notes ROOT BOOK COUNT      saves COUNT notes in chapters of BOOK
 //                                          through the component
 //   lock_writer hold FILE                  holds FILE's lock ("FILE.lock") until
@@ -36,11 +37,13 @@ int Profile(const char* ini, const std::string& prefix, int count) {
 
 int GetCfg(const char* root, int count) {
   Forzvq engine(root);
+  int failed = 0;
   for (int i = 0; i < count; ++i) {
     TextString argument(("SEARCH=w" + std::to_string(i)).c_str()), result(64);
     engine.GetCfg(argument, result);
+    if (engine.configWriteFailed) ++failed;
   }
-  return 0;
+  return failed;
 }
 
 // Note i goes to chapter i mod (chapters of the book) + 1, verse i / that + 1.

@@ -200,7 +200,7 @@ TEST_F(TwoWriters, AWriterThatCannotGetTheLockFailsAndLeavesTheFile) {
     bool reportsFailure;               // by its exit status
   } cases[] = {
       {"profile write", ini(), {LOCK_WRITER_PATH, "profile", ini().string(), "LATE", "1"}, true},
-      {"component setting", ini(), {LOCK_WRITER_PATH, "getcfg", install.root().string(), "1"}, false},
+      {"component setting", ini(), {LOCK_WRITER_PATH, "getcfg", install.root().string(), "1"}, true},
       {"component note", notesFile(), {LOCK_WRITER_PATH, "notes", install.root().string(), "3", "1"}, true},
       {"import", ini(), {KALVEX_PATH, "-q", "-import", "late.txt"}, true},
       {"errata", biblefix, {KALVEX_PATH, "-q", "-correct"}, true},

@@ -1,6 +1,7 @@
-// A hymn page on a machine without a sound device: the player's ▶, clicked
+// Hymn pages on a machine without a sound device: the player's ▶, clicked
 // with the real mouse, says beside the buttons that no MIDI output is
-// available, as the page does when it first tries to play.
+// available, as the page does when it first tries to play; the pages that
+// share playstr.js and M01.HTM with its own player alike.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -42,18 +43,27 @@ class HymnWithoutSound : public viewtest::ViewTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(WindowManagerRuns()) << "no window manager runs on this display";
-    for (const char* page : {"M001.HTM", "PLAYSTR.JS"})
+    for (const char* page : {"M001.HTM", "M01.HTM", "PLAYSTR.JS"})
       host.AddPage(page, viewtest::ReadFile(fs::path(PAGE_SET_DIR) / page),
                    std::string(page).find(".JS") != std::string::npos ? "text/javascript" : "text/html");
     MoveTo(1279, 1023);
   }
+  // Opens the page, and presses ▶ once what the page first said is cleared.
+  void PressPlay(const char* page);
   std::string Note(WebKitWebView* view) {
     return Run(view, "var n = document.getElementById('PlayerNote'); n ? n.innerText : 'none'");
   }
 };
 
 TEST_F(HymnWithoutSound, PlaySaysThatNoMidiOutputIsAvailable) {
-  WebKitWebView* view = OpenView("M001.HTM");
+  for (const char* page : {"M001.HTM", "M01.HTM"}) {
+    SCOPED_TRACE(page);
+    PressPlay(page);
+  }
+}
+
+void HymnWithoutSound::PressPlay(const char* page) {
+  WebKitWebView* view = OpenView(page);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   ASSERT_TRUE(host.RunUntil([&] { return Mapped(top); }));
   ASSERT_TRUE(Activate(top));
@@ -73,7 +83,7 @@ TEST_F(HymnWithoutSound, PlaySaysThatNoMidiOutputIsAvailable) {
   ScreenPoint(GTK_WIDGET(view), std::stoi(at), std::stoi(at.substr(comma + 1)), &x, &y);
   ASSERT_TRUE(ClickAt(x, y));
   EXPECT_TRUE(host.RunUntil([&] { return Note(view) == said; })) << Note(view);
-  Screenshot(VIEW_TEST_OUT, "hymn-no-midi-output");
+  Screenshot(VIEW_TEST_OUT, std::string("hymn-no-midi-output-") + page);
   host.CloseView(view);
 }
 

@@ -117,6 +117,7 @@ TEST_F(Notes, NoUserNoFolderOrAnUnsafeNameCreateNothing) {
   } cases[] = {
       {"no user, no text", "", "", true, DefaultMessage("诗23:1")},
       {"no user", "", "（无）", true, std::string(kMark) + "（无）"},
+      {"no user, a text that would run", "", "<b onclick=x>无</b>", true, std::string(kMark) + "<b>无</b>"},
       {"no folder", "demo", "", false, DefaultMessage("诗23:1")},
       {"a path", "../demo", "", true, DefaultMessage("诗23:1")},
       {"a folder", "a\\demo", "", true, DefaultMessage("诗23:1")},
@@ -156,7 +157,8 @@ TEST_F(Notes, SavedNotesReadBackByTheirKeys) {
   // The text as the notes view shows it goes back without its header.
   std::string shown = Show("01001:5");
   Edit(shown.substr(0, shown.size() - 1) + "z<B>b</B>Save:=WRITOR;01001:5");
-  EXPECT_EQ("01001:=\r\n\x1A" "5\x1B" "z<B>b</B>\x1A" "3\x1B" "x\r\n", Record("01001"));
+  // Tags are written as the markup filter writes them (in lower case).
+  EXPECT_EQ("01001:=\r\n\x1A" "5\x1B" "z<b>b</b>\x1A" "3\x1B" "x\r\n", Record("01001"));
 
   // Unchanged text touches nothing.
   fs::file_time_type before = fs::last_write_time(folder / "demo.nte");
@@ -165,7 +167,7 @@ TEST_F(Notes, SavedNotesReadBackByTheirKeys) {
 
   // An empty text removes the sub-record; its chapter's line end stays.
   EXPECT_EQ(0, Save("", "WRITOR", "01001:3"));
-  EXPECT_EQ("01001:=\r\n\x1A" "5\x1B" "z<B>b</B>\r\n", Record("01001"));
+  EXPECT_EQ("01001:=\r\n\x1A" "5\x1B" "z<b>b</b>\r\n", Record("01001"));
   EXPECT_EQ(0, Save("", "WRITOR", "01001:5"));
   EXPECT_EQ("01001:=\r\n\r\n", Record("01001"));
   EXPECT_EQ(DefaultMessage("创1:5"), Show("01001:5"));
@@ -187,9 +189,9 @@ TEST_F(Notes, AChapterKeyWithoutAVerseSavesTheWholeChapterRecord) {
   Edit("xSave:=WRITOR;01001:3");
   const std::string next = Record("01002");
   Edit("<B>chapter</B>Save:=WRITOR;01001:");
-  EXPECT_EQ("01001:=\r\n<B>chapter</B>\r\n", Record("01001"));
+  EXPECT_EQ("01001:=\r\n<b>chapter</b>\r\n", Record("01001"));
   EXPECT_EQ(next, Record("01002"));
-  EXPECT_EQ(std::string(kMark) + "<B>chapter</B>", Show("01001"));
+  EXPECT_EQ(std::string(kMark) + "<b>chapter</b>", Show("01001"));
   // Unchanged: nothing written; the code alone names the chapter too.
   EXPECT_EQ(-2, Save("<B>chapter</B>", "WRITOR", "01001"));
   EXPECT_EQ(0, Save("again", "WRITOR", "01001"));

@@ -203,6 +203,59 @@ TEST(PopupViewTest, EscapeClosesThePopupAndTheWheelSizesTheSlideType) {
   ASSERT_TRUE(host.RunUntil([&] { return webhost::Popups().empty(); }));
 }
 
+// The slide font named in the settings goes into the pop-up's script as a
+// string: a value that would end the string and run code changes nothing
+// but the family, and the wheel still sizes the type.
+TEST(PopupViewTest, TheSlideFontOfTheSettingsNeverRunsAsScript) {
+  BridgeHost& host = BridgeHost::Get();
+  ParkPointer();
+  host.AddPage("font.htm", kPage);
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "font.htm"));
+  const char* const families[] = {
+      "x\";document.body.innerHTML=\"<h1>INJECTED</h1>\";\"",
+      "x\\\";document.body.innerHTML=\"<h1>INJECTED</h1>\";//",
+      "x\\",
+      "x';document.body.innerHTML='<h1>INJECTED</h1>';'",
+      "</script><h1>INJECTED</h1>",
+  };
+  const char* size = "document.styleSheets[0].cssRules[0].style.fontSize";
+  const char* injected =
+      "(document.getElementsByTagName('h1').length + document.body.innerText.indexOf('INJECTED') + 1) + ''";
+  SetSetting("MODE=0", "MODE=1");
+  std::string family = "PPTFAMILY=Noto Sans CJK SC";
+  WebKitWebView* shown = nullptr;
+  for (const char* hostile : families) {
+    SCOPED_TRACE(hostile);
+    SetSetting(family, std::string("PPTFAMILY=") + hostile);
+    family = std::string("PPTFAMILY=") + hostile;
+    // What the pop-up held before is marked, so that the new content is
+    // known when it comes.
+    if (shown) host.RunScript(shown, "var m=document.createElement('i');m.id='stale';document.body.appendChild(m);1");
+    ASSERT_TRUE(host.RunScript(view, "fso.Recfg(); fso.openchahtm('01002', 0, ''); 1").ok);
+    ASSERT_TRUE(host.RunUntil([&] { return ShownPopup().view != nullptr; }));
+    webhost::PopupInfo popup = ShownPopup();
+    shown = popup.view;
+    const char* fresh = "(!document.getElementById('stale')&&document.styleSheets.length>0&&"
+                        "document.body.innerText.length>20)+''";
+    ASSERT_TRUE(host.RunUntil([&] { return host.RunScript(popup.view, fresh).value == "true"; }))
+        << "the pop-up shows the chapter with its style: " << host.RunScript(popup.view, "document.body.innerHTML").value;
+    // The wheel runs the script with the family.
+    EXPECT_TRUE(SendWheel(GTK_WIDGET(popup.view), GDK_SCROLL_DOWN));
+    std::string seen;
+    host.RunUntil([&] { return !(seen = host.RunScript(popup.view, size).value).empty(); });
+    EXPECT_NE("", seen) << "the script of the wheel ran";
+    EXPECT_EQ("0", host.RunScript(popup.view, injected).value);
+    EXPECT_TRUE(SendKey(popup.toplevel, GDK_KEY_Escape));
+    ASSERT_TRUE(host.RunUntil([&] { return ShownPopup().view == nullptr; }));
+  }
+  SetSetting(family, "PPTFAMILY=Noto Sans CJK SC");
+  SetSetting("MODE=1", "MODE=0");
+  ASSERT_TRUE(host.RunScript(view, "fso.Recfg(); 1").ok);
+  host.CloseView(view);
+  ASSERT_TRUE(host.RunUntil([&] { return webhost::Popups().empty(); }));
+}
+
 TEST(PopupViewTest, MessageBoxAsksTheReaderAndReturnsTheAnswer) {
   BridgeHost& host = BridgeHost::Get();
   host.AddPage("probe.htm", kPage);

@@ -109,6 +109,13 @@ TEST_F(ChapterPage, ComposedPage) {
   EXPECT_EQ(empty.find("<SPAN"), std::string::npos);
 }
 
+// A key from a link or a page enters the chapter page as text.
+TEST_F(ChapterPage, AKeyWithMarkupEntersThePageAsText) {
+  std::string page = Page("01001<img src=x onerror=y>");
+  EXPECT_EQ(page.find("<img src=x"), std::string::npos) << page;
+  EXPECT_NE(page.find("<comment id=JHZH>01001&lt;img src=x onerror=y&gt;</comment>"), std::string::npos) << page;
+}
+
 TEST_F(ChapterPage, OutlineTextForItsLinkOnly) {
   engine->element.id.Assign("pch");
   EXPECT_NE(Page("01001").find("jjj"), std::string::npos);

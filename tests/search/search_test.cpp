@@ -2,6 +2,8 @@
 // chapter: code, "=", then "#" + verse + text per verse, LF line ends),
 // written into an in-memory page.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -214,6 +216,43 @@ TEST_F(Search, WordsSavedPageScriptRunAndPageColoured) {
   // No exclusions are written as an empty value.
   clock.tick += 5000;
   Run("0", "恶人", "", 1, false);
+  EXPECT_NE(std::string::npos, install.Settings().find("EXCLUSIVE=\r\n"));
+}
+
+// How many times a new copy of cfg/bible.ini was moved into its place while
+// `run` ran (every write of the settings makes a copy named "bible.ini.new-"
+// and six characters and renames it; counted by the copies' own names, as
+// inotify joins equal events that follow each other).
+template <typename Run>
+int SettingsWrites(const fs::path& cfg, Run run) {
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  inotify_add_watch(watch, cfg.c_str(), IN_MOVED_FROM);
+  run();
+  int writes = 0;
+  alignas(struct inotify_event) char events[8192];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+    for (char* p = events; p < events + n;) {
+      auto* event = reinterpret_cast<struct inotify_event*>(p);
+      if (event->len && std::string(event->name).rfind("bible.ini.new-", 0) == 0) ++writes;
+      p += sizeof(struct inotify_event) + event->len;
+    }
+  close(watch);
+  return writes;
+}
+
+// A search keeps its words and exclusions in one write of the settings, and
+// writes nothing when the file holds them already.
+TEST_F(Search, WordsAreSavedInOneWriteAndNoneWhenUnchanged) {
+  engine = install.Engine();
+  EXPECT_EQ(1, SettingsWrites(install.cfg(), [&] { Run("0", "试 临", "子, 兄", 1, false); }));
+  EXPECT_NE(std::string::npos, install.Settings().find("SEARCH=试+临\r\n"));
+  clock.tick += 5000;
+  EXPECT_EQ(0, SettingsWrites(install.cfg(), [&] { Run("0", "试 临", "子, 兄", 1, false); }))
+      << "the same words again";
+  clock.tick += 5000;
+  EXPECT_EQ(1, SettingsWrites(install.cfg(), [&] { Run("0", "恶人", "", 1, false); }));
+  EXPECT_NE(std::string::npos, install.Settings().find("SEARCH=恶人\r\n"));
   EXPECT_NE(std::string::npos, install.Settings().find("EXCLUSIVE=\r\n"));
 }
 

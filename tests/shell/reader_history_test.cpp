@@ -7,8 +7,10 @@
 namespace reader {
 namespace {
 
+constexpr int kPentateuch = 2;  // 摩西五经, the page 五经总论
 constexpr int kGenesis = 3;
 constexpr int kExodus = 4;
+constexpr int kHistories = 8;  // 旧约历史书, a page of its own
 
 class ReaderHistory : public Session {
  protected:
@@ -68,6 +70,51 @@ TEST_F(ReaderHistory, BackAndForwardAfterTreeChoicesShowTheirPagesInThePage) {
   EXPECT_EQ(Finish(), 0);
 }
 
+// Static pages and chapters in one history: from the preface, a chapter,
+// then two pages of their own; Back three times walks back to the preface,
+// Forward three times to the last page again.
+TEST_F(ReaderHistory, BackAndForwardWalkStaticPagesAndChaptersAlike) {
+  ASSERT_TRUE(WithComponent());
+  WriteDemoIni({"BOOKDEFAULT=0"});
+  struct Visit {
+    int record;  // chosen in the Bible tree; 0: a toolbar button
+    int tool;
+    const char* shows;  // in the page's title and the caption
+  } visits[] = {
+      {kGenesis, 0, "创1"},       {kPentateuch, 0, "五经总论"}, {kHistories, 0, "旧约历史书"},
+      {0, ID_BACK, "五经总论"},   {0, ID_BACK, "创1"},          {0, ID_BACK, "序言"},
+      {0, ID_FORWARD, "创1"},     {0, ID_FORWARD, "五经总论"},  {0, ID_FORWARD, "旧约历史书"},
+  };
+  std::vector<std::string> steps = {"wait-loads 1", "wait-title 序言"};
+  auto add = [&](std::vector<std::string> more) { steps.insert(steps.end(), more.begin(), more.end()); };
+  std::string pause = "start.txt";
+  for (const Visit& v : visits) {
+    if (v.record) add({"reveal 1 " + std::to_string(v.record)});
+    add(Pause(pause));
+    add({std::string("wait-title ") + v.shows});
+    pause = std::string("visit-") + v.shows + "-" + std::to_string(&v - visits) + ".txt";
+  }
+  add(Pause(pause));
+  steps.push_back("close");
+  Start(steps);
+
+  auto d = Await("start.txt");
+  std::string previous = "start.txt";
+  for (const Visit& v : visits) {
+    SCOPED_TRACE(std::to_string(&v - visits) + " " + v.shows);
+    const std::string next = std::string("visit-") + v.shows + "-" + std::to_string(&v - visits) + ".txt";
+    d = ClickAndAwait(d, v.record ? Tree(ID_PANE_BIBLE, "rect." + Id(v.record)) : ToolRect(v.tool), previous, next);
+    ASSERT_FALSE(d.empty()) << "the page never showed " << v.shows;
+    EXPECT_NE(d["page0.title"].find(v.shows), std::string::npos) << d["page0.title"];
+    EXPECT_NE(MainCaption().find(v.shows), std::string::npos) << MainCaption();
+    EXPECT_TRUE(ShownPopups().empty()) << "the entry opened in a pop-up";
+    previous = next;
+  }
+  Shot(ShotPath("history_walk"), Box{0, 0, 1280, 1024});
+  Go(previous);
+  EXPECT_EQ(Finish(), 0);
+}
+
 TEST_F(ReaderHistory, KeysThatNameNothingShowAPageSayingWhatIsMissing) {
   ASSERT_TRUE(WithComponent());
   // Genesis comes up at its last-read chapter, 51, which it does not have
@@ -85,6 +132,8 @@ TEST_F(ReaderHistory, KeysThatNameNothingShowAPageSayingWhatIsMissing) {
       {"99999", "圣经中没有这一章"},
       {"nosuchtext", "没有找到文本文件“nosuchtext.txt”"},
       {"outline#5", "没有找到文本文件“outline.txt”"},
+      // The caption names the key as it was typed, not as the page escapes it.
+      {"x&y", "没有找到文本文件“x&y.txt”"},
   };
   std::vector<std::string> steps = {"wait-loads 1", "reveal 1 " + std::to_string(kGenesis)};
   auto add = [&](std::vector<std::string> more) { steps.insert(steps.end(), more.begin(), more.end()); };
@@ -128,6 +177,7 @@ TEST_F(ReaderHistory, KeysThatNameNothingShowAPageSayingWhatIsMissing) {
     EXPECT_NE(d["page0.title"].find(key.substr(0, key.find('#'))), std::string::npos) << d["page0.title"];
     std::string decoded = HashText(d["page0.address"]);
     EXPECT_NE(decoded.find(c.says), std::string::npos) << decoded;
+    EXPECT_NE(MainCaption().find(std::string("找不到“") + c.key + "”"), std::string::npos) << MainCaption();
     previous = name + "-shown";
   }
   Shot(ShotPath("missing_text"), Box{0, 0, 1280, 1024});

@@ -75,6 +75,7 @@ TEST_F(ReaderPages, CaptionNamesTheFramesetAfterTheNextAndThePreviousDay) {
   auto d = Await("frameset.txt");
   std::string tab = d["page0.title"];
   ASSERT_FALSE(tab.empty()) << d["page0.address"] << " loads " << d["page0.loads"];
+  EXPECT_EQ(MainCaption(), "Pendrik - " + tab);
   for (auto [tool, pause, next] : {std::make_tuple(ID_NEXT_DAY, "frameset.txt", "next.txt"),
                                    std::make_tuple(ID_PREV_DAY, "next.txt", "prev.txt")}) {
     SCOPED_TRACE(tool);
@@ -84,11 +85,59 @@ TEST_F(ReaderPages, CaptionNamesTheFramesetAfterTheNextAndThePreviousDay) {
     Go(pause);
     d = Await(next);
     EXPECT_EQ(d["page0.title"], tab) << "the tab names the frameset";
-    EXPECT_NE(MainCaption().find(tab), std::string::npos) << MainCaption() << " / " << tab;
+    // Read as every other caption, after the program's name.
+    EXPECT_EQ(MainCaption(), "Pendrik - " + tab);
     EXPECT_EQ(MainCaption().find("页1"), std::string::npos) << MainCaption();
   }
   Shot(ShotPath("frameset_caption"), Box{0, 0, 1280, 1024});
   Go("prev.txt");
+  EXPECT_EQ(Finish(), 0);
+}
+
+// Ctrl+C copies a selection as the reader's Copy does: the note marks and
+// verse numbers (SUP) stay out, whatever the browser would copy.
+TEST_F(ReaderPages, CtrlCCopiesTheSelectionWithoutNoteMarks) {
+  ASSERT_TRUE(WithComponent());
+  // Genesis opens at chapter 4 ("$" is 32 + 4); no preview comes up while
+  // the pointer crosses the mark.
+  std::string bookPage(68, '!');
+  bookPage[1] = '$';
+  WriteDemoIni({"BOOKDEFAULT=1", "BOOKPAGE=" + bookPage, "EXTENDNOTE=0"});
+  // Where "生了该隐" starts and "，便说" ends around the note mark of 4:1, in
+  // the page view, and the mark's text.
+  const std::string locate =
+      "js (function f(n){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT),t,a=null,b=null;"
+      "while((t=w.nextNode())){if(!a&&t.data.indexOf('生了该隐')>=0)a=t;"
+      "else if(a&&t.data.indexOf('，便说')==0){b=t;break;}}"
+      "if(!a||!b){if(n>0)setTimeout(function(){f(n-1);},100);else location.hash='missing';return;}"
+      "var r=document.createRange(),i=a.data.indexOf('生了该隐');r.setStart(a,i);r.setEnd(a,i+1);"
+      "var p=r.getBoundingClientRect();r.setStart(b,2);r.setEnd(b,3);var q=r.getBoundingClientRect();"
+      "var m=a.nextSibling?a.nextSibling.textContent:'';"
+      "location.hash='sel-'+Math.round(p.left+2)+'-'+Math.round(p.top+p.height/2)+'-'+Math.round(q.right-2)+'-'"
+      "+Math.round(q.top+q.height/2)+'-'+encodeURIComponent(m);})(50);";
+  const fs::path copied = root_ / "copied.txt";
+  std::vector<std::string> steps = {"wait-loads 1", "tree 1 3", "wait-title 创4", locate, "wait-address #sel-",
+                                    "set-clipboard before"};
+  for (const std::string& step : Pause("selected.txt")) steps.push_back(step);
+  // A copy of the browser's own would come after the component's.
+  steps.insert(steps.end(), {"wait-clipboard-not before", kWhatMustNotCome, "clipboard " + copied.string()});
+  for (const std::string& step : Pause("copied")) steps.push_back(step);
+  steps.push_back("close");
+  Start(steps);
+  auto d = Await("selected.txt");
+  Box view = BoxOf(d["page0.view00.rect"]);
+  ASSERT_FALSE(view.empty());
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  const std::string where = HashText(d["page0.address"]);
+  ASSERT_EQ(sscanf(where.c_str(), "sel-%d-%d-%d-%d-", &x1, &y1, &x2, &y2), 4) << where;
+  EXPECT_FALSE(where.substr(where.rfind('-') + 1).empty()) << "the verse has its note mark: " << where;
+  Drag(view.x + x1, view.y + y1, view.x + x2, view.y + y2);
+  Xdo("key ctrl+c");
+  Go("selected.txt");
+  Await("copied");
+  Shot(ShotPath("ctrl_c_selection"), Box{0, 0, 1280, 1024});
+  EXPECT_EQ(ReadFile(copied), "生了该隐，便说");
+  Go("copied");
   EXPECT_EQ(Finish(), 0);
 }
 

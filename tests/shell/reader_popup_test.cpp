@@ -46,18 +46,34 @@ class ReaderPopups : public Session {
     Go("scene.txt");
     EXPECT_EQ(Finish(), 0);
   }
+  // Points at the pinned element until its preview shows: the one pop-up
+  // shown (none: a failure, and an empty window).
+  ShownWindow Preview(const Box& view, const std::string& of) {
+    MoveTo(PinX(view) - 10, PinY(view));
+    MoveTo(PinX(view), PinY(view));
+    bool shown = WaitFor([] { return ShownPopups().size() == 1; });
+    EXPECT_TRUE(shown) << "the preview of " << of << " shows";
+    return shown ? ShownPopups()[0] : ShownWindow{};
+  }
+  // The reader on 五经总论 (the page view's place in view_) with the preview
+  // of its link 创1:1 shown.
+  ShownWindow PreviewOnPentateuch() {
+    if (!WithComponent()) {
+      ADD_FAILURE() << "no component";
+      return ShownWindow{};
+    }
+    WriteDemoIni({});
+    view_ = StartOn(kPentateuch, "A", "创1:1");
+    return view_.empty() ? ShownWindow{} : Preview(view_, "创1:1");
+  }
   unsigned long frame_ = 0;
+  Box view_;
 };
 
 TEST_F(ReaderPopups, PopupGoesWhenThePointerLeavesItForThePage) {
-  ASSERT_TRUE(WithComponent());
-  WriteDemoIni({});
-  Box view = StartOn(kPentateuch, "A", "创1:1");
-  ASSERT_FALSE(view.empty());
-  MoveTo(PinX(view) - 10, PinY(view));
-  MoveTo(PinX(view), PinY(view));
-  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "the preview of 创1:1 shows";
-  ShownWindow popup = ShownPopups()[0];
+  ShownWindow popup = PreviewOnPentateuch();
+  ASSERT_NE(popup.xid, 0u);
+  const Box& view = view_;
   EXPECT_NE(popup.name.find("创1:1"), std::string::npos) << popup.name;
   // Into the pop-up, where the user reads on: it stays.
   MoveTo(popup.box.cx(), popup.box.y + 8);
@@ -68,6 +84,16 @@ TEST_F(ReaderPopups, PopupGoesWhenThePointerLeavesItForThePage) {
   MoveTo(view.x + view.w - 40, view.y + view.h - 40);
   EXPECT_TRUE(WaitFor([] { return ShownPopups().empty(); }, 3000)) << "the pop-up the pointer left goes";
   Shot(ShotPath("popup_left"), Box{0, 0, 1280, 1024});
+  End();
+}
+
+TEST_F(ReaderPopups, PopupOffersNoMinimiseBox) {
+  ShownWindow popup = PreviewOnPentateuch();
+  ASSERT_NE(popup.xid, 0u);
+  Shot(ShotPath("popup_frame"), Box{0, 0, 1280, 1024});
+  // Minimising it would take the reader along: the window manager offers
+  // none (it frames the pop-up without a minimise box).
+  EXPECT_FALSE(popup.minimisable) << "the pop-up has a minimise box";
   End();
 }
 
@@ -122,9 +148,7 @@ TEST_F(ReaderPopups, AreaThePopupCoveredIsPaintedAgain) {
   MoveTo(5, 1000);
   Box page{view.x, view.y + 100, view.w, view.h - 100};
   ASSERT_TRUE(StillShot(ShotPath("repaint_before"), page));
-  MoveTo(PinX(view) - 10, PinY(view));
-  MoveTo(PinX(view), PinY(view));
-  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "the preview of 创1:1 shows";
+  ASSERT_NE(Preview(view, "创1:1").xid, 0u);
   Shot(ShotPath("repaint_popup"), Box{0, 0, 1280, 1024});
   MoveTo(5, 1000);
   ASSERT_TRUE(WaitFor([] { return ShownPopups().empty(); }, 3000));

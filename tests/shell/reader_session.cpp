@@ -71,7 +71,9 @@ std::vector<ShownWindow> ShownWindows(bool withMinimised) {
     if (attributes.map_state != IsViewable && !(withMinimised && w.minimised)) continue;
     if (w.minimised && !withMinimised) continue;
     w.name = Text(xid, "_NET_WM_NAME");
-    w.utility = Holds(Cardinals(xid, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_UTILITY");
+    const std::vector<long> types = Cardinals(xid, "_NET_WM_WINDOW_TYPE");
+    w.utility = Holds(types, "_NET_WM_WINDOW_TYPE_UTILITY") || Holds(types, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    w.minimisable = Holds(Cardinals(xid, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_MINIMIZE");
     Window child;
     XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &w.box.x, &w.box.y, &child);
     w.box.w = attributes.width;

@@ -17,8 +17,11 @@ struct ShownWindow {
   unsigned long xid = 0;
   std::string name;  // _NET_WM_NAME (UTF-8)
   Box box;           // the client area on the screen
+  // A pop-up of the reader (a utility or toolbar window beside it).
   bool utility = false;
   bool minimised = false;
+  // The window manager offers to minimise it (a minimise box).
+  bool minimisable = false;
 };
 // The windows the window manager shows now (not minimised ones unless
 // asked), in its order.

@@ -333,6 +333,17 @@ TEST_F(IniTest, LongValuesAreReadWholeAndWrittenBackWhole) {
   EXPECT_NE(ReadIni().find("EQUATEFILE=" + equate + "\r\n"), std::string::npos);
 }
 
+// A value read is the caller's own: the next read (which also fills the
+// shared value buffer) does not change it.
+TEST_F(IniTest, AValueReadKeepsItsTextAfterTheNextRead) {
+  WriteIni("[config]\r\nWRITER=first\r\nSEARCH=second\r\n");
+  const std::string& writer = ReadIniString("config", "WRITER");
+  const std::string& search = ReadIniString("config", "SEARCH");
+  EXPECT_EQ(writer, "first");
+  EXPECT_EQ(search, "second");
+  EXPECT_EQ(g_pszValue, "second") << "the shared buffer holds the last value read";
+}
+
 TEST_F(IniTest, WritesChangeOnlyTheirValue) {
   WriteIni("; kept\r\n[config]\r\nHOB=256\r\nUSEGBK=0\r\n[WINDOWPLACEMENT]\r\nLEFT=5\r\n");
   WriteWindowPlacementValue("RIGHT", 640);
@@ -343,6 +354,13 @@ TEST_F(IniTest, WritesChangeOnlyTheirValue) {
   EXPECT_NE(text.find("HOB=256"), std::string::npos);
   EXPECT_EQ(ReadIniInt("WINDOWPLACEMENT", "RIGHT"), 640);
   EXPECT_EQ(ReadIniInt("WINDOWPLACEMENT", "LEFT"), 5);
+  // The whole rectangle at once, as the reader saves it when it closes.
+  EXPECT_TRUE(WriteWindowPlacement({10, 20, 700, 500}));
+  PlacementRect r = ReadWindowPlacement();
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right, 700);
+  EXPECT_EQ(r.bottom, 500);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,6 +378,46 @@ TEST(CfgValues, ColourListsReadAndWrittenInTheirForm) {
   ParseColourList("0#FF0000", colours);
   EXPECT_EQ(colours[0], 0x0000FFu);
   for (int i = 1; i < 8; ++i) EXPECT_EQ(colours[i], 0u);
+}
+
+// A list this pane changed goes into the file merged item by item: the
+// items it did not change keep what the file holds (another reader's
+// change); items the file lacks come from the pane.
+TEST(CfgValues, ChangedItemsAreMergedIntoTheListOnDisk) {
+  const ColourItems mine = {0x0000FF, 0x00FF00, 0xFF0000, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* onDisk;
+    std::array<bool, 8> changed;
+    const char* written;
+  } colours[] = {
+      {"0#FFFFF0,1#F0F8FF,2#0000FF,3#F0FFF0,4#FFFFF0,5#FFFFFF,6#FFFFCC,7#E0E0E0",
+       {{true, false, false, false, false, false, false, false}},
+       "0#FF0000,1#F0F8FF,2#0000FF,3#F0FFF0,4#FFFFF0,5#FFFFFF,6#FFFFCC,7#E0E0E0"},
+      {"0#111111,1#222222", {{false, true, false, false, false, false, false, false}},
+       "0#111111,1#00FF00,2#0000FF,3#000000,4#000000,5#000000,6#000000,7#000000"},
+      {"", {{false, false, false, false, false, false, false, false}},
+       "0#FF0000,1#00FF00,2#0000FF,3#000000,4#000000,5#000000,6#000000,7#000000"},
+  };
+  for (const Case& c : colours) EXPECT_EQ(MergeColourList(c.onDisk, mine, c.changed), c.written) << c.onDisk;
+
+  const std::array<bool, 6> secondOnly = {false, true, false, false, false, false};
+  EXPECT_EQ(MergeWidthList("='60',='50',='40',='30',='20',='10'", {"1", "2", "3", "4", "5", "6"}, secondOnly),
+            "='60',='50',='40',='30',='2',='10'");
+  EXPECT_EQ(MergeWidthList("='60'", {"1", "2", "3", "4", "5", "6"}, secondOnly),
+            "='60',='5',='4',='3',='2',='1'");
+
+  struct Equate {
+    const char* onDisk;
+    std::vector<std::string> on, off;
+    const char* written;
+  } equates[] = {
+      {"usr\\a,usr\\new", {"usr\\b"}, {}, "usr\\a,usr\\new,usr\\b"},
+      {"usr\\a,usr\\new", {}, {"usr\\A"}, "usr\\new"},
+      {",usr\\a,,", {"usr\\a"}, {}, "usr\\a"},
+      {"", {"usr\\a", "usr\\b"}, {}, "usr\\a,usr\\b"},
+      {"usr\\a", {}, {"usr\\a"}, ""},
+  };
+  for (const Equate& e : equates) EXPECT_EQ(MergeEquateList(e.onDisk, e.on, e.off), e.written) << e.onDisk;
 }
 
 TEST(CfgValues, ColumnWidthsAreStoredLastFirst) {
@@ -508,6 +566,35 @@ TEST(LayoutFile, PathAndAtomicWrite) {
   EXPECT_TRUE(fs::exists(path + ".lock"));
   EXPECT_FALSE(ReadLayoutFile(dir.string(), &text)) << "a folder is no layout file";
   fs::remove_all(dir);
+}
+
+// A notes file taken in: each note loses what would run and closes what it
+// opened before the next verse's mark or the line end that ends its
+// chapter; key lines and verse marks stay byte for byte.
+TEST(NotesImport, EveryNoteOfATakenInFileKeepsOnlyItsFormatting) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"a file of key lines", "01001:=\r\n01002:=\r\n", "01001:=\r\n01002:=\r\n"},
+      {"harmless notes",
+       "01001:=\r\n\x1A" "3\x1B<B>a</B>\r\nb\x1A" "5\x1B&#17217;\r\n01002:=\r\n",
+       "01001:=\r\n\x1A" "3\x1B<b>a</b>\r\nb\x1A" "5\x1B&#17217;\r\n01002:=\r\n"},
+      {"a handler", "01001:=\r\n\x1A" "7\x1B<img src=x onerror=alert(1)>hi\r\n01002:=\r\n",
+       "01001:=\r\n\x1A" "7\x1B<img src=\"x\">hi\r\n01002:=\r\n"},
+      {"an element left open before the next verse",
+       "01001:=\r\n\x1A" "1\x1B<b>x\x1A" "2\x1B<a href=javascript:y>l\r\n01002:=\r\n",
+       "01001:=\r\n\x1A" "1\x1B<b>x</b>\x1A" "2\x1B<a>l</a>\r\n01002:=\r\n"},
+      {"a script over a key line", "01001:=\r\n\x1A" "1\x1B<script>\r\n01002:=\r\nalert(1)</script>",
+       "01001:=\r\n\x1A" "1\x1B\r\n01002:=\r\nalert(1)"},
+      {"another separator", "01001#\r\n\x1A" "1\x1B<u onclick=x>u\r\n01002#\r\n",
+       "01001#\r\n\x1A" "1\x1B<u>u</u>\r\n01002#\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.out, NotesFormattingOnly(c.in, c.name == std::string("another separator") ? "#" : ":="));
+  }
 }
 
 TEST(NotesPaths, OnlyPlainUserNamesNameTheNotes) {

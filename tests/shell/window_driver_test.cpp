@@ -20,7 +20,7 @@ TEST_F(ReaderTree, TheDriverRefusesAStepItDoesNotKnowAndNamesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     pid_t pid = readerprocess::Start(root_, {"wait-loads 1", c.step, "close"}, "60");
-    EXPECT_EQ(readerprocess::Finish(pid, std::chrono::seconds(150)), 4);
+    EXPECT_EQ(readerprocess::Finish(pid, std::chrono::seconds(150)), 5);
     std::string said = readerprocess::DriverFailure(root_);
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_NE(said.find("(line 2)"), std::string::npos) << said;

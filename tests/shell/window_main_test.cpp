@@ -180,8 +180,9 @@ TEST_F(ReaderTree, FirstPageLoadsTheRestoredRecordOnceInTheSharedWebProcess) {
   }
 }
 
-// With PENDRIK_TIMING set, the reader writes one line on standard error once
-// the chapter the component built is on the screen, naming it.
+// With PENDRIK_TIMING set, the reader writes one line on standard error when
+// the component has named the chapter it built, and one once that chapter is
+// on the screen, each naming it.
 TEST_F(ReaderTree, TimingNoteTellsWhenTheRestoredChapterIsPainted) {
   if (!WithComponent()) GTEST_SKIP() << "the component is not built";
   ASSERT_TRUE(WriteDemoIni({"DEFAULT=1", "DEFAULTPAGE=1,51,0,0", "BOOKDEFAULT=1", "BOOKPAGE=" + std::string(43, '!') +
@@ -207,11 +208,17 @@ TEST_F(ReaderTree, TimingNoteTellsWhenTheRestoredChapterIsPainted) {
   dup2(saved, STDERR_FILENO);
   close(saved);
   ASSERT_EQ(status, 0);
+  size_t named = text.find("pendrik: first page named ");
   size_t at = text.find("pendrik: first page painted ");
+  ASSERT_NE(named, std::string::npos) << text;
   ASSERT_NE(at, std::string::npos) << text;
-  std::string line = text.substr(at, text.find('\n', at) - at);
-  EXPECT_NE(line.find(" ms after start: "), std::string::npos) << line;
-  EXPECT_NE(line.find(u8"3章"), std::string::npos) << line;
+  EXPECT_LT(named, at) << "named before painted";
+  for (size_t start : {named, at}) {
+    std::string line = text.substr(start, text.find('\n', start) - start);
+    EXPECT_NE(line.find(" ms after start: "), std::string::npos) << line;
+    EXPECT_NE(line.find(u8"3章"), std::string::npos) << line;
+  }
+  EXPECT_EQ(text.find("pendrik: first page named", named + 1), std::string::npos) << "one note only";
   EXPECT_EQ(text.find("pendrik: first page painted", at + 1), std::string::npos) << "one note only";
 }
 

@@ -23,7 +23,9 @@ TEST_F(ReaderTree, NotesExportAndImport) {
   WriteFile(notes / "demo.nte", "LIVE");
   WriteFile(notes / "demo.inx", "INDEX");
   // Both in the folder the dialogs open: their names are typed.
-  WriteFile(Documents() / "in.nte", "NEW");
+  // The file taken in holds a note whose markup would run: it comes in
+  // with its formatting only.
+  WriteFile(Documents() / "in.nte", "01001:=\r\n\x1A" "1\x1B<B onclick=x>NEW</B><img src=x onerror=alert(1)>\r\n");
   fs::path out = Documents() / "out.nte";
   // The commands chosen in the menu, the file dialogs answered by the keys
   // and the message boxes read and answered by clicks on their buttons.
@@ -63,7 +65,7 @@ TEST_F(ReaderTree, NotesExportAndImport) {
   EXPECT_NE(i1.find("导入笔记:您放弃了导入操作！|"), std::string::npos) << i1;
   EXPECT_NE(Dump("i2.txt")["messages"].find("导入笔记:导入成功！|"), std::string::npos);
   EXPECT_EQ(Dump("none.txt")["messages"], Dump("i2.txt")["messages"]) << "no message on cancel";
-  EXPECT_EQ(ReadFile(notes / "demo.nte"), "NEW");
+  EXPECT_EQ(ReadFile(notes / "demo.nte"), "01001:=\r\n\x1A" "1\x1B<b>NEW</b><img src=\"x\">\r\n");
   EXPECT_EQ(ReadFile(notes / "demo.bak"), "LIVE");
   EXPECT_FALSE(fs::exists(notes / "demo.inx")) << "the index is built again by the component";
 }

@@ -93,8 +93,12 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
     // The parallel text's check box clicked.
     UseSetting("plugin:\\kjv", [](const Box& value) { Click(Box{value.x + 6, value.y, 12, value.h}); });
     EditSetting("使用者", c.user);
-    Script({DumpStep("chosen.txt")});
+    // The name typed last is in the grid once its editor has taken it.
+    Script({"wait-dump cfg.unsaved~使用者,", DumpStep("chosen.txt")});
     ClickPage();
+    // A refused name is not taken, and the user is told why.
+    if (!c.renamed)
+      AnswerMessageBox("配置:“../evil”不能用作使用者名称：名称中不能有“/”、“\\”或“..”。 仍使用“old”。", "ok");
     Script({"wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"), "close"});
     ASSERT_EQ(Play(), 0);
     auto chosen = Dump("chosen.txt");
@@ -110,8 +114,9 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
     EXPECT_NE(ini.find("EXTENDNOTE=3\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("TABLETDWIDTH=='9',='5',='4',='3',='2',='1'\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("CSSBGCOLOR=0#000000,1#000000,2#010203,3#000000,"), std::string::npos)
-        << "the colour lists are always written: " << ini;
-    EXPECT_NE(ini.find("PPTFTSIZE="), std::string::npos) << ini;
+        << "the colour changed goes into its list: " << ini;
+    EXPECT_EQ(ini.find("CSSCOLOR="), std::string::npos) << "no text colour changed: " << ini;
+    EXPECT_EQ(ini.find("PPTFTSIZE="), std::string::npos) << "the slide font did not change: " << ini;
     if (c.renamed) {
       EXPECT_NE(ini.find("WRITER=newname\r\n"), std::string::npos) << ini;
       EXPECT_EQ(ReadFile(root_ / "cfg" / "sys" / "newname.txt"), "MINE");
@@ -122,8 +127,10 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
     }
     auto d2 = Dump("d2.txt");
     EXPECT_NE(d2["page0.scripts"].find("Recfg();"), std::string::npos);
-    EXPECT_EQ(d2["cfg.unsaved"], c.renamed ? "" : "使用者,")
-        << "what was written is no longer drawn as changed; a refused name is not taken";
+    EXPECT_EQ(d2["cfg.unsaved"], "")
+        << "what was written is no longer drawn as changed, and a refused name is not pending";
+    EXPECT_EQ(d2["cfg.使用者"], (c.renamed ? "newname" : "old") + std::string(";;使用者"))
+        << "the grid shows the name in force";
   }
 }
 

@@ -64,6 +64,34 @@ TEST_F(ReaderTree, CustomizeDialogHidesAToolbarForGood) {
   EXPECT_EQ(Dump("c4")["bar.网页栏.shown"], "0") << "kept in the layout file";
 }
 
+// The 工具栏 menu, opened by its title, names every toolbar as the customize
+// dialog does (the first one 标准栏, not by the stock command's text).
+TEST_F(ReaderTree, ToolbarsMenuNamesTheBarsAsTheCustomizeDialogDoes) {
+  UseOwnDisplay();
+  WriteIni(BaseIni());
+  const std::string first = "menuitem." + Id(ID_VIEW_TOOLBAR);
+  auto open = [first](DumpValues& d) {
+    if (!d[first].empty()) return;
+    ASSERT_FALSE(d["menutitle.工具栏"].empty());
+    Click(BoxOf(d["menutitle.工具栏"]));
+  };
+  Script({"wait-loads 1"});
+  Act(open);
+  Script({"wait-menuitem " + Id(ID_VIEW_TOOLBAR) + " open 40"});
+  Act(open);
+  Script({"wait-menuitem " + Id(ID_VIEW_TOOLBAR) + " open", kMenuOpening, "wait-still",
+          ShotStep("toolbars_menu.png")});
+  std::vector<std::string> labels;
+  Act([&](DumpValues& d) {
+    labels = {d[first + ".label"]};
+    for (int i = 0; i < 3; ++i) labels.push_back(d["menuitem." + Id(ID_TOOLBAR_SECOND + i) + ".label"]);
+    Xdo("key Escape");
+  });
+  Script({"wait-menuitem " + Id(ID_VIEW_TOOLBAR) + " closed", "close"});
+  ASSERT_EQ(Play(), 0);
+  EXPECT_EQ(labels, (std::vector<std::string>{"标准栏", "网页栏", "风格栏", "全屏"}));
+}
+
 // The buttons and shortcuts the customize dialog leaves are kept in the
 // layout file; commands no toolbar may hold are dropped when it is read.
 TEST_F(ReaderTree, CustomizedButtonsAndShortcutsComeBackFromTheLayoutFile) {
@@ -141,6 +169,51 @@ TEST_F(ReaderTree, CutOffToolbarButtonsAreReachedThroughTheChevron) {
   ASSERT_EQ(Finish(reader), 0);
   auto o4 = Dump("o4");
   EXPECT_EQ(o4[Pane(ID_PANE_REFER, ".shown")], "1") << "the reference pane was shown";
+}
+
+// A window so narrow that the standard bar is cut before the search words'
+// box: its chevron offers a way to type the search words, and the search
+// runs with them.
+TEST_F(ReaderTree, SearchWordsAreTypedThroughTheChevronOfANarrowWindow) {
+  // With a window manager, which gives the dialog the keys.
+  UseOwnDisplay(true);
+  WriteIni(BaseIni());
+  pid_t reader = Start(Steps({{"wait-loads 1"},
+                              Pause("w1"),
+                              Pause("w2"),
+                              {"wait-any-menu open"},
+                              Pause("w3"),
+                              {"wait-textdialog open", ShotStep("search_words_dialog.png")},
+                              Pause("w4"),
+                              {"wait-textdialog closed", "wait-dump " + Pane(ID_PANE_RESULTS, ".shown=1"),
+                               "wait-dump " + Pane(ID_PANE_RESULTS, ".scripts~zq7"), DumpStep("w5"), "close"}}));
+  auto w1 = Await("w1");
+  Box client = BoxOf(w1["frame.client"]);
+  Box words = BoxOf(w1["searchwords.rect"]);
+  ASSERT_FALSE(words.empty());
+  // The bar's end a little into the box, where the chevron stands.
+  Xdo("windowsize " + w1["frame.xid"] + " " + std::to_string(words.x + words.w / 2 - client.x) + " 480");
+  Go("w1");
+  auto w2 = Await("w2");
+  std::string cut = "," + w2["bar.标准栏.cut"];
+  ASSERT_NE(cut.find("," + Id(ID_SEARCH_WORDS) + ","), std::string::npos) << "the words' box fits: " << cut;
+  Click(BoxOf(w2["bar.标准栏.overflow"]));
+  Go("w2");
+  Await("w3");
+  Xdo("key Down Return");  // the chevron's first item
+  Go("w3");
+  auto w4 = Await("w4");
+  ASSERT_FALSE(w4["textdialog.text"].empty());
+  Click(BoxOf(w4["textdialog.text"]));
+  Xdo("key ctrl+a");
+  Xdo("type zq7");
+  Xdo("key Return");
+  Go("w4");
+  ASSERT_EQ(Finish(reader), 0) << "no dialog took the words";
+  auto w5 = Dump("w5");
+  EXPECT_NE(w5["searchwords"].find("zq7|"), std::string::npos) << w5["searchwords"];
+  EXPECT_NE(w5[Pane(ID_PANE_RESULTS, ".scripts")].find("zq7"), std::string::npos)
+      << w5[Pane(ID_PANE_RESULTS, ".scripts")];
 }
 
 // The commands page under the mouse: a command of the menu bar added to the

@@ -10,13 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/text/paths.h"
 #include "platform/text/profile.h"
@@ -193,6 +197,47 @@ TEST_F(Files, ALockTakenAgainByItsHolderIsHeldUntilTheOuterOneGoes) {
   }
   EXPECT_TRUE(AnotherProcessCanLock(ini));
   EXPECT_EQ(Read(ini), "[config]\r\nWRITER=demo\r\nEQUATEFILE=usr\\kjv\r\nREADMODEL=1\r\nUSEGBK=1\r\n");
+}
+
+// Whether a writer waits in the queue of path's lock (its place there is a
+// lock of the lock file's first byte).
+bool SomeoneQueues(const std::string& path) {
+  int fd = open((path + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  bool queued = fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+  close(fd);
+  return queued;
+}
+
+// A writer that lets the lock go and comes straight back for it finds the
+// one that was waiting ahead of it: a writer in a loop starves nobody.
+TEST_F(Files, AWriterComingBackForTheLockFindsTheWaiterAheadOfIt) {
+  Write(ini, kSettings);
+  auto first = std::make_unique<files::Lock>(ini);
+  ASSERT_TRUE(first->Held());
+  // The second writer waits in a thread of its own (an open file of its own,
+  // as another process has).
+  std::atomic<bool> secondHeld{false};
+  std::thread second([&] {
+    files::Lock lock(ini, 60000);
+    secondHeld = lock.Held();
+  });
+  bool queued = false;
+  for (int i = 0; i < 500 && !(queued = SomeoneQueues(ini)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(queued) << "the second writer never queued for the lock";
+  first.reset();
+  {
+    files::Lock again(ini, 0);
+    EXPECT_FALSE(again.Held()) << "the first writer came back before the one waiting";
+  }
+  second.join();
+  EXPECT_TRUE(secondHeld);
 }
 
 TEST_F(Files, LinksAreNeverWrittenThrough) {

@@ -103,4 +103,31 @@ TEST(Gbk, TableEqualsTheConverterOverRandomBytes) {
   }
 }
 
+// Characters GBK lacks kept as character references and back: only a
+// reference that the way there can write becomes a character again.
+TEST(Gbk, ReferencesOfCharactersGbkLacksComeBackAsTheCharacters) {
+  struct Case {
+    std::u16string text;
+    std::string gbk;
+  } cases[] = {
+      {u"\u4F5C\u4341\u5B50", "\xD7\xF7&#17217;\xD7\xD3"},  // 作䍁子
+      {u"\U00020BB7\U0001F600\uD55C\uAD6D", "&#134071;&#128512;&#54620;&#44397;"},
+      {u"a?b", "a?b"},
+      {u"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gbk);
+    EXPECT_EQ(Utf16ToGbkWithReferences(c.text.data(), c.text.size()), c.gbk);
+    EXPECT_EQ(GbkWithReferencesToUtf16(c.gbk), c.text);
+  }
+  // Other references stay as they are: a character GBK has, markup, a
+  // surrogate, a number past Unicode, an unfinished one.
+  for (const char* kept : {"&#20316;", "&#60;", "&#38;", "&#55357;", "&#1114112;", "&#17217", "&#;", "&#x4341;"}) {
+    SCOPED_TRACE(kept);
+    EXPECT_EQ(GbkWithReferencesToUtf16(std::string(kept)), GbkToUtf16(std::string(kept)));
+  }
+  // The euro sign, which GBK writes in one byte, comes back too.
+  EXPECT_EQ(GbkWithReferencesToUtf16(std::string("&#8364;5")), u"\u20AC5");
+}
+
 }  // namespace

@@ -103,6 +103,40 @@ TEST_F(Profile, AReaderAnswersForTheFileAsItWasRead) {
   EXPECT_EQ(0u, GetPrivateProfileIntA("config", "USEGBK", 7, path.c_str()));
 }
 
+// Several values written as one: one lock, one read, one new file; the
+// values read back as single writes would leave them; an update that
+// changes nothing leaves the file alone.
+TEST_F(Profile, AnUpdateWritesItsValuesOnce) {
+  Write("[config]\r\nA=1\r\nLIST=x,y\r\n");
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  {
+    ProfileUpdate update(path.c_str());
+    ASSERT_TRUE(update.Ready());
+    std::string list;
+    EXPECT_TRUE(update.Get("CONFIG", "list", list));
+    EXPECT_EQ(list, "x,y");
+    std::string none = "?";
+    EXPECT_FALSE(update.Get("config", "NONE", none));
+    EXPECT_EQ(none, "");
+    EXPECT_TRUE(update.Set("config", "A", "2"));
+    EXPECT_TRUE(update.Set("config", "LIST", (list + ",z").c_str()));
+    EXPECT_TRUE(update.Set("new", "B", "3\r\nC=4"));
+    EXPECT_FALSE(update.Set("config", "bad=key", "5"));
+    EXPECT_EQ(Read(), "[config]\r\nA=1\r\nLIST=x,y\r\n") << "nothing is written before the commit";
+    EXPECT_TRUE(update.Commit());
+  }
+  EXPECT_EQ(Read(), "[config]\r\nA=2\r\nLIST=x,y,z\r\n[new]\r\nB=3\r\n");
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  {
+    ProfileUpdate update(path.c_str());
+    EXPECT_TRUE(update.Set("config", "A", "2"));
+    EXPECT_TRUE(update.Commit());
+  }
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "the same values again are not written";
+}
+
 TEST_F(Profile, MissingFileGivesTheDefault) {
   EXPECT_EQ(Get("config", "x", "dflt"), "dflt");
   EXPECT_EQ(GetPrivateProfileIntA("config", "x", 9, path.c_str()), 9u);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/window.h"
@@ -340,7 +341,38 @@ JSCValue* WrapObject(JSCContext* context, const SitedPtr& sited) {
 // Loading and creating.
 
 // The registered library, loaded once; null with `error` set on failure.
+// A library loaded ahead of its first object on a thread of its own, while
+// this process is still setting up its first page; the main thread takes it
+// over when it first needs a library.
+struct Preload {
+  std::thread thread;
+  std::string path;
+  void* handle = nullptr;
+  ~Preload() {
+    if (thread.joinable()) thread.join();
+  }
+};
+Preload g_preload;
+
+// The library's own copy of the window functions normally reaches the host
+// already (this module's symbols are global); a library bound to its own
+// copy gets the host handed over here.
+void* AdoptLibrary(const std::string& path, void* handle) {
+  g_libraries[path] = handle;
+  using SetHostFn = void (*)(WindowHost*);
+  if (auto setHost = reinterpret_cast<SetHostFn>(dlsym(handle, "_Z13SetWindowHostP10WindowHost")))
+    setHost(GetWindowHost());
+  return handle;
+}
+
+void FinishPreload() {
+  if (!g_preload.thread.joinable()) return;
+  g_preload.thread.join();
+  if (g_preload.handle && !g_libraries.count(g_preload.path)) AdoptLibrary(g_preload.path, g_preload.handle);
+}
+
 void* LoadServer(const InprocServer& server, std::string* error) {
+  FinishPreload();
   auto it = g_libraries.find(server.path);
   if (it != g_libraries.end()) return it->second;
   if (!IsRegularFile(server.path)) {
@@ -353,14 +385,7 @@ void* LoadServer(const InprocServer& server, std::string* error) {
     *error = why ? why : "cannot load \"" + server.path + "\"";
     return nullptr;
   }
-  g_libraries[server.path] = handle;
-  // The library's own copy of the window functions normally reaches the host
-  // already (this module's symbols are global); a library bound to its own
-  // copy gets the host handed over here.
-  using SetHostFn = void (*)(WindowHost*);
-  if (auto setHost = reinterpret_cast<SetHostFn>(dlsym(handle, "_Z13SetWindowHostP10WindowHost")))
-    setHost(GetWindowHost());
-  return handle;
+  return AdoptLibrary(server.path, handle);
 }
 
 // Creates the object of `progid`; on failure returns null with `error` set.
@@ -581,10 +606,16 @@ int LiveObjectCount() {
 }
 
 void PreloadServer(const std::string& progid) {
-  InprocServer server;
-  if (!ResolveInprocServer(progid, &server)) return;
-  std::string ignored;
-  LoadServer(server, &ignored);
+  if (g_preload.thread.joinable()) return;
+  g_preload.thread = std::thread([progid] {
+    InprocServer server;
+    if (!ResolveInprocServer(progid, &server)) return;
+    // Only the loading: the library's objects are made on the main thread.
+    if (void* handle = dlopen(server.path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      g_preload.path = server.path;
+      g_preload.handle = handle;
+    }
+  });
 }
 
 }  // namespace bridge

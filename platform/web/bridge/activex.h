@@ -39,9 +39,10 @@ void ReleasePage(uint64_t pageId);
 // Count of live objects: the reply to a ping tells it (webproto::kPing).
 int LiveObjectCount();
 
-// Loads the library registered for the ProgID ahead of its first object. A
-// library that is not registered or does not load is left alone: the first
-// object asked for reports why.
+// Starts loading the library registered for the ProgID ahead of its first
+// object, on a thread of its own (one library at most); the first object
+// asked for waits for it. A library that is not registered or does not load
+// is left alone: the first object asked for reports why.
 void PreloadServer(const std::string& progid);
 
 }  // namespace bridge

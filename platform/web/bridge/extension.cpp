@@ -139,17 +139,9 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(OnWindowObjectCleared), nullptr);
   if (preload) {
-    auto* progids = new std::vector<std::string>;
+    // The library loads while this process sets up its first page.
     const gchar* progid;
-    while (g_variant_iter_next(preload, "&s", &progid)) progids->push_back(progid);
+    while (g_variant_iter_next(preload, "&s", &progid)) bridge::PreloadServer(progid);
     g_variant_iter_free(preload);
-    // While the page's first request waits on the reader, the libraries load.
-    g_idle_add(
-        [](gpointer data) {
-          std::unique_ptr<std::vector<std::string>> list(static_cast<std::vector<std::string>*>(data));
-          for (const std::string& id : *list) bridge::PreloadServer(id);
-          return G_SOURCE_REMOVE;
-        },
-        progids);
   }
 }

@@ -135,8 +135,12 @@ bool BridgeWindowHost::ChooseColour(HWND owner, uint32_t initial, uint32_t* chos
 }
 
 void BridgeWindowHost::SetClipboardText(const std::string& text) {
-  SendFromCaller(webproto::kClipboardSet,
-                 g_variant_new(webproto::kClipboardSetFormat, GbkToUtf8(text).c_str()));
+  // The text is GBK; a character GBK lacks comes as its character
+  // reference and goes to the clipboard as itself.
+  const std::u16string wide = GbkWithReferencesToUtf16(text);
+  g_autofree gchar* utf8 =
+      g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(wide.data()), static_cast<glong>(wide.size()), nullptr, nullptr, nullptr);
+  SendFromCaller(webproto::kClipboardSet, g_variant_new(webproto::kClipboardSetFormat, utf8 ? utf8 : ""));
 }
 
 std::string BridgeWindowHost::ClipboardText() {

@@ -11,6 +11,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/menu.h>
+#include <wx/textdlg.h>
 #include <wx/weakref.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -41,6 +42,7 @@
 #include "main_frame.h"
 #include "page_tables.h"
 #include "page_view.h"
+#include "platform/text/files.h"
 #include "platform/web/webhost.h"
 #include "input_echo.h"
 #include "script_steps.h"
@@ -231,12 +233,15 @@ std::string WidgetRect(GtkWidget* widget) {
 }
 
 // The menu bar's titles and the items of its menus that are open, where
-// they show: "menutitle.TITLE" and "menuitem.ID" (of submenus too).
+// they show: "menutitle.TITLE" and "menuitem.ID" (of submenus too), and
+// what an item says ("menuitem.ID.label", without its mnemonic).
 void DumpMenuItems(std::ostream& out, wxMenu* menu) {
   for (wxMenuItem* item : menu->GetMenuItems()) {
     if (item->IsSeparator()) continue;
     std::string rect = WidgetRect(item->GetMenuItem());
-    if (!rect.empty()) out << "menuitem." << item->GetId() << "=" << rect << "\n";
+    if (!rect.empty())
+      out << "menuitem." << CommandOfWxId(item->GetId()) << "=" << rect << "\n"
+          << "menuitem." << CommandOfWxId(item->GetId()) << ".label=" << Utf8(item->GetItemLabelText()) << "\n";
     if (item->GetSubMenu()) DumpMenuItems(out, item->GetSubMenu());
   }
 }
@@ -253,7 +258,7 @@ void DumpMenuBar(std::ostream& out, wxMenuBar* bar) {
 
 // Whether the menu item of the command shows in an open menu of the bar.
 bool MenuItemShown(wxMenuBar* bar, int id) {
-  wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
+  wxMenuItem* item = bar ? bar->FindItem(WxId(id)) : nullptr;
   return item && item->GetMenuItem() && gtk_widget_get_mapped(item->GetMenuItem());
 }
 
@@ -317,7 +322,7 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
     }
     if (group.edge->IsShownOnScreen())
       for (int id : group.panes) {
-        wxRect r = group.edge->GetToolRect(kEdgeToolBase + id);
+        wxRect r = group.edge->GetToolRect(WxId(kEdgeToolBase + id));
         r.SetPosition(group.edge->ClientToScreen(r.GetPosition()));
         out << "pane" << id << ".edgetool=" << RectText(r) << "\n";
       }
@@ -339,7 +344,7 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
     for (size_t i = 0; i < tb->GetToolCount(); ++i) {
       wxAuiToolBarItem* item = tb->FindToolByIndex(i);
       if (item->GetKind() != wxITEM_SEPARATOR && !tb->GetToolFitsByIndex(static_cast<int>(i)))
-        out << item->GetId() << ",";
+        out << CommandOfWxId(item->GetId()) << ",";
     }
     out << "\n";
     for (size_t i = 0; i < tb->GetToolCount(); ++i) {
@@ -348,13 +353,19 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
       if (wxWindow* control = item->GetWindow()) {
         // A box on the bar: where the toolkit draws it (nothing when hidden),
         // which is not always where the bar placed it.
-        out << "control" << control->GetId() << ".rect=" << DrawnRect(control->GetHandle()) << "\n";
+        out << "control" << CommandOfWxId(control->GetId()) << ".rect=" << DrawnRect(control->GetHandle()) << "\n";
         continue;
       }
       wxRect r = tb->GetToolRect(item->GetId());
       r.SetPosition(tb->ClientToScreen(r.GetPosition()));
-      out << "tool" << item->GetId() << ".rect=" << RectText(r) << "\n";
+      out << "tool" << CommandOfWxId(item->GetId()) << ".rect=" << RectText(r) << "\n";
     }
+  }
+  // A dialog asking for a line of text, when it is open: where its text is.
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (!dynamic_cast<wxTextEntryDialog*>(top) || !top->IsShown()) continue;
+    std::vector<wxTextCtrl*> texts = ChildrenOf<wxTextCtrl>(top);
+    if (!texts.empty()) out << "textdialog.text=" << RectText(texts[0]->GetScreenRect()) << "\n";
   }
   // The customize dialog, when it is open: its controls found as a person
   // finds them, by their page and label.
@@ -416,7 +427,7 @@ void DumpGeometry(std::ostream& out, CMainFrame* frame) {
   if (int pane = OpenPaneMenu(&menu)) {
     out << "panemenu.pane=" << pane << "\n";
     for (const wxMenuItem* item : menu->GetMenuItems())
-      out << "panemenu." << item->GetId() << "=" << (item->IsCheckable() && item->IsChecked())
+      out << "panemenu." << CommandOfWxId(item->GetId()) << "=" << (item->IsCheckable() && item->IsChecked())
           << "," << item->IsEnabled() << "\n";
   } else {
     out << "panemenu.pane=0\n";
@@ -481,6 +492,14 @@ GtkFileChooser* ShownFileDialog() {
 
 // The message box on screen (a GTK message dialog), or null.
 GtkWidget* ShownMessageBox() { return ShownToplevel(GTK_TYPE_MESSAGE_DIALOG); }
+
+// The text the clipboard holds (UTF-8; empty when none).
+std::string ClipboardText() {
+  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  std::string value = text ? text : "";
+  g_free(text);
+  return value;
+}
 
 // A message box's caption and text as the window shows them
 // ("CAPTION:TEXT", on one line).
@@ -550,7 +569,7 @@ std::string DumpText(CMainFrame* frame) {
   for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
     out << "menu=" << Utf8(bar->GetMenuLabel(i)) << ":";
     for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
-      out << (item->IsSeparator() ? 0 : item->GetId()) << ",";
+      out << (item->IsSeparator() ? 0 : CommandOfWxId(item->GetId())) << ",";
     out << "\n";
   }
   for (wxAuiToolBar* tb : frame->toolbars()) {
@@ -559,8 +578,8 @@ std::string DumpText(CMainFrame* frame) {
       wxAuiToolBarItem* item = tb->FindToolByIndex(i);
       int kind = item->GetKind();
       if (kind == wxITEM_SEPARATOR) out << "|,";
-      else if (item->GetWindow()) out << "c" << item->GetWindow()->GetId() << ",";
-      else out << item->GetId() << ",";
+      else if (item->GetWindow()) out << "c" << CommandOfWxId(item->GetWindow()->GetId()) << ",";
+      else out << CommandOfWxId(item->GetId()) << ",";
     }
     out << "\n";
   }
@@ -707,6 +726,8 @@ std::string DumpText(CMainFrame* frame) {
     out << "cfg.failed=";
     for (const std::string& key : cfg->failedWrites()) out << key << ",";
     out << "\n";
+    // How many waits for a file's lock ran out of time in the reader.
+    out << "locks.expired=" << files::Lock::ExpiredWaits() << "\n";
     // The items whose value is not saved yet (drawn in bold).
     out << "cfg.unsaved=";
     for (wxPGProperty* p : items)
@@ -971,6 +992,15 @@ class TestDriver : public wxTimer {
         if (dynamic_cast<CCustomizeDialog*>(top) && top->IsShown()) open = true;
       return open == (arg == "open");
     }
+    if (verb == "wait-textdialog") {
+      // A dialog asking for a line of text, shown and holding the keys (or
+      // gone).
+      bool open = false;
+      for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<wxTextEntryDialog*>(top) && top->IsShown())
+          open = arg != "open" || static_cast<wxTopLevelWindow*>(top)->IsActive();
+      return open == (arg == "open");
+    }
     if (verb == "wait-any-menu") {
       // Any menu (a pop-up menu of a toolbar, say) opened or closed.
       return (g_menus && !g_menus->Menus().empty()) == (arg == "open");
@@ -983,6 +1013,19 @@ class TestDriver : public wxTimer {
     if (verb == "shot-screen") {
       // The whole screen: menus and floating frames are windows of their own.
       return Shot("root", arg);
+    }
+    if (verb == "set-clipboard") {
+      // A scene: what the clipboard holds before the test's input.
+      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), arg.c_str(), -1);
+      return true;
+    }
+    if (verb == "wait-clipboard-not") return ClipboardText() != arg;
+    if (verb == "clipboard") {
+      // The clipboard's text, as it is, into the file (whole or not at all).
+      std::string temp = arg + ".part";
+      std::ofstream(temp, std::ios::binary) << ClipboardText();
+      std::rename(temp.c_str(), arg.c_str());
+      return true;
     }
     if (verb == "wait-file") {
       // The test has sent its input and waits for the next step.
@@ -1014,7 +1057,7 @@ class TestDriver : public wxTimer {
       return true;
     }
     if (line.find_first_not_of(" \t\r") == std::string::npos || line[0] == '#') return true;
-    Fail(4, "unknown step \"" + line + "\"");
+    Fail(5, "unknown step \"" + line + "\"");
   }
 
   CMainFrame* m_frame;
@@ -1046,7 +1089,7 @@ void InstallHandlers() {
   for (std::string line; std::getline(in, line);) {
     ++number;
     std::string problem = StepProblem(line);
-    if (!problem.empty()) Fail(4, problem + " (line " + std::to_string(number) + ")");
+    if (!problem.empty()) Fail(5, problem + " (line " + std::to_string(number) + ")");
   }
   g_type_class_ref(GTK_TYPE_MESSAGE_DIALOG);  // the widget's signals exist from here
   g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, RecordShownMessageBox,
@@ -1055,11 +1098,16 @@ void InstallHandlers() {
   g_menus = new MenuWatch;
   wxEvtHandler::AddFilter(g_menus);
   // A failed check of the toolkit is reported, never shown in a dialog
-  // that would wait for a person.
+  // that would wait for a person, and fails the run: the reader ends with
+  // exit status 4 however its script ends.
   wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
                         const wxString& cond, const wxString& msg) {
     fprintf(stderr, "assert %s:%d %s: %s %s\n", file.utf8_string().c_str(), line,
             func.utf8_string().c_str(), cond.utf8_string().c_str(), msg.utf8_string().c_str());
+    fflush(stderr);
+    static bool failed = false;
+    if (!failed) std::atexit([] { _exit(4); });
+    failed = true;
   });
 }
 

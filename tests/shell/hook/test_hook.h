@@ -31,6 +31,8 @@
 //                        "go-" + its name exists beside it (the test reads it
 //                        as often as its input needs, then says Go)
 //   wait-customize open|closed  until the customize dialog is shown (or not)
+//   wait-textdialog open|closed  until a dialog asking for a line of text is
+//                        shown and holds the keys (or is gone)
 //   wait-menu open|closed  until a pane's menu is open (or none is)
 //   shot-screen FILE     save a screenshot of the whole screen to FILE
 //   wait-still           until a dump shows the same at two ticks running
@@ -40,11 +42,13 @@
 //   close                close the main frame
 // Blank lines and lines starting with "#" are skipped. A step the driver
 // does not know, or whose arguments are not of its form (script_steps.h),
-// ends the program with exit status 4 before anything runs; a wait that
+// ends the program with exit status 5 before anything runs; a wait that
 // lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60) ends it with
 // exit status 3. Either way the driver names the step in the file beside
-// the script (its name and ".failed"). While it runs, the driver answers the
-// test's pings once the input sent before them is dispatched (input_echo.h).
+// the script (its name and ".failed"). A failed check of the toolkit (a wx
+// assertion) is written on standard error and makes the exit status 4.
+// While it runs, the driver answers the test's pings once the input sent
+// before them is dispatched (input_echo.h).
 #pragma once
 
 class CMainFrame;
