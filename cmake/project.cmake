@@ -55,10 +55,28 @@ function(own_headers_dir folder out)
   set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
+# Before `target` builds, no include of the current folder may climb out of
+# it with ".." (cmake/layer_includes.cmake): such a path would pass by the
+# include folders that keep the layers apart. Run again whenever a source of
+# the folder changes.
+function(check_layer_includes target)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS LIST_DIRECTORIES false
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp ${CMAKE_CURRENT_SOURCE_DIR}/*.inc
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.cc ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_layer_includes.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLAYER=${CMAKE_CURRENT_SOURCE_DIR} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/layer_includes.cmake
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/layer_includes.cmake
+    COMMENT "Includes of ${target} stay in their layer" VERBATIM)
+  add_custom_target(${target}_layer_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layer_includes)
+endfunction()
+
 # The headers `target`'s users may include: those of the current folder, by
 # their path from the source root and, with BY_NAME, by their name alone.
 # Layers include only what they link, so an include of a layer above (or of
-# a library not linked) does not compile.
+# a library not linked) does not compile, however its path is written.
 function(export_own_headers target)
   cmake_parse_arguments(ARG "BY_NAME" "" "" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -69,6 +87,7 @@ function(export_own_headers target)
     set(scope INTERFACE)
   endif()
   target_include_directories(${target} ${scope} ${dir})
+  check_layer_includes(${target})
   if(ARG_BY_NAME)
     target_include_directories(${target} ${scope} ${CMAKE_CURRENT_SOURCE_DIR})
   endif()

@@ -377,15 +377,6 @@ TextString& TextString::KeepLastPathPart() {
   return *this;
 }
 
-TextString& TextString::StripSpaces(const char* source) {
-  if (source && source != text) Assign(source);
-  for (int p = length - 1; p >= 0; --p) {
-    char c = text[p];
-    if (c == '\t' || c == '\n' || c == '\r' || c == ' ') Delete(p, 1);
-  }
-  return *this;
-}
-
 TextString& TextString::MakeLower(const char* source) {
   if (source && source != text) Assign(source);
   for (int p = 0; p < length; p += IsLeadByte(text[p]) ? 2 : 1)

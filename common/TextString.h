@@ -72,8 +72,6 @@ class TextString {
   TextString& Replace(const char* from, const char* to, int start = 0, int count = -1);
   TextString& MakeLower(const char* source = nullptr);
   TextString& MakeUpper(const char* source = nullptr);
-  // Removes every blank, TAB, CR and LF.
-  TextString& StripSpaces(const char* source = nullptr);
   TextString& KeepLastPathPart();
 
   // Comparing (byte comparison of the zero-terminated texts). A missing

@@ -46,10 +46,9 @@ class BlockTextFile {
   // The rest of the file from the current position.
   void ReadRest(TextString& out) { Read(out, 0, -1); }
   // Writes the text's bytes at the current position. A failed write is
-  // remembered (WriteFailed) and also returned.
+  // remembered (Commit then keeps the old file) and also returned.
   bool Write(const TextString& text);
   bool Write(const char* bytes, int count);
-  bool WriteFailed() const { return writeFailed; }
   // kReplace: puts the new file in the path's place; false when it could
   // not be written whole (the old file then stays). Closes the object.
   bool Commit(int mode = -1);

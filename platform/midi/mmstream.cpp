@@ -553,19 +553,6 @@ MMRESULT midiStreamRestart(HMIDISTRM stream) {
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT midiStreamPause(HMIDISTRM stream) {
-  if (!IsOpen(stream)) return MMSYSERR_INVALHANDLE;
-  std::lock_guard<std::mutex> g(stream->lock);
-  if (stream->running) {
-    stream->running = false;
-    ++stream->generation;
-    stream->pausedAt = std::chrono::duration<double, std::micro>(Clock::now() - stream->base).count();
-    fluid_synth_all_notes_off(stream->synth, -1);
-    stream->wake.notify_all();
-  }
-  return MMSYSERR_NOERROR;
-}
-
 MMRESULT midiStreamStop(HMIDISTRM stream) {
   if (!IsOpen(stream)) return MMSYSERR_INVALHANDLE;
   std::lock_guard<std::mutex> g(stream->lock);
@@ -585,13 +572,6 @@ void SetOutput(Output output, const std::string& path, int maxSeconds) {
   Renderer& r = TheRenderer();
   std::lock_guard<std::mutex> g(r.lock);
   ChooseOutputLocked(r, output, path, maxSeconds);
-}
-
-Output CurrentOutput() {
-  Renderer& r = TheRenderer();
-  std::lock_guard<std::mutex> g(r.lock);
-  ChooseFromEnvironmentLocked(r);
-  return r.output;
 }
 
 RenderCapture TakeCapture() {

@@ -124,7 +124,6 @@ MMRESULT midiStreamProperty(HMIDISTRM stream, uint8_t* property, DWORD flags);
 // Queues a prepared buffer; it plays after the buffers queued before it.
 MMRESULT midiStreamOut(HMIDISTRM stream, MIDIHDR* header, UINT size);
 MMRESULT midiStreamRestart(HMIDISTRM stream);
-MMRESULT midiStreamPause(HMIDISTRM stream);
 // Silences the synthesizer, hands back every queued buffer and sets the
 // stream's position to the start; the stream is paused.
 MMRESULT midiStreamStop(HMIDISTRM stream);

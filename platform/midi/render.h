@@ -41,7 +41,6 @@ struct RenderCapture {
 // an empty capture; `path` is the WAV file for Output::File.
 void SetOutput(Output output, const std::string& path = std::string(),
                int maxSeconds = kDefaultRenderSeconds);
-Output CurrentOutput();
 // A copy of what has been rendered so far (samples only for Output::Memory).
 RenderCapture TakeCapture();
 void ClearCapture();

@@ -21,11 +21,20 @@ DISPLAY=:$(tr -d '\n' <"$number")
 export DISPLAY
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-# The window manager has started when it announces itself on the root.
-for i in $(seq 1 300); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# The window manager has started when it announces itself on the root: at
+# most 120 s (a loaded machine is slow to start it). One that ended without
+# announcing itself is started again.
+started=""
+deadline=$(($(date +%s) + 120))
+while [ "$(date +%s)" -lt "$deadline" ]; do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { started=1; break; }
+  if ! kill -0 "$wm" 2>/dev/null; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+  fi
   sleep 0.1
 done
+[ -n "$started" ] || { echo "openbox did not announce itself on the display within 120 s" >&2; exit 1; }
 status=0
 "$@" || status=$?
 exit $status

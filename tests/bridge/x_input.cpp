@@ -1,6 +1,7 @@
 #include "tests/bridge/x_input.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 // Last: X11's macros clash with names of the headers above.
 #include <X11/Xlib.h>
@@ -94,6 +95,8 @@ Box OuterBox(GtkWidget* toplevel) {
 // Runs a program to its end while the main loop goes on (the reader keeps
 // answering the window manager meanwhile).
 struct Program {
+  std::string name;
+  GPid pid = 0;
   bool done = false;
   int status = 0;
 };
@@ -112,6 +115,8 @@ Program* StartProgram(const std::vector<std::string>& argv) {
     return nullptr;
   }
   auto* program = new Program;
+  program->name = argv[0];
+  program->pid = pid;
   g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
     auto* p = static_cast<Program*>(data);
     p->status = status;
@@ -123,7 +128,17 @@ Program* StartProgram(const std::vector<std::string>& argv) {
 
 bool FinishProgram(Program* program) {
   if (!program) return false;
-  while (!program->done) g_main_context_iteration(nullptr, TRUE);
+  // At most a minute: a program that never ends fails the test, named.
+  bool expired = false;
+  guint timer = g_timeout_add_seconds(
+      60, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &expired);
+  while (!program->done && !expired) g_main_context_iteration(nullptr, TRUE);
+  if (!expired) g_source_remove(timer);
+  if (!program->done) {
+    ADD_FAILURE() << "waited 60 s for " << program->name << " to end; it was killed";
+    kill(program->pid, SIGKILL);
+    while (!program->done) g_main_context_iteration(nullptr, TRUE);
+  }
   bool ok = g_spawn_check_exit_status(program->status, nullptr);
   delete program;
   return ok;

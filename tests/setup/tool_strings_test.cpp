@@ -106,14 +106,6 @@ TEST(SetupStrings, Comparing) {
   EXPECT_EQ(s.IsEqual("a"), 0);
 }
 
-TEST(SetupStrings, StripSpaces) {
-  TextString name;
-  name.StripSpaces(" my texts\\a .txt\t\r\n");
-  EXPECT_STREQ(name.GetBuffer(), "mytexts\\a.txt");
-  TextString t(" x ");
-  EXPECT_EQ(Bytes(t.StripSpaces()), "x");
-}
-
 TEST(SetupStrings, SplitAndItems) {
   TextString lines("[biblefix]\r\n3,a,b\r\n");
   StringList list;

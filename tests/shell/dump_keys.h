@@ -3,6 +3,7 @@
 #pragma once
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "command_ids.h"
 
@@ -12,7 +13,17 @@ inline std::string Id(int id) { return std::to_string(id); }
 // The script step that waits until the pane has its window.
 inline std::string WaitPane(int id) { return "wait-pane " + Id(id); }
 inline std::string Pane(int id, const std::string& field = "") { return "pane" + Id(id) + field; }
+// A pane's state and its group's, read with Pane(id, ".").
+inline const std::vector<std::string> kPaneFields = {"shown", "created", "autohidden", "group",
+                                                     "groupshown", "floating", "dockable"};
 inline std::string Tree(int pane, const std::string& field) { return "tree" + Id(pane) + "." + field; }
+// The prefix of a tree item's keys, and its fields (Fields in
+// reader_fixture.h reads them by name).
+inline std::string TreeItem(int pane, int record) { return Tree(pane, "item." + Id(record) + "."); }
+inline const std::vector<std::string> kTreeItemFields = {"depth", "image", "selectedimage", "expanded", "text"};
+// A settings item's prefix and fields.
+inline std::string Setting(const std::string& item) { return "cfg." + item + "."; }
+inline const std::vector<std::string> kSettingFields = {"value", "kind", "label"};
 inline std::string PaneMenuItem(int id) { return "panemenu." + Id(id); }
 inline std::string ToolRect(int id) { return "tool" + Id(id) + ".rect"; }
 // A menu's items as the dump lists them: "a,b,c," with 0 a separator.

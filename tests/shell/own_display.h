@@ -2,11 +2,13 @@
 // no window of a program running beside it can cover ours or take the
 // pointer.
 #pragma once
+#include <poll.h>
 #include <unistd.h>
 
 #include <string>
 
-// Starts the server; returns its display number ("" when it did not start)
+// Starts the server; returns its display number ("" when it did not start
+// within 30 s)
 // and its process in `pid`. It does not reset when its last client leaves,
 // so a program may be started on it again at once.
 inline std::string StartOwnDisplay(pid_t* pid) {
@@ -21,9 +23,11 @@ inline std::string StartOwnDisplay(pid_t* pid) {
     _exit(127);
   }
   close(fds[1]);
+  // The server writes its number once it listens: at most 30 s.
   std::string number;
   char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  pollfd ready{fds[0], POLLIN, 0};
+  while (poll(&ready, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   return number;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dump_keys.h"
+#include "input_taken.h"
 #include "own_display.h"
 #include "platform/text/files.h"
 #include "reader_process.h"
@@ -60,10 +61,40 @@ DumpValues ParseDump(const std::string& text) {
   return values;
 }
 
+std::string Fields(const DumpValues& d, const std::string& prefix, const std::vector<std::string>& fields) {
+  std::string text;
+  for (const std::string& field : fields) {
+    auto found = d.find(prefix + field);
+    text += (text.empty() ? "" : " ") + field +
+            (found == d.end() ? " missing" : "=" + found->second);
+  }
+  return text;
+}
+
 void Xdo(const std::string& args) {
-  std::string command = "xdotool " + args;
-  ASSERT_EQ(system(command.c_str()), 0) << command;
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // Bounded: "--sync" waits for good for what never comes.
+  std::string command = "timeout 30 xdotool " + args;
+  ASSERT_EQ(system(command.c_str()), 0) << command << " (124: not done within 30 s)";
+  // xdotool has waited for the X server to take its input; the reader
+  // answers once it has dispatched it.
+  std::string waited = AwaitInputTaken();
+  ASSERT_TRUE(waited.empty()) << "after \"" << command << "\" waited for " << waited;
+}
+
+void OpenMenuOf(DumpValues& d, int id) {
+  if (!d["menuitem." + Id(id)].empty()) return;
+  std::string title;
+  for (const auto& [key, ids] : d)
+    if (key.rfind("menu.", 0) == 0 && ("," + ids).find("," + Id(id) + ",") != std::string::npos)
+      title = key.substr(5);
+  ASSERT_FALSE(d["menutitle." + title].empty()) << "no menu shows command " << id;
+  Click(BoxOf(d["menutitle." + title]));
+}
+
+void ClickMenuItem(DumpValues& d, int id) {
+  std::string item = "menuitem." + Id(id);
+  ASSERT_FALSE(d[item].empty()) << item;
+  Click(BoxOf(d[item]));
 }
 
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
@@ -158,8 +189,8 @@ void ReaderFixture::UseOwnDisplay(bool withWindowManager) {
   // The window manager has started when it announces itself on the root.
   ASSERT_TRUE(WaitFor([] { return Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
                                   std::string::npos; },
-                      10000))
-      << "openbox did not start";
+                      120000))
+      << "openbox did not announce itself on the display within 120 s";
 }
 
 void ReaderFixture::WriteIni(const std::string& text) { WriteFile(root_ / "cfg" / "bible.ini", text); }
@@ -205,6 +236,9 @@ pid_t ReaderFixture::Start(const std::vector<std::string>& steps) {
 int ReaderFixture::Finish(pid_t pid) {
   const int status = readerprocess::Finish(pid, std::chrono::seconds(150));
   if (pid == pid_) pid_ = 0;
+  if (status == -1) ADD_FAILURE() << "waited 150 s for the reader to end; it was killed";
+  const std::string failure = readerprocess::DriverFailure(root_);
+  if (!failure.empty()) ADD_FAILURE() << "the reader's script: " << failure;
   return status;
 }
 
@@ -213,6 +247,10 @@ DumpValues ReaderFixture::Dump(const std::string& name) { return ParseDump(ReadF
 std::string ReaderFixture::DumpStep(const std::string& name) { return "dump " + (root_ / name).string(); }
 
 std::vector<std::string> ReaderFixture::Pause(const std::string& name) {
+  // A run before this one in the same folder may have left the pause's
+  // files: the reader would pass it at once and the test act on an old dump.
+  fs::remove(root_ / name);
+  fs::remove(root_ / ("go-" + name));
   return {"wait-still", DumpStep(name), "wait-file " + (root_ / ("go-" + name)).string()};
 }
 
@@ -225,11 +263,34 @@ bool ReaderFixture::ReaderEnded() const {
 
 DumpValues ReaderFixture::Await(const std::string& name) {
   // The dump is written whole (renamed into place) or not at all.
-  WaitFor([&] { return fs::exists(root_ / name) || ReaderEnded(); }, 90000);
+  if (!WaitFor([&] { return fs::exists(root_ / name) || ReaderEnded(); }, 90000)) {
+    ADD_FAILURE() << "waited 90 s for the reader's pause \"" << name << "\"; it was killed";
+    // A reader that stopped answering is not waited for again at every
+    // later pause of the test.
+    if (pid_ > 0) kill(pid_, SIGKILL);
+  } else if (!fs::exists(root_ / name))
+    ADD_FAILURE() << "the reader ended before its pause \"" << name << "\"";
   return Dump(name);
 }
 
 void ReaderFixture::Go(const std::string& name) { std::ofstream(root_ / ("go-" + name)) << "go"; }
+
+std::vector<std::string> ReaderFixture::MenuSteps(const std::string& name, int id) {
+  const std::string item = "wait-menuitem " + Id(id);
+  return Steps({Pause(name + "1"), {item + " open 40"}, Pause(name + "2"), {item + " open", kMenuOpening},
+                Pause(name + "3"), {item + " closed"}});
+}
+
+void ReaderFixture::ChooseFromMenu(const std::string& name, int id) {
+  for (const char* step : {"1", "2"}) {
+    auto d = Await(name + step);
+    OpenMenuOf(d, id);
+    Go(name + step);
+  }
+  auto d = Await(name + "3");
+  ClickMenuItem(d, id);
+  Go(name + "3");
+}
 
 std::vector<std::string> ReaderFixture::CustomizeSteps(const std::string& name, int page) {
   std::vector<std::string> steps =

@@ -44,6 +44,9 @@ Box BoxOf(const std::string& text);
 // The keys and values of a dump's text. A menu's and a toolbar's lines
 // ("menu=TITLE:ids") are keyed "menu.TITLE" and "toolbar.NAME".
 DumpValues ParseDump(const std::string& text);
+// Some values of a dump read by name: the keys `prefix` + field, as
+// "field=value" joined by blanks ("field missing" for a key not there).
+std::string Fields(const DumpValues& d, const std::string& prefix, const std::vector<std::string>& fields);
 
 // Real input through the X server, as a user gives it.
 void Xdo(const std::string& args);
@@ -55,6 +58,11 @@ void MoveTo(int x, int y);
 // already (a window shown under the pointer is told nothing else).
 void Click(const Box& b, int button = 1);
 void ClickAt(int x, int y, int button = 1);
+// The menu bar as a user uses it, from a dump: a click on the title of the
+// menu that holds the command (unless its item shows already), and a click
+// on the command's item in the open menu.
+void OpenMenuOf(DumpValues& d, int id);
+void ClickMenuItem(DumpValues& d, int id);
 // Presses the left button at `from`, moves to `to` and releases: quickly
 // most of the way, then slowly over the last pixels, as a hand aims.
 void Drag(int fromX, int fromY, int toX, int toY);
@@ -124,12 +132,20 @@ class ReaderFixture : public ::testing::Test {
   DumpValues Dump(const std::string& name);
   std::string DumpStep(const std::string& name);
   // The steps that dump the state to `name` once it is still and then wait
-  // until the test has sent its input (Go).
+  // until the test has sent its input (Go). Files of an earlier pause of
+  // that name are removed.
   std::vector<std::string> Pause(const std::string& name);
-  // Waits for the dump `name` of the running reader; empty when it never
-  // came (or the reader ended first).
+  // Waits for the dump `name` of the running reader; empty, and a failure
+  // naming the pause, when it never came (or the reader ended first).
   DumpValues Await(const std::string& name);
   void Go(const std::string& name);
+
+  // A command chosen in the menu bar by clicks: its menu opened by a click
+  // on the title (again when a click came too early to open it), then its
+  // item clicked. The script's steps, whose pauses are named after `name`,
+  // and the input at them.
+  std::vector<std::string> MenuSteps(const std::string& name, int id);
+  void ChooseFromMenu(const std::string& name, int id);
 
   // The customize dialog opened as a user opens it: a right click on the
   // Back button of a toolbar, then 自定义&C... chosen by its key in the menu.

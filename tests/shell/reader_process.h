@@ -23,11 +23,12 @@ namespace readerprocess {
 inline pid_t Start(const std::filesystem::path& root, const std::vector<std::string>& steps,
                    const char* timeoutSeconds) {
   namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::remove(root / "script.txt.failed", ec);
   std::ofstream script(root / "script.txt");
   for (const std::string& step : steps) script << step << "\n";
   script.close();
   const fs::path program = root / "pendrik";
-  std::error_code ec;
   if (!fs::exists(program)) fs::copy_file(PENDRIK_BIN, program, ec);
   fs::create_directories(root / "home", ec);
   pid_t pid = fork();
@@ -43,6 +44,15 @@ inline pid_t Start(const std::filesystem::path& root, const std::vector<std::str
     _exit(127);
   }
   return pid;
+}
+
+// What the driver said when it refused the script or gave up a wait (the
+// step, named); empty when it did neither.
+inline std::string DriverFailure(const std::filesystem::path& root) {
+  std::ifstream in(root / "script.txt.failed");
+  std::string what;
+  std::getline(in, what);
+  return what;
 }
 
 // The reader's exit status; -1 when it was still running after `limit` (it

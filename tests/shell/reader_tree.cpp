@@ -80,25 +80,11 @@ void ReaderTree::Watch(Watching input) {
 }
 
 void ReaderTree::Menu(int id) {
-  std::string item = "menuitem." + Id(id);
-  auto openMenu = [id, item](DumpValues& d) {
-    if (!d[item].empty()) return;
-    std::string title;
-    for (const auto& [key, ids] : d)
-      if (key.rfind("menu.", 0) == 0 && ("," + ids).find("," + Id(id) + ",") != std::string::npos)
-        title = key.substr(5);
-    ASSERT_FALSE(d["menutitle." + title].empty()) << "no menu shows command " << id;
-    Click(BoxOf(d["menutitle." + title]));
-  };
-  Act(openMenu);
+  Act([id](DumpValues& d) { OpenMenuOf(d, id); });
   Script({"wait-menuitem " + Id(id) + " open 40"});
-  Act(openMenu);
-  Script({"wait-menuitem " + Id(id) + " open"});
-  Script({kMenuOpening});
-  Act([item](DumpValues& d) {
-    ASSERT_FALSE(d[item].empty()) << item;
-    Click(BoxOf(d[item]));
-  });
+  Act([id](DumpValues& d) { OpenMenuOf(d, id); });
+  Script({"wait-menuitem " + Id(id) + " open", kMenuOpening});
+  Act([id](DumpValues& d) { ClickMenuItem(d, id); });
   Script({"wait-menuitem " + Id(id) + " closed"});
 }
 
@@ -176,16 +162,24 @@ void ReaderTree::ClickPage() {
 
 void ReaderTree::AnswerFileDialog(const std::string& path, bool open) {
   Script({"wait-filedialog shown"});
-  Act([path, open](DumpValues&) {
-    if (path.empty()) {
-      Xdo("key Escape");
-      return;
-    }
-    // An open dialog takes a typed name in its location field.
-    Xdo(open ? "key ctrl+l" : "key ctrl+a");
+  if (path.empty()) {
+    Act([](DumpValues&) { Xdo("key Escape"); });
+    Script({"wait-filedialog closed"});
+    return;
+  }
+  // An open dialog takes a typed name in its location field, once it shows.
+  if (open) {
+    Act([](DumpValues&) { Xdo("key ctrl+l"); });
+    Script({"wait-dump filedialog.entry=1"});
+  }
+  Act([path](DumpValues&) {
+    Xdo("key ctrl+a");
     Xdo("type '" + path + "'");
-    Xdo("key Return");
   });
+  // Enter once the field holds the name (the dialog completes names as they
+  // are typed, from a folder it reads meanwhile).
+  Script({"wait-dump filedialog.typed=" + path});
+  Act([](DumpValues&) { Xdo("key Return"); });
   Script({"wait-filedialog closed"});
 }
 
@@ -210,10 +204,7 @@ int ReaderTree::Play() {
   pid_t reader = Start(script_);
   for (auto& act : acts_) {
     auto d = Await(act.name);
-    if (d.empty()) {
-      ADD_FAILURE() << "the reader never came to " << act.name;
-      break;
-    }
+    if (d.empty()) break;  // Await has said what it waited for
     act.input(d);
     Go(act.name);
   }

@@ -34,31 +34,40 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   EXPECT_EQ(d["menu.窗口&W"], MenuIds({ID_WINDOW_NEW, 0, ID_AUTOHIDE_ALL, ID_WORKSPACE, ID_CLOSE_ALL, 0,
                                       ID_WINDOW_LIST, 0, ID_MORE_WINDOWS}));
   EXPECT_EQ(d["menu.帮助&H"], MenuIds({0, ID_APP_ABOUT}));
+  EXPECT_EQ(d["bar.标准栏.shown"], "1");
   EXPECT_EQ(d["toolbar.标准栏"],
-            "1:" + BarIds({ID_NEW_PAGE, ID_APP_BUTTON, ID_FILE_OPEN, ID_FILE_SAVE, ID_SAVE_ALL, 0,
+            BarIds({ID_NEW_PAGE, ID_APP_BUTTON, ID_FILE_OPEN, ID_FILE_SAVE, ID_SAVE_ALL, 0,
                            ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0,
                            ID_SEARCH_RANGE, 0, ID_SEARCH_WORDS, ID_SEARCH, 0, ID_PANE_BIBLE,
                            ID_PANE_REFER, ID_PANE_STUDY, ID_OTHER_PANES}));
+  EXPECT_EQ(d["bar.网页栏.shown"], "1");
   EXPECT_EQ(d["toolbar.网页栏"],
-            "1:" + BarIds({ID_BACK, ID_FORWARD, ID_STOP, ID_REFRESH, ID_FIND, 0, ID_SLIDE_MODE,
+            BarIds({ID_BACK, ID_FORWARD, ID_STOP, ID_REFRESH, ID_FIND, 0, ID_SLIDE_MODE,
                            ID_FRAME_MANNA, ID_FRAME_NOTES, ID_FRAME_OUTLINE, ID_PREV_DAY, ID_NEXT_DAY,
                            ID_MSG_MODE, ID_SIMPLIFIED, ID_NEW_LAYOUT, 0, ID_WEB_COMBO}));
+  EXPECT_EQ(d["bar.风格栏.shown"], "1");
   EXPECT_EQ(d["toolbar.风格栏"],
-            "1:" + BarIds({ID_THEME_BARS, ID_THEME_PANES, ID_THEME_TASKPANEL, ID_THEME_GRID}));
-  EXPECT_EQ(d["toolbar.全屏"], "0:" + BarIds({ID_FULL_SCREEN}));
+            BarIds({ID_THEME_BARS, ID_THEME_PANES, ID_THEME_TASKPANEL, ID_THEME_GRID}));
+  EXPECT_EQ(d["bar.全屏.shown"], "0");
+  EXPECT_EQ(d["toolbar.全屏"], BarIds({ID_FULL_SCREEN}));
   EXPECT_EQ(d["searchwords"], "恶人 喜悦|基督教|试 临 兄|");
   EXPECT_EQ(d["split"], Id(ID_PANE_SETTINGS) + ":选项");
-  // Panes: shown, window created, collapsed, group.
-  EXPECT_EQ(d[Pane(ID_PANE_BIBLE)].substr(0, 12), "1,1,0,left,1");
-  EXPECT_EQ(d[Pane(ID_PANE_REFER)].substr(0, 12), "0,0,0,left,1");
-  EXPECT_EQ(d[Pane(ID_PANE_SETTINGS)].substr(0, 13), "0,0,1,right,0");
+  const std::vector<std::string> state = {"shown", "created", "autohidden", "group", "groupshown"};
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_BIBLE, "."), state),
+            "shown=1 created=1 autohidden=0 group=left groupshown=1");
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_REFER, "."), state),
+            "shown=0 created=0 autohidden=0 group=left groupshown=1");
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_SETTINGS, "."), state),
+            "shown=0 created=0 autohidden=1 group=right groupshown=0");
   EXPECT_EQ(d[Pane(ID_PANE_SETTINGS, ".edge")], "1") << "collapsed at the right edge";
   EXPECT_EQ(d[Pane(ID_PANE_BIBLE, ".edge")], "0");
   // A caption tells its pane group's shown pane (for its context menu).
   EXPECT_EQ(d[Pane(ID_PANE_BIBLE, ".caption")], Id(ID_PANE_BIBLE));
   EXPECT_EQ(d[Pane(ID_PANE_NOTES, ".caption")], Id(ID_PANE_NOTES));
-  EXPECT_EQ(d[Pane(ID_PANE_RESULTS)].substr(0, 14), "0,0,0,bottom,1");
-  EXPECT_EQ(d[Pane(ID_PANE_NOTES)].substr(0, 14), "1,1,0,bottom,1");
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_RESULTS, "."), state),
+            "shown=0 created=0 autohidden=0 group=bottom groupshown=1");
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_NOTES, "."), state),
+            "shown=1 created=1 autohidden=0 group=bottom groupshown=1");
   EXPECT_EQ(d["statusfields"], "4");
   EXPECT_EQ(d["pages"], "1");
   EXPECT_EQ(d["page0.address"].substr(0, 6), "res://");
@@ -71,12 +80,16 @@ TEST_F(ReaderTree, MainWindowHasItsMenusToolbarsAndPanes) {
   EXPECT_NE(p["page.process"], "");
   EXPECT_EQ(p["page.process"], p[Pane(ID_PANE_NOTES, ".process")]);
   // The Bible tree: two testaments with their groups.
-  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.0")], "0,0,0,1,旧约全书");
-  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.2")], "1,2,3,0,摩西五经");
-  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.3")], "2,4,5,0,创世纪");
-  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.46")], "0,1,1,1,新约全书");
-  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.55")], "3,4,5,0,罗马书");
-  EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "item.77")], "1,4,5,0,启示录");
+  const std::pair<int, const char*> items[] = {
+      {0, "depth=0 image=0 selectedimage=0 expanded=1 text=旧约全书"},
+      {2, "depth=1 image=2 selectedimage=3 expanded=0 text=摩西五经"},
+      {3, "depth=2 image=4 selectedimage=5 expanded=0 text=创世纪"},
+      {46, "depth=0 image=1 selectedimage=1 expanded=1 text=新约全书"},
+      {55, "depth=3 image=4 selectedimage=5 expanded=0 text=罗马书"},
+      {77, "depth=1 image=4 selectedimage=5 expanded=0 text=启示录"},
+  };
+  for (const auto& [record, fields] : items)
+    EXPECT_EQ(Fields(d, TreeItem(ID_PANE_BIBLE, record), kTreeItemFields), fields) << record;
   EXPECT_TRUE(fs::exists(shot));
 }
 
@@ -84,13 +97,16 @@ TEST_F(ReaderTree, WithoutSettingsTheWindowOpensAtTheDefaultRectangle) {
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
   EXPECT_EQ(d["rect"], "0,0,700,400");
-  EXPECT_EQ(d["tablesel"], "0,0,0,0,0");
+  EXPECT_EQ(Fields(d, "tablesel.", {"active", "1", "2", "3", "4"}), "active=0 1=0 2=0 3=0 4=0");
 }
 
 TEST_F(ReaderTree, WindowRectangleIsSavedOnCloseAndRestored) {
   WriteIni(BaseIni() +
            "[WINDOWPLACEMENT]\r\nLEFT=-8\r\nTOP=40\r\nRIGHT=760\r\nBOTTOM=580\r\n");
-  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d1.txt"), "close"}), 0);
+  UseOwnDisplay();
+  Script({"wait-loads 1", DumpStep("d1.txt")});
+  Menu(ID_APP_EXIT);  // closed as a user closes it: the rectangle is written now
+  ASSERT_EQ(Play(), 0);
   EXPECT_EQ(Dump("d1.txt")["rect"], "0,40,760,580");
   std::string ini = Ini();
   EXPECT_NE(ini.find("LEFT=0\r\n"), std::string::npos) << ini;

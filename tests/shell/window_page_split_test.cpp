@@ -101,7 +101,8 @@ TEST_F(ReaderTree, FileDroppedOnAPageWindowOpensAsADocument) {
     _exit(127);
   }
   // Its window is shown once xdotool finds it.
-  ASSERT_EQ(system("xdotool search --sync --onlyvisible --name '^drag_source$' >/dev/null"), 0);
+  ASSERT_EQ(system("timeout 30 xdotool search --sync --onlyvisible --name '^drag_source$' >/dev/null"), 0)
+      << "waited 30 s for the window drag_source";
   // A window just shown starts no drag at once, and tells nothing when it
   // would.
   Sleep(300);

@@ -18,7 +18,8 @@ TEST_F(ReaderTree, TogglesWriteTheirKeyAndReloadTheComponent) {
   EXPECT_NE(ini.find("MSGMODE=0\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("MODE=1\r\n"), std::string::npos) << ini;
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["switches"], "1,0,0,0,1,0");
+  EXPECT_EQ(Fields(d, "switch.", {"usegbk", "classic", "default", "bookdefault", "slidemode", "msgmode"}),
+            "usegbk=1 classic=0 default=0 bookdefault=0 slidemode=1 msgmode=0");
   std::string reload = "if(typeof(fso)!=\"undefined\")fso.Recfg(); ;; ";
   std::string scripts = d["page0.scripts"];
   ASSERT_GE(scripts.size(), reload.size() * 4);
@@ -45,19 +46,19 @@ TEST_F(ReaderTree, PageWindowCommandsAndPanes) {
   Script({DumpStep("d4.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto flyout = Dump("flyout.txt");
-  EXPECT_EQ(flyout[Pane(ID_PANE_SETTINGS)].substr(0, 5), "1,1,1") << "slid out, still collapsed";
+  EXPECT_EQ(Fields(flyout, Pane(ID_PANE_SETTINGS, "."), {"shown", "created", "autohidden"}), "shown=1 created=1 autohidden=1") << "slid out, still collapsed";
   EXPECT_EQ(flyout[Pane(ID_PANE_SETTINGS, ".edge")], "1");
   auto d1 = Dump("d1.txt");
   EXPECT_EQ(d1["pages"], "1") << "Ctrl+N re-navigates the open page window";
   auto d2 = Dump("d2.txt");
   EXPECT_EQ(d2["pages"], "2");
   EXPECT_EQ(d2["split"], Id(ID_PANE_RESULTS) + ":查找结果");
-  EXPECT_EQ(d2[Pane(ID_PANE_RESULTS)].substr(0, 5), "1,1,0");
-  EXPECT_EQ(d2[Pane(ID_PANE_SETTINGS)].substr(0, 5), "0,1,1") << "slid back when the focus left it";
+  EXPECT_EQ(Fields(d2, Pane(ID_PANE_RESULTS, "."), {"shown", "created", "autohidden"}), "shown=1 created=1 autohidden=0");
+  EXPECT_EQ(Fields(d2, Pane(ID_PANE_SETTINGS, "."), {"shown", "created", "autohidden"}), "shown=0 created=1 autohidden=1") << "slid back when the focus left it";
   auto d3 = Dump("d3.txt");
   for (int pane : {ID_PANE_BIBLE, ID_PANE_SETTINGS, ID_PANE_RESULTS}) {
-    EXPECT_EQ(d3[Pane(pane)].substr(0, 1), "0") << pane;
-    EXPECT_EQ(d3[Pane(pane)].substr(4, 1), "1") << pane << " is collapsed";
+    EXPECT_EQ(d3[Pane(pane, ".shown")], "0") << pane;
+    EXPECT_EQ(d3[Pane(pane, ".autohidden")], "1") << pane << " is collapsed";
     EXPECT_EQ(d3[Pane(pane, ".edge")], "1") << pane;
   }
   EXPECT_EQ(Dump("d4.txt")["pages"], "0");
@@ -195,7 +196,7 @@ TEST_F(ReaderTree, SearchButtonSearchesTheTypedWords) {
   Script({WaitPane(ID_PANE_RESULTS), "wait-pane-script " + Id(ID_PANE_RESULTS) + " SearchWord", DumpStep("d.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d[Pane(ID_PANE_RESULTS)].substr(0, 5), "1,1,0") << "the results view is shown";
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_RESULTS, "."), {"shown", "created", "autohidden"}), "shown=1 created=1 autohidden=0") << "the results view is shown";
   EXPECT_NE(d[Pane(ID_PANE_RESULTS, ".scripts")].find("fs.SearchWord(\"0\",\"以马内利 \\\"x\\\"\",\"\",1,window);"),
             std::string::npos)
       << d[Pane(ID_PANE_RESULTS, ".scripts")];

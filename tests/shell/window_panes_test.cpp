@@ -32,21 +32,23 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
   Button(ID_FULL_SCREEN);
   Script({DumpStep("back.txt"), "close"});
   ASSERT_EQ(Play(), 0);
-  // Fields: shown, created, collapsed, group, group shown, floating, dockable.
-  EXPECT_EQ(Dump("float.txt")[Pane(ID_PANE_BIBLE)], "1,1,0,left,1,1,0");
-  EXPECT_EQ(Dump("dock.txt")[Pane(ID_PANE_BIBLE)], "1,1,0,left,1,1,1") << "docks again only when dragged";
-  EXPECT_EQ(Dump("hidden.txt")[Pane(ID_PANE_NOTES)], "0,1,1,bottom,0,0,1");
+  EXPECT_EQ(Fields(Dump("float.txt"), Pane(ID_PANE_BIBLE, "."), kPaneFields),
+            "shown=1 created=1 autohidden=0 group=left groupshown=1 floating=1 dockable=0");
+  EXPECT_EQ(Fields(Dump("dock.txt"), Pane(ID_PANE_BIBLE, "."), kPaneFields),
+            "shown=1 created=1 autohidden=0 group=left groupshown=1 floating=1 dockable=1") << "docks again only when dragged";
+  EXPECT_EQ(Fields(Dump("hidden.txt"), Pane(ID_PANE_NOTES, "."), kPaneFields),
+            "shown=0 created=1 autohidden=1 group=bottom groupshown=0 floating=0 dockable=1");
   auto full = Dump("full.txt");
   EXPECT_EQ(full["fullscreen"], "1");
-  EXPECT_EQ(full["toolbar.全屏"], "1:" + BarIds({ID_FULL_SCREEN}));
-  EXPECT_EQ(full["toolbar.标准栏"].substr(0, 2), "0:");
-  EXPECT_EQ(full[Pane(ID_PANE_NOTES)].substr(0, 1), "0");
-  EXPECT_EQ(full[Pane(ID_PANE_BIBLE)].substr(0, 1), "0");
+  EXPECT_EQ(full["bar.全屏.shown"], "1");
+  EXPECT_EQ(full["bar.标准栏.shown"], "0");
+  EXPECT_EQ(full[Pane(ID_PANE_NOTES, ".shown")], "0");
+  EXPECT_EQ(full[Pane(ID_PANE_BIBLE, ".shown")], "0");
   auto back = Dump("back.txt");
   EXPECT_EQ(back["fullscreen"], "0");
-  EXPECT_EQ(back["toolbar.全屏"], "0:" + BarIds({ID_FULL_SCREEN}));
-  EXPECT_EQ(back["toolbar.标准栏"].substr(0, 2), "1:");
-  EXPECT_EQ(back[Pane(ID_PANE_NOTES)].substr(0, 1), "1");
+  EXPECT_EQ(back["bar.全屏.shown"], "0");
+  EXPECT_EQ(back["bar.标准栏.shown"], "1");
+  EXPECT_EQ(back[Pane(ID_PANE_NOTES, ".shown")], "1");
 }
 
 // The pane menu under the mouse: a right click on a tab floats the group, a
@@ -54,7 +56,10 @@ TEST_F(ReaderTree, PaneContextMenuAndFullScreen) {
 // restart the menu docks it again and the mouse drags it into the frame.
 TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   UseOwnDisplay();
-  WriteIni(BaseIni());
+  // Without a window manager the floating group opens at the screen's
+  // corner: the main window lies beside it, so that no click meant for one
+  // lands on the other, whichever of the two the X server keeps on top.
+  WriteIni(BaseIni() + "[WINDOWPLACEMENT]\r\nLEFT=420\r\nTOP=0\r\nRIGHT=1200\r\nBOTTOM=600\r\n");
   pid_t reader = Start(Steps({{"wait-loads 1", WaitPane(ID_PANE_NOTES)},
                               Pause("a1"),
                               {"wait-menu open", "wait-still", ShotStep("pane_menu_tab.png")},
@@ -64,7 +69,8 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
                               {"wait-menu open"},
                               Pause("a4"),
                               {"wait-menu closed", "wait-still"},
-                              {DumpStep("a5"), "close"}}));
+                              {DumpStep("a5")},
+                              MenuSteps("exit", ID_APP_EXIT)}));
   auto a1 = Await("a1");
   ASSERT_FALSE(a1[Pane(ID_PANE_REFER, ".tab")].empty()) << "the reference tab of the left group";
   Click(BoxOf(a1[Pane(ID_PANE_REFER, ".tab")]), 3);
@@ -91,6 +97,7 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   EXPECT_EQ(a4[PaneMenuItem(ID_PANE_DOCK)], "0,1");
   Xdo("key Escape");
   Go("a4");
+  ChooseFromMenu("exit", ID_APP_EXIT);  // closed as a user closes it: the layout is written now
   ASSERT_EQ(Finish(reader), 0);
   EXPECT_EQ(Dump("a5")["group.left.floating"], "1");
 
@@ -105,7 +112,8 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
                         Pause("b4"),
                         {"wait-menu open"},
                         Pause("b5"),
-                        {"wait-menu closed", "close"}}));
+                        {"wait-menu closed"},
+                        MenuSteps("exit", ID_APP_EXIT)}));
   auto b1 = Await("b1");
   EXPECT_EQ(b1["group.left.floating"], "1");
   EXPECT_EQ(b1["group.left.dockable"], "0");
@@ -134,6 +142,7 @@ TEST_F(ReaderTree, PaneMenuFloatsAGroupAndDocksItAgainAfterARestart) {
   EXPECT_EQ(b5[PaneMenuItem(ID_PANE_DOCK)], "1,1") << "docked again";
   Xdo("key Escape");
   Go("b5");
+  ChooseFromMenu("exit", ID_APP_EXIT);  // the docked layout is written now
   ASSERT_EQ(Finish(reader), 0);
   // And it stays docked and dockable in the next run.
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("c1"), "close"}), 0);
@@ -239,7 +248,8 @@ TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   Script({WaitPane(ID_PANE_RESULTS)});
   Menu(ID_FULL_SCREEN);
   Button(ID_FULL_SCREEN);
-  Script({DumpStep("d1.txt"), "close"});
+  Script({DumpStep("d1.txt")});
+  Menu(ID_APP_EXIT);  // closed as a user closes it: the layout is written now
   ASSERT_EQ(Play(), 0);
   std::string xml = ReadFile(root_ / "pendrik.xml");
   ASSERT_NE(xml.find("<NormalLayout>"), std::string::npos) << xml;
@@ -249,20 +259,21 @@ TEST_F(ReaderTree, LayoutIsSavedOnCloseAndRestored) {
   // arrangement.
   Script({"wait-loads 1", DumpStep("d2.txt")});
   Menu(ID_FULL_SCREEN);
-  Script({DumpStep("full.txt"), "close"});
+  Script({DumpStep("full.txt")});
+  Menu(ID_APP_EXIT);  // in full screen: the windowed layout is written
   ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");
-  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE)].substr(0, 1), "0") << "the left group is still collapsed";
-  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE)].substr(4, 1), "1");
+  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE, ".shown")], "0") << "the left group is still collapsed";
+  EXPECT_EQ(d2[Pane(ID_PANE_BIBLE, ".autohidden")], "1");
   EXPECT_EQ(d2[Pane(ID_PANE_BIBLE, ".edge")], "1");
-  EXPECT_EQ(d2[Pane(ID_PANE_RESULTS)].substr(0, 5), "1,1,0") << "the results tab is shown again";
-  EXPECT_EQ(d2[Pane(ID_PANE_SETTINGS)].substr(0, 5), "0,0,1");
+  EXPECT_EQ(Fields(d2, Pane(ID_PANE_RESULTS, "."), {"shown", "created", "autohidden"}), "shown=1 created=1 autohidden=0") << "the results tab is shown again";
+  EXPECT_EQ(Fields(d2, Pane(ID_PANE_SETTINGS, "."), {"shown", "created", "autohidden"}), "shown=0 created=0 autohidden=1");
   EXPECT_EQ(d2["fulllayout"], "1");
   EXPECT_EQ(d2["fullscreen"], "0");
   // The stored full-screen arrangement: only the one-button bar.
   auto full = Dump("full.txt");
-  EXPECT_EQ(full["toolbar.全屏"], "1:" + BarIds({ID_FULL_SCREEN}));
-  EXPECT_EQ(full["toolbar.标准栏"].substr(0, 2), "0:");
+  EXPECT_EQ(full["bar.全屏.shown"], "1");
+  EXPECT_EQ(full["bar.标准栏.shown"], "0");
   // Closing in full screen wrote the windowed layout.
   LayoutFile file;
   ASSERT_TRUE(ParseLayoutFile(ReadFile(root_ / "pendrik.xml"), &file));
@@ -292,8 +303,8 @@ TEST_F(ReaderTree, BrokenLayoutFileIsIgnored) {
   fs::create_directory(root_ / "pendrik.xml");
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d[Pane(ID_PANE_BIBLE)].substr(0, 5), "1,1,0") << "the built layout";
-  EXPECT_EQ(d[Pane(ID_PANE_SETTINGS)].substr(0, 5), "0,0,1");
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_BIBLE, "."), {"shown", "created", "autohidden"}), "shown=1 created=1 autohidden=0") << "the built layout";
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_SETTINGS, "."), {"shown", "created", "autohidden"}), "shown=0 created=0 autohidden=1");
 }
 
 }  // namespace reader

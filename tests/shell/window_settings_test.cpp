@@ -25,19 +25,19 @@ TEST_F(ReaderTree, SettingsPaneShowsAndWritesBackTheSettings) {
   Script({"wait-settings off", "wait-script Recfg();", DumpStep("d2.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto d1 = Dump("d1.txt");
-  EXPECT_EQ(d1["cfg.滚屏速度"], "60;;滚屏速度");
-  EXPECT_EQ(d1["cfg.唱诗midi代码"], song + ";;唱诗midi代码") << "long values come whole";
-  EXPECT_EQ(d1["cfg.使用者"], "demo;;使用者");
-  EXPECT_EQ(d1["cfg.cat:查经笔记"], ";category;笔记");
-  EXPECT_EQ(d1["cfg.最大字体"], "30;hidden;最大字体") << "the widths are stored last first";
-  EXPECT_EQ(d1["cfg.标准栏宽"], "20;;标准栏宽");
-  EXPECT_EQ(d1["cfg.展开内容"], "经文人地名;;展开内容") << "the demo previews names and places";
-  EXPECT_EQ(d1["cfg.阅读经文模式"], "书版自然段式;;阅读经文模式");
-  EXPECT_EQ(d1["cfg.经文插件"], "False;hidden;经文插件") << "hidden outside the parallel mode";
-  EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;hidden;King James");
+  EXPECT_EQ(Fields(d1, Setting("滚屏速度"), kSettingFields), "value=60 kind= label=滚屏速度");
+  EXPECT_EQ(Fields(d1, Setting("唱诗midi代码"), kSettingFields), "value=" + song + " kind= label=唱诗midi代码") << "long values come whole";
+  EXPECT_EQ(Fields(d1, Setting("使用者"), kSettingFields), "value=demo kind= label=使用者");
+  EXPECT_EQ(Fields(d1, Setting("cat:查经笔记"), kSettingFields), "value= kind=category label=笔记");
+  EXPECT_EQ(Fields(d1, Setting("最大字体"), kSettingFields), "value=30 kind=hidden label=最大字体") << "the widths are stored last first";
+  EXPECT_EQ(Fields(d1, Setting("标准栏宽"), kSettingFields), "value=20 kind= label=标准栏宽");
+  EXPECT_EQ(Fields(d1, Setting("展开内容"), kSettingFields), "value=经文人地名 kind= label=展开内容") << "the demo previews names and places";
+  EXPECT_EQ(Fields(d1, Setting("阅读经文模式"), kSettingFields), "value=书版自然段式 kind= label=阅读经文模式");
+  EXPECT_EQ(Fields(d1, Setting("经文插件"), kSettingFields), "value=False kind=hidden label=经文插件") << "hidden outside the parallel mode";
+  EXPECT_EQ(Fields(d1, Setting("plugin:\\kjv"), kSettingFields), "value=False kind=hidden label=King James");
   EXPECT_EQ(d1.count("cfg.plugin:\\plain"), 0u) << "a text without a title gets no item";
-  EXPECT_EQ(d1["cfg.版本号"], "3.0.8955 β;;版本号");
-  EXPECT_EQ(d1["cfg.bg.1"].substr(0, 14), "(240,248,255);");
+  EXPECT_EQ(Fields(d1, Setting("版本号"), kSettingFields), "value=3.0.8955 β kind= label=版本号");
+  EXPECT_EQ(d1[Setting("bg.1") + "value"], "(240,248,255)");
   // Only the edited value changed in the file.
   std::string expected = before;
   size_t at = expected.find("SCROLLSPEED=60\r\n");
@@ -106,9 +106,9 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
         << "each item changed in the grid, none written while the pane has the focus";
     EXPECT_EQ(chosen["settings.active"], "1");
     auto d1 = Dump("d1.txt");
-    EXPECT_EQ(d1["cfg.经文插件"], "True;;经文插件") << "shown in the parallel reading mode";
-    EXPECT_EQ(d1["cfg.plugin:\\kjv"], "False;;King James");
-    EXPECT_EQ(d1["cfg.标准栏宽"], "6;;标准栏宽");
+    EXPECT_EQ(Fields(d1, Setting("经文插件"), kSettingFields), "value=True kind= label=经文插件") << "shown in the parallel reading mode";
+    EXPECT_EQ(Fields(d1, Setting("plugin:\\kjv"), kSettingFields), "value=False kind= label=King James");
+    EXPECT_EQ(Fields(d1, Setting("标准栏宽"), kSettingFields), "value=6 kind= label=标准栏宽");
     std::string ini = Ini();
     EXPECT_NE(ini.find("EQUATEFILE=usr\\kjv\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("EXTENDNOTE=3\r\n"), std::string::npos) << ini;
@@ -186,7 +186,7 @@ TEST_F(SettingsGrid, ListChosenWithTheMouseIsWrittenWhenThePageTakesTheFocus) {
   auto c5 = Dump("c5");
   EXPECT_EQ(c5["settings.active"], "0");
   EXPECT_EQ(c5["group.right.flyout"], "0") << "the pane slid back once the page took the focus";
-  EXPECT_EQ(c5["cfg.展开内容"].substr(0, c5["cfg.展开内容"].find(';')), "展开所有");
+  EXPECT_EQ(c5[Setting("展开内容") + "value"], "展开所有");
   EXPECT_NE(Ini().find("EXTENDNOTE=3"), std::string::npos) << Ini();
 }
 

@@ -22,20 +22,13 @@ TEST_F(ReaderTree, ThemeCommandsAndSaveAs) {
   Script({DumpStep("themes.txt")});
   // Saved under a name typed into the dialog; then the dialog cancelled.
   Menu(ID_FILE_SAVE_AS);
-  Script({"wait-filedialog shown"});
-  Act([saved](DumpValues&) {
-    Xdo("key ctrl+a");
-    Xdo("type '" + saved.string() + "'");
-    Xdo("key Return");
-  });
-  Script({"wait-filedialog closed"});
+  AnswerFileDialog(saved.string());
   Menu(ID_FILE_SAVE_AS);
-  Script({"wait-filedialog shown"});
-  Act([](DumpValues&) { Xdo("key Escape"); });
-  Script({"wait-filedialog closed", DumpStep("saved.txt"), "close"});
+  AnswerFileDialog("");
+  Script({DumpStep("saved.txt"), "close"});
   ASSERT_EQ(Play(), 0);
-  EXPECT_EQ(Dump("start.txt")["themes"], "2,1,2,2");
-  EXPECT_EQ(Dump("themes.txt")["themes"], "7,2,3,3");
+  EXPECT_EQ(Fields(Dump("start.txt"), "theme.", {"bars", "panes", "taskpanel", "grid"}), "bars=2 panes=1 taskpanel=2 grid=2");
+  EXPECT_EQ(Fields(Dump("themes.txt"), "theme.", {"bars", "panes", "taskpanel", "grid"}), "bars=7 panes=2 taskpanel=3 grid=3");
   EXPECT_TRUE(fs::exists(saved));
   EXPECT_EQ(Dump("saved.txt")["page0.title"], "saved.htm");
 }
@@ -50,7 +43,8 @@ TEST_F(ReaderTree, CustomizeDialogHidesAToolbarForGood) {
                               CustomizeSteps("c"),
                               {"wait-still", ShotStep("customize.png")},
                               Pause("c2"),
-                              {"wait-customize closed", "wait-still", DumpStep("c3"), "close"}}));
+                              {"wait-customize closed", "wait-still", DumpStep("c3")},
+                              MenuSteps("exit", ID_APP_EXIT)}));
   auto c1 = Await("c1");
   EXPECT_EQ(c1["bar.网页栏.shown"], "1");
   ASSERT_FALSE(c1[ToolRect(ID_BACK)].empty());
@@ -61,6 +55,7 @@ TEST_F(ReaderTree, CustomizeDialogHidesAToolbarForGood) {
   Click(BoxOf(c2["customize.bar1.rect"]));
   Click(BoxOf(c2["customize.ok"]));
   Go("c2");
+  ChooseFromMenu("exit", ID_APP_EXIT);  // closed as a user closes it: the layout is written now
   ASSERT_EQ(Finish(reader), 0);
   auto c3 = Dump("c3");
   EXPECT_EQ(c3["bar.网页栏.shown"], "0");
@@ -113,9 +108,12 @@ TEST_F(ReaderTree, CustomizedButtonsAndShortcutsComeBackFromTheLayoutFile) {
          "buttons=\"" + Join({ID_THEME_PANES, 0, ID_APP_ABOUT, 9999, ID_THEME_BARS}) + "\"");
   change("keys=\"Ctrl+N\"", "keys=\"Ctrl+M\"");
   WriteFile(root_ / "pendrik.xml", xml);
-  ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
+  UseOwnDisplay();
+  Script({"wait-loads 1", DumpStep("d.txt")});
+  Menu(ID_APP_EXIT);  // closed as a user closes it: the layout is written back now
+  ASSERT_EQ(Play(), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d["toolbar.风格栏"], "1:" + BarIds({ID_THEME_PANES, 0, ID_APP_ABOUT, ID_THEME_BARS}))
+  EXPECT_EQ(d["toolbar.风格栏"], BarIds({ID_THEME_PANES, 0, ID_APP_ABOUT, ID_THEME_BARS}))
       << "the about command added, 9999 dropped";
   xml = ReadFile(root_ / "pendrik.xml");
   EXPECT_NE(xml.find("keys=\"Ctrl+M\""), std::string::npos);
@@ -227,7 +225,8 @@ TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
                               CustomizeSteps("k", 1),
                               {"wait-still", ShotStep("customize_commands.png")},
                               Pause("k3"),
-                              {"wait-customize closed", "wait-still", DumpStep("k4"), "close"}}));
+                              {"wait-customize closed", "wait-still", DumpStep("k4")},
+                              MenuSteps("exit", ID_APP_EXIT)}));
   auto k3 = CustomizePage(Await("k1"), "k", 1);  // 命令
   EXPECT_EQ(k3["customize.page"], "1");
   ASSERT_FALSE(k3["customize.commands"].empty());
@@ -237,6 +236,7 @@ TEST_F(ReaderTree, CustomizeDialogAddsAMenuCommandToAToolbar) {
   Click(BoxOf(k3["customize.add"]));
   Click(BoxOf(k3["customize.ok"]));
   Go("k3");
+  ChooseFromMenu("exit", ID_APP_EXIT);  // closed as a user closes it: the layout is written now
   ASSERT_EQ(Finish(reader), 0);
   std::string bar = Dump("k4")["toolbar.标准栏"];
   ASSERT_GE(bar.size(), 8u);
@@ -255,7 +255,8 @@ TEST_F(ReaderTree, CustomizeDialogGivesACommandAShortcut) {
                               Pause("s3"),
                               {"wait-still", ShotStep("customize_keyboard.png")},
                               Pause("s4"),
-                              {"wait-customize closed", "close"}}));
+                              {"wait-customize closed"},
+                              MenuSteps("exit", ID_APP_EXIT)}));
   auto s3 = CustomizePage(Await("s1"), "s", 2);  // 键盘
   ASSERT_FALSE(s3["customize.keycommands"].empty());
   Box commands = BoxOf(s3["customize.keycommands"]);
@@ -267,6 +268,7 @@ TEST_F(ReaderTree, CustomizeDialogGivesACommandAShortcut) {
   auto s4 = Await("s4");
   Click(BoxOf(s4["customize.ok"]));
   Go("s4");
+  ChooseFromMenu("exit", ID_APP_EXIT);  // closed as a user closes it: the layout is written now
   ASSERT_EQ(Finish(reader), 0);
   std::string xml = ReadFile(root_ / "pendrik.xml");
   EXPECT_NE(xml.find("<Key command=\"" + Id(ID_NEW_PAGE) + "\" keys=\"Ctrl+M\"/>"), std::string::npos) << xml;

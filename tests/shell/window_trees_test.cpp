@@ -21,7 +21,7 @@ TEST_F(ReaderTree, ChoosingItemsWritesDefaultPageAndLoadsTheirPages) {
   EXPECT_NE(psalms["page0.scripts"].find("fso.openchahtm(\"19001\",-2,\"Veltari圣经\");"),
             std::string::npos);
   EXPECT_EQ(psalms["pages"], "1") << "the active page window is re-navigated";
-  EXPECT_EQ(psalms["tablesel"], "1,23,7,3,0");
+  EXPECT_EQ(Fields(psalms, "tablesel.", {"active", "1", "2", "3", "4"}), "active=1 1=23 2=7 3=3 4=0");
   auto testament = Dump("testament.txt");
   EXPECT_NE(testament["page0.address"].find("/chaord.htm"), std::string::npos);
   auto maps = Dump("maps.txt");
@@ -41,12 +41,12 @@ TEST_F(ReaderTree, PathOfTheChosenBookIsHighlighted) {
   Script({DumpStep("d3.txt"), "close"});
   ASSERT_EQ(Play(), 0);
   auto d2 = Dump("d2.txt");
-  EXPECT_EQ(d2[Tree(ID_PANE_BIBLE, "item.8")].substr(0, 6), "1,3,3,") << "旧约历史书 shows the open folder";
-  EXPECT_EQ(d2[Tree(ID_PANE_BIBLE, "item.2")].substr(0, 6), "1,2,3,");
-  EXPECT_EQ(d2[Tree(ID_PANE_BIBLE, "item.0")].substr(0, 6), "0,0,0,");
+  EXPECT_EQ(Fields(d2, TreeItem(ID_PANE_BIBLE, 8), {"depth", "image", "selectedimage"}), "depth=1 image=3 selectedimage=3") << "旧约历史书 shows the open folder";
+  EXPECT_EQ(Fields(d2, TreeItem(ID_PANE_BIBLE, 2), {"depth", "image", "selectedimage"}), "depth=1 image=2 selectedimage=3");
+  EXPECT_EQ(Fields(d2, TreeItem(ID_PANE_BIBLE, 0), {"depth", "image", "selectedimage"}), "depth=0 image=0 selectedimage=0");
   auto d3 = Dump("d3.txt");
-  EXPECT_EQ(d3[Tree(ID_PANE_BIBLE, "item.8")].substr(0, 6), "1,2,3,");
-  EXPECT_EQ(d3[Tree(ID_PANE_BIBLE, "item.2")].substr(0, 6), "1,3,3,");
+  EXPECT_EQ(Fields(d3, TreeItem(ID_PANE_BIBLE, 8), {"depth", "image", "selectedimage"}), "depth=1 image=2 selectedimage=3");
+  EXPECT_EQ(Fields(d3, TreeItem(ID_PANE_BIBLE, 2), {"depth", "image", "selectedimage"}), "depth=1 image=3 selectedimage=3");
 }
 
 TEST_F(ReaderTree, DefaultRestoresTheSavedItemWithoutWritingAgain) {
@@ -54,7 +54,7 @@ TEST_F(ReaderTree, DefaultRestoresTheSavedItemWithoutWritingAgain) {
   WriteIni(BaseIni("DEFAULTPAGE=1,23\r\n", true));
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d[Pane(ID_PANE_BIBLE)].substr(0, 1), "1");
+  EXPECT_EQ(d[Pane(ID_PANE_BIBLE, ".shown")], "1");
   EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "selected")], "23,诗篇");
   EXPECT_EQ(d[Tree(ID_PANE_BIBLE, "saveditem")], "诗篇");
   EXPECT_NE(d["page0.address"].find("/pendrik.htm"), std::string::npos);
@@ -67,7 +67,7 @@ TEST_F(ReaderTree, DefaultWithThePoemTableActiveShowsTheReferencePane) {
   WriteIni(BaseIni("DEFAULTPAGE=4,5,6,7\r\n", true));
   ASSERT_EQ(Run({"wait-loads 1", DumpStep("d.txt"), "close"}), 0);
   auto d = Dump("d.txt");
-  EXPECT_EQ(d[Pane(ID_PANE_REFER)].substr(0, 3), "1,1");
+  EXPECT_EQ(Fields(d, Pane(ID_PANE_REFER, "."), {"shown", "created"}), "shown=1 created=1");
   EXPECT_EQ(d["curtable"], "3");
   EXPECT_EQ(d[Tree(ID_PANE_REFER, "selected")], "7,以色列王国");
   EXPECT_NE(d["page0.address"].find("/tu04.htm"), std::string::npos);
@@ -90,10 +90,10 @@ TEST_F(ReaderTree, WithDefaultTheFirstChoiceInEachTreeRestoresItsItem) {
   auto poem2 = Dump("poem2.txt");
   EXPECT_EQ(poem2["page0.navigations"], "2");
   EXPECT_NE(poem2["page0.address"].find("/M005.htm"), std::string::npos);
-  EXPECT_EQ(poem2["tablesel"], "1,3,6,0,6");
+  EXPECT_EQ(Fields(poem2, "tablesel.", {"active", "1", "2", "3", "4"}), "active=1 1=3 2=6 3=0 4=6");
   auto study = Dump("study.txt");
   EXPECT_EQ(study[Tree(ID_PANE_STUDY, "selected")], "6,逃城的真义") << "replaced by the saved item";
-  EXPECT_EQ(study[Tree(ID_PANE_STUDY, "item.6")].substr(0, 2), "0,") << "逃城的真义 is a top item";
+  EXPECT_EQ(Fields(study, TreeItem(ID_PANE_STUDY, 6), {"depth"}), "depth=0") << "逃城的真义 is a top item";
   EXPECT_EQ(study["page0.navigations"], "2");
   EXPECT_NE(Ini().find("DEFAULTPAGE=4,3,6,0\r\n"), std::string::npos) << Ini();
 }
@@ -111,7 +111,8 @@ TEST_F(ReaderTree, RestartWithDefaultRestoresTheItemAndTheChapter) {
   ASSERT_EQ(Play(), 0);
   EXPECT_NE(Ini().find("DEFAULTPAGE=1,23,0,0\r\n"), std::string::npos) << Ini();
   std::vector<std::string> steps = {"wait-loads 1"};
-  if (component) steps.push_back("wait-title ");
+  // The settings of the test name no book: the title is the chapter's number.
+  if (component) steps.push_back("wait-title 1");
   steps.insert(steps.end(), {DumpStep("d.txt"), "close"});
   ASSERT_EQ(Run(steps), 0);
   auto d = Dump("d.txt");

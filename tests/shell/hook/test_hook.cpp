@@ -15,6 +15,7 @@
 #include <wx/weakref.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
+#include <wx/process.h>
 #include <wx/utils.h>
 
 #include <sys/stat.h>
@@ -43,6 +44,8 @@
 #include "page_view.h"
 #include "platform/text/files.h"
 #include "platform/web/webhost.h"
+#include "input_echo.h"
+#include "script_steps.h"
 #include "shell_state.h"
 #include "tree_panes.h"
 
@@ -93,8 +96,8 @@ wxTreeItemId FindRecord(wxTreeCtrl* tree, const wxTreeItemId& parent, int record
   return wxTreeItemId();
 }
 
-// Each item's record, depth, images, expansion and text; and where the
-// items in view show on the screen (under `rectPrefix`).
+// Each item's depth, images, expansion and text, keyed by its record; and
+// where the items in view show on the screen (under `rectPrefix`).
 void DumpTree(std::ostream& out, const std::string& prefix, const std::string& rectPrefix,
               wxTreeCtrl* tree, const wxTreeItemId& parent, int depth) {
   wxTreeItemIdValue cookie;
@@ -107,10 +110,12 @@ void DumpTree(std::ostream& out, const std::string& prefix, const std::string& r
       out << rectPrefix << RecordOfItem(tree, item) << "=" << box.x << "," << box.y << ","
           << box.width << "," << box.height << "\n";
     }
-    out << prefix << RecordOfItem(tree, item) << "=" << depth << ","
-        << tree->GetItemImage(item, wxTreeItemIcon_Normal) << ","
-        << tree->GetItemImage(item, wxTreeItemIcon_Selected) << ","
-        << (tree->IsExpanded(item) ? 1 : 0) << "," << Utf8(tree->GetItemText(item)) << "\n";
+    std::string key = prefix + std::to_string(RecordOfItem(tree, item)) + ".";
+    out << key << "depth=" << depth << "\n";
+    out << key << "image=" << tree->GetItemImage(item, wxTreeItemIcon_Normal) << "\n";
+    out << key << "selectedimage=" << tree->GetItemImage(item, wxTreeItemIcon_Selected) << "\n";
+    out << key << "expanded=" << (tree->IsExpanded(item) ? 1 : 0) << "\n";
+    out << key << "text=" << Utf8(tree->GetItemText(item)) << "\n";
     DumpTree(out, prefix, rectPrefix, tree, item, depth + 1);
   }
 }
@@ -550,6 +555,10 @@ void DumpFileDialog(std::ostream& out) {
     g_autofree char* name = gtk_file_chooser_get_current_name(chooser);
     out << "filedialog.name=" << (name ? name : "") << "\n";
   }
+  // The field that takes typed text, when it has the focus, and its text.
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(chooser));
+  out << "filedialog.entry=" << (focus && GTK_IS_ENTRY(focus) ? 1 : 0) << "\n";
+  if (focus && GTK_IS_ENTRY(focus)) out << "filedialog.typed=" << gtk_entry_get_text(GTK_ENTRY(focus)) << "\n";
 }
 
 std::string DumpText(CMainFrame* frame) {
@@ -564,8 +573,7 @@ std::string DumpText(CMainFrame* frame) {
     out << "\n";
   }
   for (wxAuiToolBar* tb : frame->toolbars()) {
-    out << "toolbar=" << Utf8(tb->GetName()) << ":"
-        << (frame->manager().GetPane(tb).IsShown() ? 1 : 0) << ":";
+    out << "toolbar=" << Utf8(tb->GetName()) << ":";
     for (size_t i = 0; i < tb->GetToolCount(); ++i) {
       wxAuiToolBarItem* item = tb->FindToolByIndex(i);
       int kind = item->GetKind();
@@ -587,18 +595,17 @@ std::string DumpText(CMainFrame* frame) {
   for (int id : {ID_PANE_BIBLE, ID_PANE_STUDY, ID_PANE_POEMS, ID_PANE_REFER, ID_PANE_SETTINGS,
                  ID_PANE_RESULTS, ID_PANE_NOTES}) {
     const PaneGroup* group = frame->GroupOfPane(id);
-    out << "pane" << id << "=" << (frame->IsPaneShown(id) ? 1 : 0) << ","
-        << (frame->IsPaneCreated(id) ? 1 : 0) << "," << (frame->IsAutoHidden(id) ? 1 : 0) << ","
-        << Utf8(group->name) << ","
-        << (frame->manager().GetPane(group->notebook).IsShown() ? 1 : 0) << ","
-        << (frame->manager().GetPane(group->notebook).IsFloating() ? 1 : 0) << ","
-        << (frame->manager().GetPane(group->notebook).IsDockable() ? 1 : 0) << "\n";
-    out << "pane" << id << ".edge=" << (frame->IsEdgeBarShown(id) ? 1 : 0) << "\n";
-    // The same one value a key.
-    out << "pane" << id << ".shown=" << frame->IsPaneShown(id) << "\n";
-    out << "pane" << id << ".created=" << frame->IsPaneCreated(id) << "\n";
-    out << "pane" << id << ".autohidden=" << frame->IsAutoHidden(id) << "\n";
-    out << "pane" << id << ".group=" << Utf8(group->name) << "\n";
+    const wxAuiPaneInfo& groupInfo = frame->manager().GetPane(group->notebook);
+    std::string key = "pane" + std::to_string(id) + ".";
+    out << key << "edge=" << (frame->IsEdgeBarShown(id) ? 1 : 0) << "\n";
+    out << key << "shown=" << frame->IsPaneShown(id) << "\n";
+    out << key << "created=" << frame->IsPaneCreated(id) << "\n";
+    out << key << "autohidden=" << frame->IsAutoHidden(id) << "\n";
+    // Its group: named, and whether it shows, floats and may dock.
+    out << key << "group=" << Utf8(group->name) << "\n";
+    out << key << "groupshown=" << groupInfo.IsShown() << "\n";
+    out << key << "floating=" << groupInfo.IsFloating() << "\n";
+    out << key << "dockable=" << groupInfo.IsDockable() << "\n";
     if (frame->manager().GetPane(group->notebook).IsShown()) {
       // The pane named by the caption just above the group's notebook.
       wxPoint above = group->notebook->GetPosition() + wxPoint(20, -6);
@@ -651,11 +658,15 @@ std::string DumpText(CMainFrame* frame) {
       out << (item->IsSeparator() ? std::string("|") : Utf8(item->GetItemLabelText())) << ",";
   out << "\n";
   out << "curtable=" << (g_pCurTable ? TableId(g_pCurTable) : 0) << "\n";
-  out << "tablesel=" << g_nTableSel[0] << "," << g_nTableSel[1] << "," << g_nTableSel[2] << ","
-      << g_nTableSel[3] << "," << g_nTableSel[4] << "\n";
+  // The table active when "DEFAULTPAGE" was written, each table's record.
+  out << "tablesel.active=" << g_nTableSel[0] << "\n";
+  for (int table = 1; table <= 4; ++table)
+    out << "tablesel." << table << "=" << g_nTableSel[table] << "\n";
   out << "hob=" << g_nHob << "\n";
-  out << "switches=" << g_bUseGbk << "," << g_bClassic << "," << g_bDefaultPage << ","
-      << g_bBookDefault << "," << g_bSlideMode << "," << g_bMsgMode << "\n";
+  const std::pair<const char*, int> switches[] = {
+      {"usegbk", g_bUseGbk},           {"classic", g_bClassic},     {"default", g_bDefaultPage},
+      {"bookdefault", g_bBookDefault}, {"slidemode", g_bSlideMode}, {"msgmode", g_bMsgMode}};
+  for (const auto& [name, value] : switches) out << "switch." << name << "=" << value << "\n";
   wxRect r = frame->GetRect();
   out << "rect=" << r.GetLeft() << "," << r.GetTop() << "," << r.GetRight() + 1 << ","
       << r.GetBottom() + 1 << "\n";
@@ -676,8 +687,10 @@ std::string DumpText(CMainFrame* frame) {
   out << "\n";
   out << "layoutfile=" << frame->layoutFile() << "\n";
   out << "fulllayout=" << (frame->hasFullScreenLayout() ? 1 : 0) << "\n";
-  out << "themes=" << frame->theme(ID_THEME_BARS) << "," << frame->theme(ID_THEME_PANES) << ","
-      << frame->theme(ID_THEME_TASKPANEL) << "," << frame->theme(ID_THEME_GRID) << "\n";
+  out << "theme.bars=" << frame->theme(ID_THEME_BARS) << "\n";
+  out << "theme.panes=" << frame->theme(ID_THEME_PANES) << "\n";
+  out << "theme.taskpanel=" << frame->theme(ID_THEME_TASKPANEL) << "\n";
+  out << "theme.grid=" << frame->theme(ID_THEME_GRID) << "\n";
   if (CCfgPane* cfg = frame->cfgPane()) {
     wxPropertyGrid* grid = cfg->grid();
     std::vector<wxPGProperty*> items;
@@ -721,10 +734,13 @@ std::string DumpText(CMainFrame* frame) {
       if (!p->IsCategory() && p->GetValue() != p->GetDefaultValue())
         out << Utf8(p->GetBaseName()) << ",";
     out << "\n";
+    // Each item's value, label and kind ("category", "hidden" or empty).
     for (wxPGProperty* p : items) {
-      out << "cfg." << Utf8(p->GetBaseName()) << "=" << OneLine(p->GetValueAsString()) << ";"
-          << (p->IsCategory() ? "category" : "") << (p->HasFlag(wxPG_PROP_HIDDEN) ? "hidden" : "")
-          << ";" << OneLine(p->GetLabel()) << "\n";
+      std::string key = "cfg." + Utf8(p->GetBaseName()) + ".";
+      out << key << "value=" << OneLine(p->GetValueAsString()) << "\n";
+      out << key << "label=" << OneLine(p->GetLabel()) << "\n";
+      out << key << "kind=" << (p->IsCategory() ? "category" : "")
+          << (p->HasFlag(wxPG_PROP_HIDDEN) ? "hidden" : "") << "\n";
     }
   }
   return out.str();
@@ -753,6 +769,13 @@ bool DumpMeets(const std::string& dump, const std::string& condition) {
   return value == condition.substr(op + 1);
 }
 
+// A program the driver runs and waits for, step by step.
+class ShotProcess : public wxProcess {
+ public:
+  void OnTerminate(int, int) override { done = true; }  // kept: the driver deletes it
+  bool done = false;
+};
+
 class TestDriver : public wxTimer {
  public:
   TestDriver(CMainFrame* frame, std::vector<std::string> lines)
@@ -768,11 +791,8 @@ class TestDriver : public wxTimer {
     while (m_next < m_lines.size()) {
       if (!RunStep(m_lines[m_next])) {
         auto waited = std::chrono::steady_clock::now() - m_stepStart;
-        if (waited > std::chrono::seconds(m_timeout)) {
-          fprintf(stderr, "test driver: timed out at \"%s\"\n", m_lines[m_next].c_str());
-          fflush(stderr);
-          _exit(3);
-        }
+        if (waited > std::chrono::seconds(m_timeout))
+          Fail(3, "timed out at \"" + m_lines[m_next] + "\"");
         break;
       }
       ++m_next;
@@ -792,6 +812,22 @@ class TestDriver : public wxTimer {
     if (!pane) return false;
     tree = pane->tree();
     item = FindRecord(tree, tree->GetRootItem(), atoi(arg.substr(arg.find(' ') + 1).c_str()));
+    return true;
+  }
+
+  // A screenshot of the X window to the file by ImageMagick's import, taken
+  // while the reader goes on: the step waits until it has ended (bounded as
+  // every wait), and the main loop is never held by it.
+  bool Shot(const std::string& window, const std::string& file) {
+    if (!m_shot) {
+      m_shot = new ShotProcess;
+      std::string command = "import -window " + window + " " + file;
+      if (wxExecute(wxString::FromUTF8(command.c_str()), wxEXEC_ASYNC, m_shot) == 0)
+        m_shot->done = true;  // not started: no picture
+    }
+    if (!m_shot->done) return false;
+    delete m_shot;
+    m_shot = nullptr;
     return true;
   }
 
@@ -885,15 +921,8 @@ class TestDriver : public wxTimer {
     }
     if (verb == "shot") {
       // The main window alone (other programs may share the display).
-      m_frame->Raise();
-      wxString window = "root";
-      GdkWindow* gdk = gtk_widget_get_window(m_frame->GetHandle());
-      if (gdk && GDK_IS_X11_WINDOW(gdk))
-        window = wxString::Format("0x%lx", static_cast<unsigned long>(GDK_WINDOW_XID(gdk)));
-      wxArrayString output;
-      wxExecute("import -window " + window + " " + wxString::FromUTF8(arg.c_str()), output,
-                wxEXEC_SYNC);
-      return true;
+      if (!m_shot) m_frame->Raise();
+      return Shot(XidOf(m_frame) == "0" ? "root" : XidOf(m_frame), arg);
     }
     if (verb == "js") {
       if (active) active->view()->ExecScript(arg);
@@ -983,9 +1012,7 @@ class TestDriver : public wxTimer {
     }
     if (verb == "shot-screen") {
       // The whole screen: menus and floating frames are windows of their own.
-      wxArrayString output;
-      wxExecute("import -window root " + wxString::FromUTF8(arg.c_str()), output, wxEXEC_SYNC);
-      return true;
+      return Shot("root", arg);
     }
     if (verb == "set-clipboard") {
       // A scene: what the clipboard holds before the test's input.
@@ -1029,7 +1056,8 @@ class TestDriver : public wxTimer {
       if (active) active->view()->FocusBrowser();
       return true;
     }
-    return true;  // blank lines and comments
+    if (line.find_first_not_of(" \t\r") == std::string::npos || line[0] == '#') return true;
+    Fail(5, "unknown step \"" + line + "\"");
   }
 
   CMainFrame* m_frame;
@@ -1040,6 +1068,7 @@ class TestDriver : public wxTimer {
   wxRect m_revealed;
   std::string m_lastDump;
   GtkWidget* m_messageBox = nullptr;  // the box "wait-message open" saw
+  ShotProcess* m_shot = nullptr;       // the screenshot being taken
   bool m_busy = false;
   std::chrono::steady_clock::time_point m_stepStart;
 };
@@ -1053,6 +1082,15 @@ const char* TestScript() {
 
 void InstallHandlers() {
   if (!TestScript()) return;
+  // The whole script is read first: a step the driver does not know (a
+  // misspelled wait) fails the test before anything runs.
+  std::ifstream in(TestScript());
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::string problem = StepProblem(line);
+    if (!problem.empty()) Fail(5, problem + " (line " + std::to_string(number) + ")");
+  }
   g_type_class_ref(GTK_TYPE_MESSAGE_DIALOG);  // the widget's signals exist from here
   g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, RecordShownMessageBox,
                              nullptr, nullptr);
@@ -1081,6 +1119,7 @@ void StartDriver(CMainFrame* frame) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   auto* driver = new TestDriver(frame, std::move(lines));
   driver->Start(100);
+  StartInputEcho(frame);
   frame->Bind(wxEVT_DESTROY, [driver](wxWindowDestroyEvent& e) {
     if (e.GetEventObject() == e.GetWindow() && e.GetWindow() == CMainFrame::Get()) {
       driver->Stop();

@@ -35,10 +35,20 @@
 //                        shown and holds the keys (or is gone)
 //   wait-menu open|closed  until a pane's menu is open (or none is)
 //   shot-screen FILE     save a screenshot of the whole screen to FILE
+//   wait-still           until a dump shows the same at two ticks running
+//   wait-dump KEY=VALUE  until the dump's value of the key is VALUE (also
+//                        KEY!=VALUE, KEY~TEXT, and KEY: not empty)
+//   wait-any-menu open|closed  until any menu is open (or none is)
 //   close                close the main frame
-// A wait that lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60)
-// ends the program with exit status 3. A failed check of the toolkit (a wx
+// Blank lines and lines starting with "#" are skipped. A step the driver
+// does not know, or whose arguments are not of its form (script_steps.h),
+// ends the program with exit status 5 before anything runs; a wait that
+// lasts longer than PENDRIK_TEST_TIMEOUT seconds (default 60) ends it with
+// exit status 3. Either way the driver names the step in the file beside
+// the script (its name and ".failed"). A failed check of the toolkit (a wx
 // assertion) is written on standard error and makes the exit status 4.
+// While it runs, the driver answers the test's pings once the input sent
+// before them is dispatched (input_echo.h).
 #pragma once
 
 class CMainFrame;
