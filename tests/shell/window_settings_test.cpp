@@ -129,7 +129,8 @@ TEST_F(ReaderTree, SettingsPaneWritesListsUserNameAndParallelTexts) {
     EXPECT_NE(d2["page0.scripts"].find("Recfg();"), std::string::npos);
     EXPECT_EQ(d2["cfg.unsaved"], "")
         << "what was written is no longer drawn as changed, and a refused name is not pending";
-    EXPECT_EQ(d2["cfg.使用者"], (c.renamed ? "newname" : "old") + std::string(";;使用者"))
+    EXPECT_EQ(Fields(d2, Setting("使用者"), kSettingFields),
+              std::string("value=") + (c.renamed ? "newname" : "old") + " kind= label=使用者")
         << "the grid shows the name in force";
   }
 }
