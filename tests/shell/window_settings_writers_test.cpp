@@ -96,7 +96,7 @@ TEST_F(SettingsWriters, ASecondReaderKeepsTheColourTheFirstOneSet) {
       << "A's colour was kept: " << ini;
   auto b3 = Dump("b3");
   EXPECT_EQ(b3["cfg.failed"], "");
-  EXPECT_EQ(b3["cfg.bg.2"].substr(0, 14), "(255,248,232);") << "B shows what it read at its start";
+  EXPECT_EQ(b3["cfg.bg.2.value"], "(255,248,232)") << "B shows what it read at its start";
 }
 
 // While another program holds the lock of "bible.ini", the pane that writes
