@@ -105,6 +105,11 @@ TEST_F(SearchGolden, ResultPagesAreTheOnesRecorded) {
       {"the name 上帝", "0", "上帝", "", 1, 500, 0, 1192, 0x15fc58f5e2fecf33ull},
       {"a digit", "0", "9", "", 1, 100000, 0, 197827, 0x3995a17eef7872e9ull},
       {"markup in the words", "0", "<b>&\"", "<", 1, 500, 0, 35, 0x3c1d0c75764a7bcaull},
+      {"two dense words", "0", "的 人", "", 1, 100000, 0, 1321317, 0xee368be6075b190bull},
+      {"two dense words in traditional", "0", "的 人", "", 1, 100000, 1, 1321317, 0x20b90d83b0b4acefull},
+      {"a dense name", "0", "耶和华", "", 1, 100000, 0, 629893, 0xdfa6e68338ba2ff3ull},
+      {"a dense word, many excluded", "0", "的", "人,神", 1, 100000, 0, 498237, 0xffb4cfd047050ce7ull},
+      {"words that overlap", "0", "耶和 和华 华", "", 1, 100000, 0, 790575, 0xeceff10cc076a1b0ull},
   };
   std::string rows;
   for (const Golden& g : pages) {
