@@ -30,6 +30,8 @@ const char* FindBytes(const char* hay, size_t n, const char* needle, size_t m) {
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
     unsigned mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    // A needle of two bytes (one character) is matched by the mask alone.
+    if (mask && m == 2) return hay + i + __builtin_ctz(mask);
     while (mask) {
       unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
       if (std::memcmp(hay + i + bit + 1, needle + 1, m - 2) == 0) return hay + i + bit;

@@ -55,9 +55,12 @@ const char* ReferenceAround(const char* from, const char* end, const char* at) {
 // two-byte character is never matched by its second byte, and a numeric
 // character reference ("&#17217;", one character outside GBK) only whole.
 // A hit must start before `end`; the text itself runs on to `textEnd`.
-const char* FindWord(const char* from, const char* end, const std::string& needle, const char* textEnd = nullptr) {
-  if (!textEnd) textEnd = end;
+// `references`: whether the text may hold a reference (it holds a "&").
+const char* FindWord(const char* from, const char* end, const std::string& needle, bool references,
+                     const char* textEnd = nullptr) {
   const size_t m = needle.size();
+  if (!references) return gbk_scan::FindAtCharacter(from, end, needle.data(), m);
+  if (!textEnd) textEnd = end;
   for (const char* hit = gbk_scan::FindAtCharacter(from, end, needle.data(), m); hit;
        hit = gbk_scan::FindAtCharacter(hit + (static_cast<unsigned char>(*hit) >= 0x80 ? 2 : 1), end,
                                        needle.data(), m)) {
@@ -208,8 +211,10 @@ bool WritesNameWithSpace(const TextString& corpusPath) {
 // that starts at `line`; the "#" of a character reference ("&#") is none.
 const char* NextVerseMark(const char* line, const char* from, const char* end) {
   for (const char* p = from; p < end;) {
-    const char* mark = gbk_scan::FindAtCharacter(p, end, "#", 1);
-    if (!mark || mark == line || mark[-1] != '&') return mark;
+    const char* mark = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(end - p)));
+    if (!mark) return nullptr;
+    // Neither the second byte of a character nor the "#" of a reference.
+    if (gbk_scan::StartsCharacter(p, mark) && (mark == line || mark[-1] != '&')) return mark;
     p = mark + 1;
   }
   return nullptr;
@@ -231,15 +236,15 @@ struct WordList {
     return true;
   }
   // Every word occurs in the segment; an empty word never occurs.
-  bool AllIn(const char* segment, int length) const {
+  bool AllIn(const char* segment, int length, bool references) const {
     for (const std::string& w : words)
-      if (!FindWord(segment, segment + length, w)) return false;
+      if (!FindWord(segment, segment + length, w, references)) return false;
     return !words.empty();
   }
   // Some non-empty word occurs in the segment.
-  bool AnyIn(const char* segment, int length) const {
+  bool AnyIn(const char* segment, int length, bool references) const {
     for (const std::string& w : words)
-      if (!w.empty() && FindWord(segment, segment + length, w)) return true;
+      if (!w.empty() && FindWord(segment, segment + length, w, references)) return true;
     return false;
   }
 };
@@ -266,13 +271,31 @@ class Appender {
       text_.SetLength(length_);
       text_.SetLength(length_ + n);
     }
-    std::memcpy(text_.GetBuffer() + length_, bytes, static_cast<size_t>(n));
+    char* to = text_.GetBuffer() + length_;
+    // Most pieces are short: they go as copies of fixed size (from both
+    // ends, overlapping), without a call.
+    if (n >= 8 && n <= 16) {
+      std::memcpy(to, bytes, 8);
+      std::memcpy(to + n - 8, bytes + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(to, bytes, 4);
+      std::memcpy(to + n - 4, bytes + n - 4, 4);
+    } else if (n < 4) {
+      for (int i = 0; i < n; ++i) to[i] = bytes[i];
+    } else {
+      std::memcpy(to, bytes, static_cast<size_t>(n));
+    }
     length_ += n;
   }
   void Append(const TextString& text) { Append(text.GetBuffer(), text.GetLength()); }
+  // The number's digits go straight into the buffer.
   void AppendNumber(int n) {
-    char digits[12];
-    Append(digits, TextString::FormatDecimal(n, digits));
+    constexpr int kDigits = 12;
+    if (length_ + kDigits >= text_.GetCapacity()) {
+      text_.SetLength(length_);
+      text_.SetLength(length_ + kDigits);
+    }
+    length_ += TextString::FormatDecimal(n, text_.GetBuffer() + length_);
   }
   void Finish() { text_.SetLength(length_); }
 
@@ -311,20 +334,39 @@ int AppendTaggedMark(Appender& out, const char* segment, int length) {
 // mark and its number stay as they are, so that they still make the verse
 // number; `mark` is the bytes of the segment already written for them.
 template <class Out>
-void AppendMarked(Out& out, const char* segment, int length, const WordList& list, int mark = 0) {
+void AppendMarked(Out& out, const char* segment, int length, const WordList& list, bool references, int mark = 0) {
   const char* end = segment + length;
   const char* plain = segment;
   if (plain < end && *plain == '#') ++plain;
   while (plain < end && *plain >= '0' && *plain <= '9') ++plain;
   out.Append(segment + mark, static_cast<int>(plain - segment) - mark);
+  // Without references, where each word next occurs is kept and looked
+  // for again only when the text written has passed it: the segment is
+  // gone through once for each word.
+  constexpr size_t kKept = 8;
+  const char* next[kKept];
+  const bool keep = !references && list.words.size() <= kKept;
+  if (keep) {
+    for (size_t i = 0; i < list.words.size(); ++i) {
+      const std::string& w = list.words[i];
+      next[i] = w.empty() ? nullptr : gbk_scan::FindAtCharacter(plain, end, w.data(), w.size());
+    }
+  }
   for (;;) {
     const char* first = nullptr;
     const std::string* hit = nullptr;
-    for (const std::string& w : list.words) {
+    for (size_t i = 0; i < list.words.size(); ++i) {
+      const std::string& w = list.words[i];
       if (w.empty()) continue;
-      // Only a start before the nearest one found so far can win.
-      const char* limit = first ? first - 1 + w.size() : end;
-      const char* at = FindWord(plain, limit < end ? limit : end, w, end);
+      const char* at;
+      if (keep) {
+        if (next[i] && next[i] < plain) next[i] = gbk_scan::FindAtCharacter(plain, end, w.data(), w.size());
+        at = next[i];
+      } else {
+        // Only a start before the nearest one found so far can win.
+        const char* limit = first ? first - 1 + w.size() : end;
+        at = FindWord(plain, limit < end ? limit : end, w, references, end);
+      }
       if (at && (!first || at < first)) {
         first = at;
         hit = &w;
@@ -447,15 +489,17 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
         // A line that lacks the bytes of a word has no hit.
         if (!list.AllBytesIn(line, length)) continue;
         const int book = LeadingNumber(line, length < 2 ? length : 2);
+        // Only a line with a "&" may hold character references.
+        const bool references = std::memchr(line, '&', static_cast<size_t>(length)) != nullptr;
         bool named = false;
         for (const char* p = NextVerseMark(line, line, end); p;) {
           const char* next = NextVerseMark(line, p + 1, end);
           const char* segment = p;
           const int segmentLength = static_cast<int>((next ? next : end) - p);
           p = next;
-          if (!list.AllIn(segment, segmentLength)) continue;
+          if (!list.AllIn(segment, segmentLength, references)) continue;
           ++hits;
-          if (excluded.AnyIn(segment, segmentLength)) {
+          if (excluded.AnyIn(segment, segmentLength, references)) {
             ++excludedHits;
             continue;
           }
@@ -482,7 +526,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             out.AppendNumber(verse);
             out.Append("</a> ", 5);
             if (extendText) {
-              AppendMarked(out, segment, segmentLength, list, AppendTaggedMark(out, segment, segmentLength));
+              AppendMarked(out, segment, segmentLength, list, references,
+                           AppendTaggedMark(out, segment, segmentLength));
               out.Append("<br>\r\n", 6);
             }
             continue;
@@ -497,7 +542,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
           entry.AppendNumber(verse, true);
           entry.Append("</a> ");
           if (extendText) {
-            AppendMarked(entry, segment, segmentLength, list);
+            AppendMarked(entry, segment, segmentLength, list, references);
             entry.Append("<br>\r\n");
           }
           HideReferences(entry, 0);

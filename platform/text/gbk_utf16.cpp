@@ -5,39 +5,58 @@
 #include "platform/text/gbk.h"
 #include "platform/text/gbk_table.h"
 
-void AppendGbkToUtf16(std::u16string& out, const char* gbk, size_t length) {
-  if (!gbk || length == 0) return;
-  // Never more units than bytes: the room is made first, and what the
-  // characters did not take is cut off again.
-  const size_t at = out.size();
-  out.resize(at + length);
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(gbk);
-  const unsigned char* end = in + length;
-  char16_t* to = &out[at];
-  while (in < end) {
+namespace {
+
+// Converts from `in` towards `end` into to[0, room): stops when the room is
+// taken or the text is at its end. Returns the units written and moves `in`
+// past the bytes they came from; every step takes one or two bytes and
+// writes one unit.
+size_t ConvertSome(const unsigned char*& in, const unsigned char* end, char16_t* to, size_t room) {
+  char16_t* const start = to;
+  char16_t* const stop = to + room;
+  while (in < end && to < stop) {
     unsigned b = *in;
     if (b < 0x80) {
       // Runs of ASCII (the page's markup) go without a lookup.
       do {
         *to++ = static_cast<char16_t>(*in++);
-      } while (in < end && *in < 0x80);
+      } while (in < end && to < stop && *in < 0x80);
     } else if (b >= 0x81 && b <= 0xFE && in + 1 < end && in[1] >= 0x40 && in[1] <= 0xFE) {
-      // Runs of mapped two-byte characters (the text) go in one loop.
+      // Runs of two-byte characters (the text) go in one loop. The step
+      // does not wait for the lookup: a second byte of 0x7F is the one
+      // that may make a step of one byte.
       do {
         unsigned second = in[1];
         char16_t c = kGbkDoubleByte[(*in - 0x81) * kGbkTrailCount + (second - 0x40)];
         *to++ = c ? c : u'?';
-        // An unmapped code with a valid second byte is one character; a
-        // second byte of 0x7F is not, and is read again on its own.
-        in += c || second != 0x7F ? 2 : 1;
-      } while (in + 1 < end && *in >= 0x81 && *in <= 0xFE && in[1] >= 0x40 && in[1] <= 0xFE);
+        if (second == 0x7F && !c) {
+          // An unmapped code with a valid second byte is one character; a
+          // second byte of 0x7F is not, and is read again on its own.
+          ++in;
+          break;
+        }
+        in += 2;
+      } while (to < stop && in + 1 < end && *in >= 0x81 && *in <= 0xFE && in[1] >= 0x40 && in[1] <= 0xFE);
     } else {
       char16_t c = b >= 0x81 && b <= 0xFE ? 0 : kGbkHighByte[b - 0x80];
       *to++ = c ? c : u'?';
       ++in;
     }
   }
-  out.resize(static_cast<size_t>(to - out.data()));
+  return static_cast<size_t>(to - start);
+}
+
+}  // namespace
+
+void AppendGbkToUtf16(std::u16string& out, const char* gbk, size_t length) {
+  if (!gbk || length == 0) return;
+  // Converted in pieces through a small buffer and appended, so that the
+  // string's room is written once, by the copy.
+  out.reserve(out.size() + length);
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(gbk);
+  const unsigned char* end = in + length;
+  char16_t piece[4096];
+  while (in < end) out.append(piece, ConvertSome(in, end, piece, sizeof piece / sizeof piece[0]));
 }
 
 std::u16string GbkToUtf16(const char* gbk, size_t length) {
