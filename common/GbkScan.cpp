@@ -79,4 +79,60 @@ const char* FindAtCharacter(const char* from, const char* end, const char* needl
   return nullptr;
 }
 
+namespace {
+
+// The bits of the bytes at or above 0x80 among block[0, 64).
+uint64_t HighBytes(const char* block) {
+#if defined(__SSE2__)
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(bytes))) << (16 * i);
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(static_cast<unsigned char>(block[i]) >> 7) << i;
+  return mask;
+#endif
+}
+
+constexpr uint64_t kEvenBits = 0x5555555555555555ULL;
+
+// The first bytes of two-byte characters among 64 bytes whose high bytes
+// are `high`, when the first of them is a second byte (`second`, 0 or 1).
+// In a run of high bytes that starts a character, the bytes at even
+// distance from the run's start are first bytes and those at odd distance
+// second bytes.
+uint64_t FirstBytes(uint64_t high, uint64_t second) {
+  high &= ~second;
+  const uint64_t runStarts = high & ~(high << 1);
+  // Adding a run's start bit carries through the run and clears it: the
+  // runs that start at an even position are the bits it clears.
+  const uint64_t evenRuns = high & ~(high + (runStarts & kEvenBits));
+  return (evenRuns & kEvenBits) | (high & ~evenRuns & ~kEvenBits);
+}
+
+}  // namespace
+
+void CharacterStarts::Compute(const char* text, size_t length) {
+  text_ = text;
+  starts_.resize(length / 64 + 1);
+  uint64_t second = 0;  // whether the next block begins with a second byte
+  size_t block = 0;
+  for (; (block + 1) * 64 <= length; ++block) {
+    const uint64_t first = FirstBytes(HighBytes(text + block * 64), second);
+    starts_[block] = ~((first << 1) | second);
+    second = first >> 63;
+  }
+  // The bytes after the last whole block, one by one.
+  uint64_t bits = 0;
+  bool isSecond = second != 0;
+  for (size_t i = block * 64; i < length; ++i) {
+    if (!isSecond) bits |= uint64_t{1} << (i & 63);
+    isSecond = !isSecond && static_cast<unsigned char>(text[i]) >= 0x80;
+  }
+  starts_[block] = bits;
+}
+
 }  // namespace gbk_scan

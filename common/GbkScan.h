@@ -9,6 +9,8 @@
 // parity of the bytes at or above 0x80 that run up to it.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace gbk_scan {
 
@@ -24,5 +26,34 @@ bool StartsCharacter(const char* from, const char* at);
 // character when the text is stepped through from `from`; null when it does
 // not, or when the needle is empty.
 const char* FindAtCharacter(const char* from, const char* end, const char* needle, size_t m);
+
+// The positions of a text that start a character, worked out for the whole
+// text at once (64 bytes at a time), so that a candidate position is then
+// checked by looking up one bit. The text is stepped through from its start.
+class CharacterStarts {
+ public:
+  // Works the starts out for text[0, length); the text must stay in place
+  // while they are asked for.
+  void Compute(const char* text, size_t length);
+  // Whether at (within the text) starts a character.
+  bool At(const char* at) const {
+    size_t i = static_cast<size_t>(at - text_);
+    return (starts_[i >> 6] >> (i & 63)) & 1;
+  }
+  // As FindAtCharacter over [from, end) within the text (from a position
+  // that starts a character).
+  const char* Find(const char* from, const char* end, const char* needle, size_t m) const {
+    if (m == 0) return nullptr;
+    for (const char* p = from; p < end; ++p) {
+      p = FindBytes(p, static_cast<size_t>(end - p), needle, m);
+      if (!p || At(p)) return p;
+    }
+    return nullptr;
+  }
+
+ private:
+  const char* text_ = nullptr;
+  std::vector<uint64_t> starts_;
+};
 
 }  // namespace gbk_scan

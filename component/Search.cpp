@@ -55,15 +55,15 @@ const char* ReferenceAround(const char* from, const char* end, const char* at) {
 // two-byte character is never matched by its second byte, and a numeric
 // character reference ("&#17217;", one character outside GBK) only whole.
 // A hit must start before `end`; the text itself runs on to `textEnd`.
+// `starts`: the character starts of the line the text is part of;
 // `references`: whether the text may hold a reference (it holds a "&").
-const char* FindWord(const char* from, const char* end, const std::string& needle, bool references,
-                     const char* textEnd = nullptr) {
+const char* FindWord(const gbk_scan::CharacterStarts& starts, const char* from, const char* end,
+                     const std::string& needle, bool references, const char* textEnd = nullptr) {
   const size_t m = needle.size();
-  if (!references) return gbk_scan::FindAtCharacter(from, end, needle.data(), m);
+  if (!references) return starts.Find(from, end, needle.data(), m);
   if (!textEnd) textEnd = end;
-  for (const char* hit = gbk_scan::FindAtCharacter(from, end, needle.data(), m); hit;
-       hit = gbk_scan::FindAtCharacter(hit + (static_cast<unsigned char>(*hit) >= 0x80 ? 2 : 1), end,
-                                       needle.data(), m)) {
+  for (const char* hit = starts.Find(from, end, needle.data(), m); hit;
+       hit = starts.Find(hit + (static_cast<unsigned char>(*hit) >= 0x80 ? 2 : 1), end, needle.data(), m)) {
     const char* first = ReferenceAround(from, textEnd, hit);
     const char* last = ReferenceAround(from, textEnd, hit + m - 1);
     const bool cutsFirst = first && first < hit;
@@ -209,12 +209,13 @@ bool WritesNameWithSpace(const TextString& corpusPath) {
 
 // The next verse mark ("#" at a character start) in [from, end) of a line
 // that starts at `line`; the "#" of a character reference ("&#") is none.
-const char* NextVerseMark(const char* line, const char* from, const char* end) {
+const char* NextVerseMark(const gbk_scan::CharacterStarts& starts, const char* line, const char* from,
+                          const char* end) {
   for (const char* p = from; p < end;) {
     const char* mark = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(end - p)));
     if (!mark) return nullptr;
     // Neither the second byte of a character nor the "#" of a reference.
-    if (gbk_scan::StartsCharacter(p, mark) && (mark == line || mark[-1] != '&')) return mark;
+    if (starts.At(mark) && (mark == line || mark[-1] != '&')) return mark;
     p = mark + 1;
   }
   return nullptr;
@@ -236,17 +237,67 @@ struct WordList {
     return true;
   }
   // Every word occurs in the segment; an empty word never occurs.
-  bool AllIn(const char* segment, int length, bool references) const {
+  bool AllIn(const gbk_scan::CharacterStarts& starts, const char* segment, int length, bool references) const {
     for (const std::string& w : words)
-      if (!FindWord(segment, segment + length, w, references)) return false;
+      if (!FindWord(starts, segment, segment + length, w, references)) return false;
     return !words.empty();
   }
   // Some non-empty word occurs in the segment.
-  bool AnyIn(const char* segment, int length, bool references) const {
+  bool AnyIn(const gbk_scan::CharacterStarts& starts, const char* segment, int length, bool references) const {
     for (const std::string& w : words)
-      if (!w.empty() && FindWord(segment, segment + length, w, references)) return true;
+      if (!w.empty() && FindWord(starts, segment, segment + length, w, references)) return true;
     return false;
   }
+};
+
+// Where the words of a list occur in a line without references, kept from
+// one verse to the next: a word is looked for again only when the verses
+// have passed the place found, so that the line is gone through about once
+// for each word.
+class LineHits {
+ public:
+  explicit LineHits(const WordList& list) : list_(list), from_(list.words.size()), next_(list.words.size()) {}
+  void Start(const gbk_scan::CharacterStarts& starts, const char* lineEnd) {
+    starts_ = &starts;
+    end_ = lineEnd;
+    std::fill(from_.begin(), from_.end(), nullptr);
+  }
+  // Whether word i occurs in [segment, segmentEnd) (a segment of the line,
+  // the segments asked for in line order).
+  bool In(size_t i, const char* segment, const char* segmentEnd) {
+    const std::string& w = list_.words[i];
+    if (w.empty()) return false;
+    if (!from_[i] || (next_[i] && next_[i] < segment)) {
+      from_[i] = segment;
+      next_[i] = starts_->Find(segment, end_, w.data(), w.size());
+    }
+    return next_[i] && next_[i] + w.size() <= segmentEnd;
+  }
+  // Whether word i occurs nowhere from segment on.
+  bool Gone(size_t i, const char* segment) const { return from_[i] && from_[i] <= segment && !next_[i]; }
+  bool AllIn(const char* segment, const char* segmentEnd) {
+    for (size_t i = 0; i < from_.size(); ++i)
+      if (!In(i, segment, segmentEnd)) return false;
+    return !from_.empty();
+  }
+  bool AnyIn(const char* segment, const char* segmentEnd) {
+    for (size_t i = 0; i < from_.size(); ++i)
+      if (In(i, segment, segmentEnd)) return true;
+    return false;
+  }
+  // Some word occurs nowhere from segment on: no later verse holds every
+  // word.
+  bool SomeGone(const char* segment) const {
+    for (size_t i = 0; i < from_.size(); ++i)
+      if (Gone(i, segment)) return true;
+    return false;
+  }
+
+ private:
+  const WordList& list_;
+  const gbk_scan::CharacterStarts* starts_ = nullptr;
+  const char* end_ = nullptr;
+  std::vector<const char*> from_, next_;
 };
 
 WordList SplitWords(const TextString& text, const char* separator) {
@@ -334,7 +385,8 @@ int AppendTaggedMark(Appender& out, const char* segment, int length) {
 // mark and its number stay as they are, so that they still make the verse
 // number; `mark` is the bytes of the segment already written for them.
 template <class Out>
-void AppendMarked(Out& out, const char* segment, int length, const WordList& list, bool references, int mark = 0) {
+void AppendMarked(Out& out, const gbk_scan::CharacterStarts& starts, const char* segment, int length,
+                  const WordList& list, bool references, int mark = 0) {
   const char* end = segment + length;
   const char* plain = segment;
   if (plain < end && *plain == '#') ++plain;
@@ -349,7 +401,7 @@ void AppendMarked(Out& out, const char* segment, int length, const WordList& lis
   if (keep) {
     for (size_t i = 0; i < list.words.size(); ++i) {
       const std::string& w = list.words[i];
-      next[i] = w.empty() ? nullptr : gbk_scan::FindAtCharacter(plain, end, w.data(), w.size());
+      next[i] = w.empty() ? nullptr : starts.Find(plain, end, w.data(), w.size());
     }
   }
   for (;;) {
@@ -360,12 +412,12 @@ void AppendMarked(Out& out, const char* segment, int length, const WordList& lis
       if (w.empty()) continue;
       const char* at;
       if (keep) {
-        if (next[i] && next[i] < plain) next[i] = gbk_scan::FindAtCharacter(plain, end, w.data(), w.size());
+        if (next[i] && next[i] < plain) next[i] = starts.Find(plain, end, w.data(), w.size());
         at = next[i];
       } else {
         // Only a start before the nearest one found so far can win.
         const char* limit = first ? first - 1 + w.size() : end;
-        at = FindWord(plain, limit < end ? limit : end, w, references, end);
+        at = FindWord(starts, plain, limit < end ? limit : end, w, references, end);
       }
       if (at && (!first || at < first)) {
         first = at;
@@ -471,6 +523,10 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
       // The link and the book's name hold no verse mark, hidden reference
       // or markup of their own.
       bool plainKey = true, plainName = true;
+      // The character starts of the line looked at, and where its words and
+      // exclusions occur.
+      gbk_scan::CharacterStarts starts;
+      LineHits wordHits(list), exclusionHits(excluded);
       const char* line;
       int length;
       BlockLineReader lines(corpus);
@@ -491,15 +547,24 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
         const int book = LeadingNumber(line, length < 2 ? length : 2);
         // Only a line with a "&" may hold character references.
         const bool references = std::memchr(line, '&', static_cast<size_t>(length)) != nullptr;
+        starts.Compute(line, static_cast<size_t>(length));
+        wordHits.Start(starts, end);
+        exclusionHits.Start(starts, end);
         bool named = false;
-        for (const char* p = NextVerseMark(line, line, end); p;) {
-          const char* next = NextVerseMark(line, p + 1, end);
+        for (const char* p = NextVerseMark(starts, line, line, end); p;) {
+          const char* next = NextVerseMark(starts, line, p + 1, end);
           const char* segment = p;
           const int segmentLength = static_cast<int>((next ? next : end) - p);
           p = next;
-          if (!list.AllIn(segment, segmentLength, references)) continue;
+          if (references ? !list.AllIn(starts, segment, segmentLength, true)
+                         : !wordHits.AllIn(segment, segment + segmentLength)) {
+            // A word the rest of the line lacks: no later verse has them all.
+            if (!references && wordHits.SomeGone(segment)) break;
+            continue;
+          }
           ++hits;
-          if (excluded.AnyIn(segment, segmentLength, references)) {
+          if (references ? excluded.AnyIn(starts, segment, segmentLength, true)
+                         : exclusionHits.AnyIn(segment, segment + segmentLength)) {
             ++excludedHits;
             continue;
           }
@@ -526,7 +591,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             out.AppendNumber(verse);
             out.Append("</a> ", 5);
             if (extendText) {
-              AppendMarked(out, segment, segmentLength, list, references,
+              AppendMarked(out, starts, segment, segmentLength, list, references,
                            AppendTaggedMark(out, segment, segmentLength));
               out.Append("<br>\r\n", 6);
             }
@@ -542,7 +607,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
           entry.AppendNumber(verse, true);
           entry.Append("</a> ");
           if (extendText) {
-            AppendMarked(entry, segment, segmentLength, list, references);
+            AppendMarked(entry, starts, segment, segmentLength, list, references);
             entry.Append("<br>\r\n");
           }
           HideReferences(entry, 0);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,34 @@ TEST(GbkScan, AgreesWithAWalkThroughTheCharacters) {
       size_t walk = WalkFind(text, 0, needle);
       const char* at = gbk_scan::FindAtCharacter(text.data(), text.data() + text.size(), needle.data(), needle.size());
       EXPECT_EQ(walk == std::string::npos ? -1 : static_cast<long>(walk), at ? at - text.data() : -1);
+    }
+  }
+}
+
+// The starts worked out a block at a time agree with a walk through the
+// characters, over texts long enough for several blocks and for runs of
+// high bytes that cross from one block into the next.
+TEST(GbkScan, CharacterStartsAgreeWithAWalk) {
+  uint32_t seed = 11;
+  const char* needles[] = {"#", "\xD0\xCE", "\xCE\xB6", "a\xB6", "\xB6\xD0\xCE"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text = Generated(seed, 1 + (round * 37) % 400);
+    // Long runs of high bytes, of either parity, now and then.
+    if (round % 3 == 0) text.insert(text.size() / 2, std::string(60 + round % 9, '\xB6'));
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << text.size() << " bytes");
+    gbk_scan::CharacterStarts starts;
+    starts.Compute(text.data(), text.size());
+    std::vector<bool> walked(text.size(), false);
+    for (size_t p = 0; p < text.size(); p += static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1) walked[p] = true;
+    for (size_t p = 0; p < text.size(); ++p) ASSERT_EQ(walked[p], starts.At(text.data() + p)) << "at " << p;
+    for (const char* n : needles) {
+      std::string needle(n);
+      for (size_t from : {size_t{0}, WalkFind(text, 0, "a")}) {
+        if (from == std::string::npos) continue;
+        size_t walk = WalkFind(text, from, needle);
+        const char* at = starts.Find(text.data() + from, text.data() + text.size(), needle.data(), needle.size());
+        EXPECT_EQ(walk == std::string::npos ? -1 : static_cast<long>(walk), at ? at - text.data() : -1);
+      }
     }
   }
 }
