@@ -81,19 +81,23 @@ const char* FindAtCharacter(const char* from, const char* end, const char* needl
 
 namespace {
 
-// The bits of the bytes at or above 0x80 among block[0, 64).
-uint64_t HighBytes(const char* block) {
+// The bits of the bytes at or above 0x80 among block[0, 64), and of the
+// bytes equal to `mark`.
+void BlockBits(const char* block, char mark, uint64_t& high, uint64_t& marks) {
+  high = marks = 0;
 #if defined(__SSE2__)
-  uint64_t mask = 0;
+  const __m128i wanted = _mm_set1_epi8(mark);
   for (int i = 0; i < 4; ++i) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-    mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(bytes))) << (16 * i);
+    high |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(bytes))) << (16 * i);
+    marks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+             << (16 * i);
   }
-  return mask;
 #else
-  uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(static_cast<unsigned char>(block[i]) >> 7) << i;
-  return mask;
+  for (int i = 0; i < 64; ++i) {
+    high |= static_cast<uint64_t>(static_cast<unsigned char>(block[i]) >> 7) << i;
+    marks |= static_cast<uint64_t>(block[i] == mark) << i;
+  }
 #endif
 }
 
@@ -115,24 +119,45 @@ uint64_t FirstBytes(uint64_t high, uint64_t second) {
 
 }  // namespace
 
-void CharacterStarts::Compute(const char* text, size_t length) {
+void CharacterStarts::Compute(const char* text, size_t length, char mark) {
   text_ = text;
+  length_ = length;
   starts_.resize(length / 64 + 1);
+  marks_.resize(length / 64 + 1);
   uint64_t second = 0;  // whether the next block begins with a second byte
   size_t block = 0;
   for (; (block + 1) * 64 <= length; ++block) {
-    const uint64_t first = FirstBytes(HighBytes(text + block * 64), second);
+    uint64_t high, marks;
+    BlockBits(text + block * 64, mark, high, marks);
+    const uint64_t first = FirstBytes(high, second);
     starts_[block] = ~((first << 1) | second);
+    marks_[block] = marks & starts_[block];
     second = first >> 63;
   }
   // The bytes after the last whole block, one by one.
-  uint64_t bits = 0;
+  uint64_t bits = 0, marks = 0;
   bool isSecond = second != 0;
   for (size_t i = block * 64; i < length; ++i) {
-    if (!isSecond) bits |= uint64_t{1} << (i & 63);
+    if (!isSecond) {
+      bits |= uint64_t{1} << (i & 63);
+      if (text[i] == mark) marks |= uint64_t{1} << (i & 63);
+    }
     isSecond = !isSecond && static_cast<unsigned char>(text[i]) >= 0x80;
   }
   starts_[block] = bits;
+  marks_[block] = marks;
+}
+
+const char* CharacterStarts::NextMark(const char* from) const {
+  size_t i = static_cast<size_t>(from - text_);
+  if (i >= length_) return nullptr;
+  size_t word = i >> 6;
+  uint64_t bits = marks_[word] & (~uint64_t{0} << (i & 63));
+  while (!bits) {
+    if (++word >= marks_.size()) return nullptr;
+    bits = marks_[word];
+  }
+  return text_ + (word << 6) + static_cast<size_t>(__builtin_ctzll(bits));
 }
 
 }  // namespace gbk_scan

@@ -30,16 +30,20 @@ const char* FindAtCharacter(const char* from, const char* end, const char* needl
 // The positions of a text that start a character, worked out for the whole
 // text at once (64 bytes at a time), so that a candidate position is then
 // checked by looking up one bit. The text is stepped through from its start.
+// With them the places of one ASCII byte that stand as a character of
+// their own (the text's marks).
 class CharacterStarts {
  public:
-  // Works the starts out for text[0, length); the text must stay in place
-  // while they are asked for.
-  void Compute(const char* text, size_t length);
+  // Works the starts and the marks out for text[0, length); the text must
+  // stay in place while they are asked for.
+  void Compute(const char* text, size_t length, char mark = '#');
   // Whether at (within the text) starts a character.
   bool At(const char* at) const {
     size_t i = static_cast<size_t>(at - text_);
     return (starts_[i >> 6] >> (i & 63)) & 1;
   }
+  // The first mark at or after from, null when none.
+  const char* NextMark(const char* from) const;
   // As FindAtCharacter over [from, end) within the text (from a position
   // that starts a character).
   const char* Find(const char* from, const char* end, const char* needle, size_t m) const {
@@ -53,7 +57,8 @@ class CharacterStarts {
 
  private:
   const char* text_ = nullptr;
-  std::vector<uint64_t> starts_;
+  size_t length_ = 0;
+  std::vector<uint64_t> starts_, marks_;
 };
 
 }  // namespace gbk_scan

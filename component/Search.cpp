@@ -209,15 +209,10 @@ bool WritesNameWithSpace(const TextString& corpusPath) {
 
 // The next verse mark ("#" at a character start) in [from, end) of a line
 // that starts at `line`; the "#" of a character reference ("&#") is none.
-const char* NextVerseMark(const gbk_scan::CharacterStarts& starts, const char* line, const char* from,
-                          const char* end) {
-  for (const char* p = from; p < end;) {
-    const char* mark = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(end - p)));
-    if (!mark) return nullptr;
-    // Neither the second byte of a character nor the "#" of a reference.
-    if (starts.At(mark) && (mark == line || mark[-1] != '&')) return mark;
-    p = mark + 1;
-  }
+// `starts` holds the line's "#" characters as its marks.
+const char* NextVerseMark(const gbk_scan::CharacterStarts& starts, const char* line, const char* from) {
+  for (const char* mark = starts.NextMark(from); mark; mark = starts.NextMark(mark + 1))
+    if (mark == line || mark[-1] != '&') return mark;
   return nullptr;
 }
 
@@ -273,6 +268,8 @@ class LineHits {
     }
     return next_[i] && next_[i] + w.size() <= segmentEnd;
   }
+  // Where word i occurs first in the segment last found to hold it.
+  const char* Next(size_t i) const { return next_[i]; }
   // Whether word i occurs nowhere from segment on.
   bool Gone(size_t i, const char* segment) const { return from_[i] && from_[i] <= segment && !next_[i]; }
   bool AllIn(const char* segment, const char* segmentEnd) {
@@ -385,8 +382,10 @@ int AppendTaggedMark(Appender& out, const char* segment, int length) {
 // mark and its number stay as they are, so that they still make the verse
 // number; `mark` is the bytes of the segment already written for them.
 template <class Out>
+// `found`: where the words occur in the segment, when it was found to hold
+// them all by those hits.
 void AppendMarked(Out& out, const gbk_scan::CharacterStarts& starts, const char* segment, int length,
-                  const WordList& list, bool references, int mark = 0) {
+                  const WordList& list, bool references, int mark = 0, const LineHits* found = nullptr) {
   const char* end = segment + length;
   const char* plain = segment;
   if (plain < end && *plain == '#') ++plain;
@@ -401,7 +400,10 @@ void AppendMarked(Out& out, const gbk_scan::CharacterStarts& starts, const char*
   if (keep) {
     for (size_t i = 0; i < list.words.size(); ++i) {
       const std::string& w = list.words[i];
-      next[i] = w.empty() ? nullptr : starts.Find(plain, end, w.data(), w.size());
+      // The first hit in the segment is the first behind the verse number
+      // unless it stands in the number.
+      if (found && found->Next(i) >= plain) next[i] = found->Next(i);
+      else next[i] = w.empty() ? nullptr : starts.Find(plain, end, w.data(), w.size());
     }
   }
   for (;;) {
@@ -547,12 +549,12 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
         const int book = LeadingNumber(line, length < 2 ? length : 2);
         // Only a line with a "&" may hold character references.
         const bool references = std::memchr(line, '&', static_cast<size_t>(length)) != nullptr;
-        starts.Compute(line, static_cast<size_t>(length));
+        starts.Compute(line, static_cast<size_t>(length), '#');
         wordHits.Start(starts, end);
         exclusionHits.Start(starts, end);
         bool named = false;
-        for (const char* p = NextVerseMark(starts, line, line, end); p;) {
-          const char* next = NextVerseMark(starts, line, p + 1, end);
+        for (const char* p = NextVerseMark(starts, line, line); p;) {
+          const char* next = NextVerseMark(starts, line, p + 1);
           const char* segment = p;
           const int segmentLength = static_cast<int>((next ? next : end) - p);
           p = next;
@@ -592,7 +594,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             out.Append("</a> ", 5);
             if (extendText) {
               AppendMarked(out, starts, segment, segmentLength, list, references,
-                           AppendTaggedMark(out, segment, segmentLength));
+                           AppendTaggedMark(out, segment, segmentLength), references ? nullptr : &wordHits);
               out.Append("<br>\r\n", 6);
             }
             continue;

@@ -5,6 +5,10 @@
 #include "platform/text/gbk.h"
 #include "platform/text/gbk_table.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Converts from `in` towards `end` into to[0, room): stops when the room is
@@ -16,6 +20,22 @@ size_t ConvertSome(const unsigned char*& in, const unsigned char* end, char16_t*
   char16_t* const stop = to + room;
   while (in < end && to < stop) {
     unsigned b = *in;
+#if defined(__SSE2__)
+    if (b < 0x80 && end - in >= 16 && stop - to >= 16) {
+      // Runs of ASCII (the page's markup) go sixteen bytes at a time: all
+      // sixteen are widened and written, and the step is as long as the
+      // run.
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+      const int run = high ? __builtin_ctz(high) : 16;
+      in += run;
+      to += run;
+      continue;
+    }
+#endif
     if (b < 0x80) {
       // Runs of ASCII (the page's markup) go without a lookup.
       do {

@@ -66,6 +66,14 @@ TEST(GbkScan, CharacterStartsAgreeWithAWalk) {
     std::vector<bool> walked(text.size(), false);
     for (size_t p = 0; p < text.size(); p += static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1) walked[p] = true;
     for (size_t p = 0; p < text.size(); ++p) ASSERT_EQ(walked[p], starts.At(text.data() + p)) << "at " << p;
+    // The "#" characters, one after the other.
+    for (size_t p = 0;; ++p) {
+      size_t walk = WalkFind(text, p, "#");
+      const char* mark = starts.NextMark(text.data() + p);
+      ASSERT_EQ(walk == std::string::npos ? -1 : static_cast<long>(walk), mark ? mark - text.data() : -1);
+      if (!mark) break;
+      p = walk;
+    }
     for (const char* n : needles) {
       std::string needle(n);
       for (size_t from : {size_t{0}, WalkFind(text, 0, "a")}) {
