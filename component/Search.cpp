@@ -13,6 +13,7 @@
 #include "common/StringList.h"
 #include "component/Forzvq.h"
 #include "component/HtmlText.h"
+#include "component/SearchWords.h"
 #include "component/TextFile.h"
 #include "platform/base/bstr.h"
 #include "platform/dom/dom.h"
@@ -21,57 +22,17 @@
 
 namespace {
 
+using search_words::FindWord;
+using search_words::LineHits;
+using search_words::ReferenceLength;
+using search_words::SplitWords;
+using search_words::WordList;
+
 constexpr int kResultGrowStep = 655360;
 constexpr uint32_t kSearchInterval = 1000;
 // Ends the summary of a search that stopped at "MAXSEARCH" or at the 8,192
 // hits, in place of the "all listed" of message 45.
 constexpr const char* kStoppedNote = "已达查找上限，只列出前面各章找到的。";
-
-// The length of the numeric character reference ("&#" + digits + ";") at
-// text, 0 when none starts there.
-int ReferenceLength(const char* text, int length) {
-  if (length < 4 || text[0] != '&' || text[1] != '#') return 0;
-  int p = 2;
-  while (p < length && p < 10 && text[p] >= '0' && text[p] <= '9') ++p;
-  return p > 2 && p < length && text[p] == ';' ? p + 1 : 0;
-}
-
-// Where the character reference that holds the byte at `at` (at or after
-// `from`) begins, null when no reference holds it. Its bytes are ASCII,
-// which no GBK character has as its second byte.
-const char* ReferenceAround(const char* from, const char* end, const char* at) {
-  for (const char* p = at; p >= from && at - p < 10; --p) {
-    if (*p == '&') {
-      int n = ReferenceLength(p, static_cast<int>(end - p));
-      return n && at < p + n ? p : nullptr;
-    }
-    if (p < at && *p != '#' && (*p < '0' || *p > '9')) return nullptr;
-  }
-  return nullptr;
-}
-
-// Where needle first occurs in [from, end) at a character boundary,
-// stepping from `from`; null when it does not. Words are matched as text: a
-// two-byte character is never matched by its second byte, and a numeric
-// character reference ("&#17217;", one character outside GBK) only whole.
-// A hit must start before `end`; the text itself runs on to `textEnd`.
-// `starts`: the character starts of the line the text is part of;
-// `references`: whether the text may hold a reference (it holds a "&").
-const char* FindWord(const gbk_scan::CharacterStarts& starts, const char* from, const char* end,
-                     const std::string& needle, bool references, const char* textEnd = nullptr) {
-  const size_t m = needle.size();
-  if (!references) return starts.Find(from, end, needle.data(), m);
-  if (!textEnd) textEnd = end;
-  for (const char* hit = starts.Find(from, end, needle.data(), m); hit;
-       hit = starts.Find(hit + (static_cast<unsigned char>(*hit) >= 0x80 ? 2 : 1), end, needle.data(), m)) {
-    const char* first = ReferenceAround(from, textEnd, hit);
-    const char* last = ReferenceAround(from, textEnd, hit + m - 1);
-    const bool cutsFirst = first && first < hit;
-    const bool cutsLast = last && last + ReferenceLength(last, static_cast<int>(textEnd - last)) > hit + m;
-    if (!cutsFirst && !cutsLast) return hit;
-  }
-  return nullptr;
-}
 
 // The line's first two characters compared with a book number as the C
 // library compares texts (the line ends where its bytes do).
@@ -214,99 +175,6 @@ const char* NextVerseMark(const gbk_scan::CharacterStarts& starts, const char* l
   for (const char* mark = starts.NextMark(from); mark; mark = starts.NextMark(mark + 1))
     if (mark == line || mark[-1] != '&') return mark;
   return nullptr;
-}
-
-struct WordList {
-  std::vector<std::string> words;
-  // Some segment may hold every word: no word is empty.
-  bool CanMatch() const {
-    for (const std::string& w : words)
-      if (w.empty()) return false;
-    return !words.empty();
-  }
-  // Every word's bytes occur somewhere in the text, characters or not: a
-  // quick test before the segments of a line are looked at.
-  bool AllBytesIn(const char* text, int length) const {
-    for (const std::string& w : words)
-      if (!gbk_scan::FindBytes(text, length, w.data(), w.size())) return false;
-    return true;
-  }
-  // Every word occurs in the segment; an empty word never occurs.
-  bool AllIn(const gbk_scan::CharacterStarts& starts, const char* segment, int length, bool references) const {
-    for (const std::string& w : words)
-      if (!FindWord(starts, segment, segment + length, w, references)) return false;
-    return !words.empty();
-  }
-  // Some non-empty word occurs in the segment.
-  bool AnyIn(const gbk_scan::CharacterStarts& starts, const char* segment, int length, bool references) const {
-    for (const std::string& w : words)
-      if (!w.empty() && FindWord(starts, segment, segment + length, w, references)) return true;
-    return false;
-  }
-};
-
-// Where the words of a list occur in a line without references, kept from
-// one verse to the next: a word is looked for again only when the verses
-// have passed the place found, so that the line is gone through about once
-// for each word.
-class LineHits {
- public:
-  explicit LineHits(const WordList& list) : list_(list), from_(list.words.size()), next_(list.words.size()) {}
-  void Start(const gbk_scan::CharacterStarts& starts, const char* lineEnd) {
-    starts_ = &starts;
-    end_ = lineEnd;
-    std::fill(from_.begin(), from_.end(), nullptr);
-  }
-  // Whether word i occurs in [segment, segmentEnd) (a segment of the line,
-  // the segments asked for in line order).
-  bool In(size_t i, const char* segment, const char* segmentEnd) {
-    const std::string& w = list_.words[i];
-    if (w.empty()) return false;
-    if (!from_[i] || (next_[i] && next_[i] < segment)) {
-      from_[i] = segment;
-      next_[i] = starts_->Find(segment, end_, w.data(), w.size());
-    }
-    return next_[i] && next_[i] + w.size() <= segmentEnd;
-  }
-  // Where word i occurs first in the segment last found to hold it.
-  const char* Next(size_t i) const { return next_[i]; }
-  // Whether word i occurs nowhere from segment on.
-  bool Gone(size_t i, const char* segment) const { return from_[i] && from_[i] <= segment && !next_[i]; }
-  bool AllIn(const char* segment, const char* segmentEnd) {
-    for (size_t i = 0; i < from_.size(); ++i)
-      if (!In(i, segment, segmentEnd)) return false;
-    return !from_.empty();
-  }
-  bool AnyIn(const char* segment, const char* segmentEnd) {
-    for (size_t i = 0; i < from_.size(); ++i)
-      if (In(i, segment, segmentEnd)) return true;
-    return false;
-  }
-  // Some word occurs nowhere from segment on: no later verse holds every
-  // word.
-  bool SomeGone(const char* segment) const {
-    for (size_t i = 0; i < from_.size(); ++i)
-      if (Gone(i, segment)) return true;
-    return false;
-  }
-
- private:
-  const WordList& list_;
-  const gbk_scan::CharacterStarts* starts_ = nullptr;
-  const char* end_ = nullptr;
-  std::vector<const char*> from_, next_;
-};
-
-WordList SplitWords(const TextString& text, const char* separator) {
-  WordList list;
-  TextString source(text);
-  StringList items;
-  items.Split(source, separator, 5);
-  for (int i = 0; i < items.GetCount(); ++i) {
-    const char* item = items.ItemText(i);
-    list.words.emplace_back(item ? item : "");
-  }
-  return list;
 }
 
 // Appends to a text through its buffer, without a call per piece; the
@@ -549,6 +417,10 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
         const int book = LeadingNumber(line, length < 2 ? length : 2);
         // Only a line with a "&" may hold character references.
         const bool references = std::memchr(line, '&', static_cast<size_t>(length)) != nullptr;
+        // Only a line with a "<" or a hidden reference may hold a verse
+        // text with markup.
+        const bool lineMarkup = std::memchr(line, '<', static_cast<size_t>(length)) ||
+                                std::memchr(line, '\x04', static_cast<size_t>(length));
         starts.Compute(line, static_cast<size_t>(length), '#');
         wordHits.Start(starts, end);
         exclusionHits.Start(starts, end);
@@ -580,8 +452,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             named = true;
           }
           const int verse = LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3);
-          const bool plainText = !std::memchr(segment, '<', static_cast<size_t>(segmentLength)) &&
-                                 !std::memchr(segment, '\x04', static_cast<size_t>(segmentLength));
+          const bool plainText = !lineMarkup || (!std::memchr(segment, '<', static_cast<size_t>(segmentLength)) &&
+                                                 !std::memchr(segment, '\x04', static_cast<size_t>(segmentLength)));
           if (extendText && !plainText) textsHoldMarkup = true;
           if (plainKey && plainName && (!extendText || plainText)) {
             // Its verse mark is the only mark to tag, and nothing in it

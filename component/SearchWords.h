@@ -1,0 +1,114 @@
+// The words of a full-text search and where they occur in the search
+// corpus: words are matched as whole characters, and a numeric character
+// reference ("&#17217;", one character outside GBK) only whole.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/GbkScan.h"
+#include "common/TextString.h"
+
+namespace search_words {
+
+// The length of the numeric character reference ("&#" + digits + ";") at
+// text, 0 when none starts there.
+int ReferenceLength(const char* text, int length);
+
+// Where needle first occurs in [from, end) at a character boundary,
+// stepping from `from`; null when it does not. Words are matched as text: a
+// two-byte character is never matched by its second byte, and a numeric
+// character reference ("&#17217;", one character outside GBK) only whole.
+// A hit must start before `end`; the text itself runs on to `textEnd`.
+// `starts`: the character starts of the line the text is part of;
+// `references`: whether the text may hold a reference (it holds a "&").
+const char* FindWord(const gbk_scan::CharacterStarts& starts, const char* from, const char* end,
+                     const std::string& needle, bool references, const char* textEnd = nullptr);
+
+// The words of a search, or its exclusions, in their order.
+struct WordList {
+  std::vector<std::string> words;
+  // Some segment may hold every word: no word is empty.
+  bool CanMatch() const {
+    for (const std::string& w : words)
+      if (w.empty()) return false;
+    return !words.empty();
+  }
+  // Every word's bytes occur somewhere in the text, characters or not: a
+  // quick test before the segments of a line are looked at.
+  bool AllBytesIn(const char* text, int length) const {
+    for (const std::string& w : words)
+      if (!gbk_scan::FindBytes(text, length, w.data(), w.size())) return false;
+    return true;
+  }
+  // Every word occurs in the segment; an empty word never occurs.
+  bool AllIn(const gbk_scan::CharacterStarts& starts, const char* segment, int length, bool references) const {
+    for (const std::string& w : words)
+      if (!FindWord(starts, segment, segment + length, w, references)) return false;
+    return !words.empty();
+  }
+  // Some non-empty word occurs in the segment.
+  bool AnyIn(const gbk_scan::CharacterStarts& starts, const char* segment, int length, bool references) const {
+    for (const std::string& w : words)
+      if (!w.empty() && FindWord(starts, segment, segment + length, w, references)) return true;
+    return false;
+  }
+};
+
+// Where the words of a list occur in a line without references, kept from
+// one verse to the next: a word is looked for again only when the verses
+// have passed the place found, so that the line is gone through about once
+// for each word.
+class LineHits {
+ public:
+  explicit LineHits(const WordList& list) : list_(list), from_(list.words.size()), next_(list.words.size()) {}
+  void Start(const gbk_scan::CharacterStarts& starts, const char* lineEnd) {
+    starts_ = &starts;
+    end_ = lineEnd;
+    std::fill(from_.begin(), from_.end(), nullptr);
+  }
+  // Whether word i occurs in [segment, segmentEnd) (a segment of the line,
+  // the segments asked for in line order).
+  bool In(size_t i, const char* segment, const char* segmentEnd) {
+    const std::string& w = list_.words[i];
+    if (w.empty()) return false;
+    if (!from_[i] || (next_[i] && next_[i] < segment)) {
+      from_[i] = segment;
+      next_[i] = starts_->Find(segment, end_, w.data(), w.size());
+    }
+    return next_[i] && next_[i] + w.size() <= segmentEnd;
+  }
+  // Where word i occurs first in the segment last found to hold it.
+  const char* Next(size_t i) const { return next_[i]; }
+  // Whether word i occurs nowhere from segment on.
+  bool Gone(size_t i, const char* segment) const { return from_[i] && from_[i] <= segment && !next_[i]; }
+  bool AllIn(const char* segment, const char* segmentEnd) {
+    for (size_t i = 0; i < from_.size(); ++i)
+      if (!In(i, segment, segmentEnd)) return false;
+    return !from_.empty();
+  }
+  bool AnyIn(const char* segment, const char* segmentEnd) {
+    for (size_t i = 0; i < from_.size(); ++i)
+      if (In(i, segment, segmentEnd)) return true;
+    return false;
+  }
+  // Some word occurs nowhere from segment on: no later verse holds every
+  // word.
+  bool SomeGone(const char* segment) const {
+    for (size_t i = 0; i < from_.size(); ++i)
+      if (Gone(i, segment)) return true;
+    return false;
+  }
+
+ private:
+  const WordList& list_;
+  const gbk_scan::CharacterStarts* starts_ = nullptr;
+  const char* end_ = nullptr;
+  std::vector<const char*> from_, next_;
+};
+
+// The words of a text split at the separator, empty items kept.
+WordList SplitWords(const TextString& text, const char* separator);
+
+}  // namespace search_words
