@@ -10,7 +10,6 @@
 
 #include "common/ChineseForms.h"
 #include "common/GbkScan.h"
-#include "common/StringList.h"
 #include "component/Forzvq.h"
 #include "component/HtmlText.h"
 #include "component/SearchWords.h"

@@ -5,11 +5,18 @@
 #include "platform/text/gbk.h"
 #include "platform/text/gbk_table.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
+
+// Whether the two bytes at in make a first byte and a valid second byte.
+inline bool PairAt(const unsigned char* in) {
+  return static_cast<unsigned>(in[0] - 0x81) < 0xFE - 0x81 + 1 && static_cast<unsigned>(in[1] - 0x40) < 0xFE - 0x40 + 1;
+}
 
 // Converts from `in` towards `end` into to[0, room): stops when the room is
 // taken or the text is at its end. Returns the units written and moves `in`
@@ -41,22 +48,22 @@ size_t ConvertSome(const unsigned char*& in, const unsigned char* end, char16_t*
       do {
         *to++ = static_cast<char16_t>(*in++);
       } while (in < end && to < stop && *in < 0x80);
-    } else if (b >= 0x81 && b <= 0xFE && in + 1 < end && in[1] >= 0x40 && in[1] <= 0xFE) {
-      // Runs of two-byte characters (the text) go in one loop. The step
-      // does not wait for the lookup: a second byte of 0x7F is the one
-      // that may make a step of one byte.
+    } else if (end - in >= 2 && PairAt(in)) {
+      // Runs of two-byte characters (the text) go in one loop, as many
+      // steps as both the text and the room allow at most. A code without
+      // a character leaves the loop: it becomes "?", and with a second
+      // byte of 0x7F it is no character but a lone first byte.
+      size_t steps = std::min(static_cast<size_t>(end - in) / 2, static_cast<size_t>(stop - to));
       do {
-        unsigned second = in[1];
-        char16_t c = kGbkDoubleByte[(*in - 0x81) * kGbkTrailCount + (second - 0x40)];
-        *to++ = c ? c : u'?';
-        if (second == 0x7F && !c) {
-          // An unmapped code with a valid second byte is one character; a
-          // second byte of 0x7F is not, and is read again on its own.
-          ++in;
+        const char16_t c = kGbkDoubleByte[(in[0] - 0x81) * kGbkTrailCount + (in[1] - 0x40)];
+        if (!c) {
+          *to++ = u'?';
+          in += in[1] == 0x7F ? 1 : 2;
           break;
         }
+        *to++ = c;
         in += 2;
-      } while (to < stop && in + 1 < end && *in >= 0x81 && *in <= 0xFE && in[1] >= 0x40 && in[1] <= 0xFE);
+      } while (--steps && PairAt(in));
     } else {
       char16_t c = b >= 0x81 && b <= 0xFE ? 0 : kGbkHighByte[b - 0x80];
       *to++ = c ? c : u'?';
