@@ -314,8 +314,22 @@ def notes_save_fuzz():
           join(utf16("a\rb\r\n01003:=FAKE\x1a7\x1bx"), utf16("seven"), b"\x08", b"\x06", b"\x00"))
 
 
+def search_fuzz():
+    text = gbk("01001=#1起初神创造天地。#2地是空虚混沌，渊面黑暗；神的灵运行在水面上。\n"
+               "19119=#1行为完全、遵行耶和华律法的，这人便为有福。#176我如亡羊走迷了路\n"
+               "40001=#1亚伯拉罕的后裔，大卫的子孙，耶稣基督的家谱\n66001=#1神的仆人\n")
+    write("corpus", "search_fuzz", "one_word", join(text, utf16("神"), b"", "0", b"\x01"))
+    write("corpus", "search_fuzz", "two_words_and_exclusions", join(text, utf16("的 人"), utf16("子,灵"), "-1", b"\x01"))
+    write("corpus", "search_fuzz", "links_only", join(text, utf16("耶和华"), b"", "-5", b"\x00"))
+    # Lone first bytes, a "#" and a word's bytes as second bytes, a
+    # character reference, and runs of two-byte characters across 64 bytes.
+    odd = (b"01001=#1\xb6#2\xc9\xf1\xb5\xc4\xc8\xcb&#17217;\xb5#3" + gbk("神的人" * 30) + b"\xb5\n"
+           b"01002#1" + gbk("神") + b"\xc4\xb5\xc4\r\n0\xb6=#1" + gbk("的人") + b"\n")
+    write("corpus", "search_fuzz", "odd_bytes", join(odd, utf16("的 人"), utf16("神,"), "0", b"\x01"))
+
+
 if __name__ == "__main__":
     for make in (index_fuzz, settings_fuzz, notes_fuzz, midi_fuzz, chapter_page_fuzz, registry_fuzz, layout_fuzz,
                  import_fuzz, index_builder_fuzz, errata_fuzz, res_fuzz, settings_value_fuzz, reference_linker_fuzz,
-                 user_text_fuzz, notes_save_fuzz):
+                 user_text_fuzz, notes_save_fuzz, search_fuzz):
         make()
