@@ -334,6 +334,9 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
   bool summarised = false;
   // Whether a verse text listed holds a "<" of its own.
   bool textsHoldMarkup = false;
+  // Whether the list may hold an "msec": every "m" in it comes from a line
+  // of the corpus or a book's name written into it.
+  bool listMayHoldMsec = false;
 
   // Text taken from the page is read as simplified characters.
   const int savedUseGbk = USEGBK;
@@ -449,6 +452,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             EscapeHtmlText(name);
             plainName = PlainBytes(name.GetBuffer(), name.GetLength());
             named = true;
+            if (std::memchr(line, 'm', static_cast<size_t>(length)) || name.FindChar('m', 0) >= 0)
+              listMayHoldMsec = true;
           }
           const int verse = LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3);
           const bool plainText = !lineMarkup || (!std::memchr(segment, '<', static_cast<size_t>(segmentLength)) &&
@@ -531,7 +536,7 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
   // The time goes in place of the first "msec" of the page: the summary's,
   // else the list's.
   const uint32_t ended = GetTickCount();
-  for (TextString* part : {summarised ? &summary : nullptr, &result}) {
+  for (TextString* part : {summarised ? &summary : nullptr, summarised && !listMayHoldMsec ? nullptr : &result}) {
     int at = part ? part->Find("msec") : -1;
     if (at < 0) continue;
     TextString elapsed(16);

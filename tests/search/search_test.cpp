@@ -321,6 +321,36 @@ TEST_F(Search, LongListsOfLinesGoInParts) {
 // A verse mark's number is tagged as TagNumberedMarks tags it: its length
 // follows from its value as the C library's atoi reads it, leading zeros
 // and all, and a number too long for a long counts as -1.
+// The time of the search goes in place of the first "msec" of the page:
+// the summary's, else one the list holds, from a verse text or a book's
+// name (the clock stands still: 0 ms).
+TEST_F(Search, TheTimeGoesInPlaceOfTheFirstMsec) {
+  std::string withoutMsec = Messages();
+  withoutMsec.erase(withoutMsec.find("msec"), 4);
+  const struct {
+    const char* name;
+    std::string config;
+    const char* corpus;
+    const char* shown;  // where the time went, and the "msec" left behind it
+  } cases[] = {
+      {"the summary's", "", "01001=#1恶人msec\n", "0毫秒共找到1处"},
+      {"a verse text's", "CMPSTR=\"" + withoutMsec + "\"\r\n", "01001=#1恶人\n40001=#1恶人msec和msec\n",
+       "</font>0和msec<br>"},
+      {"a book's name", "CMPSTR=\"" + withoutMsec + "\"\r\nCNAME=msec,出\r\n", "01001=#1恶人\n",
+       "<a href=01001>01:1</a>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    install.WriteSettings(c.config);
+    WriteFile(install.cfg() / "sys" / "hgbk.txt", c.corpus);
+    clock.tick += 5000;
+    const std::string body = Run("0", "恶人");
+    EXPECT_NE(std::string::npos, body.find(c.shown)) << body;
+    const size_t left = body.find("msec");
+    EXPECT_TRUE(left == std::string::npos || left > body.find(c.shown)) << body;
+  }
+}
+
 TEST_F(Search, VerseMarksWithOddNumbers) {
   const struct {
     const char* mark;
