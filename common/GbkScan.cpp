@@ -6,12 +6,45 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define GBK_SCAN_AVX2 1
+#endif
 
 namespace gbk_scan {
 
 namespace {
 
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+#if defined(GBK_SCAN_AVX2)
+// FindBytes's candidates thirty-two positions at a time, on a processor with
+// AVX2: the positions in [i, stop) whose first and last bytes both match
+// are compared in full. Moves i past the blocks looked at.
+__attribute__((target("avx2"))) const char* FindIn32s(const char* hay, size_t stop, const char* needle, size_t m,
+                                                       size_t& i) {
+  const __m256i first = _mm256_set1_epi8(needle[0]);
+  const __m256i last = _mm256_set1_epi8(needle[m - 1]);
+  for (; i + 32 <= stop; i += 32) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+    if (mask && m == 2) return hay + i + __builtin_ctz(mask);
+    while (mask) {
+      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (std::memcmp(hay + i + bit + 1, needle + 1, m - 2) == 0) return hay + i + bit;
+      mask &= mask - 1;
+    }
+  }
+  return nullptr;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 }  // namespace
 
@@ -20,6 +53,10 @@ const char* FindBytes(const char* hay, size_t n, const char* needle, size_t m) {
   if (m == 1) return static_cast<const char*>(std::memchr(hay, needle[0], n));
   const size_t stop = n - m + 1;  // candidate positions are [0, stop)
   size_t i = 0;
+#if defined(GBK_SCAN_AVX2)
+  if (stop >= 32 && HasAvx2())
+    if (const char* hit = FindIn32s(hay, stop, needle, m, i)) return hit;
+#endif
 #if defined(__SSE2__)
   // Sixteen positions at a time: those whose first and last bytes both match
   // are compared in full.
