@@ -17,6 +17,18 @@ namespace {
 
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 
+// The first of the candidate positions base + (bits of mask), whose first
+// and last bytes match the needle's, that holds the whole needle; null when
+// none does. A needle of two bytes is matched by the mask alone.
+inline const char* FirstWhole(const char* base, unsigned mask, const char* needle, size_t m) {
+  if (mask && m == 2) return base + __builtin_ctz(mask);
+  for (; mask; mask &= mask - 1) {
+    unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+    if (std::memcmp(base + bit + 1, needle + 1, m - 2) == 0) return base + bit;
+  }
+  return nullptr;
+}
+
 #if defined(GBK_SCAN_AVX2)
 // FindBytes's candidates thirty-two positions at a time, on a processor with
 // AVX2: the positions in [i, stop) whose first and last bytes both match
@@ -30,12 +42,7 @@ __attribute__((target("avx2"))) const char* FindIn32s(const char* hay, size_t st
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
     unsigned mask = static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
-    if (mask && m == 2) return hay + i + __builtin_ctz(mask);
-    while (mask) {
-      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      if (std::memcmp(hay + i + bit + 1, needle + 1, m - 2) == 0) return hay + i + bit;
-      mask &= mask - 1;
-    }
+    if (const char* hit = FirstWhole(hay + i, mask, needle, m)) return hit;
   }
   return nullptr;
 }
@@ -67,13 +74,7 @@ const char* FindBytes(const char* hay, size_t n, const char* needle, size_t m) {
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
     unsigned mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-    // A needle of two bytes (one character) is matched by the mask alone.
-    if (mask && m == 2) return hay + i + __builtin_ctz(mask);
-    while (mask) {
-      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      if (std::memcmp(hay + i + bit + 1, needle + 1, m - 2) == 0) return hay + i + bit;
-      mask &= mask - 1;
-    }
+    if (const char* hit = FirstWhole(hay + i, mask, needle, m)) return hit;
   }
 #endif
   for (; i < stop; ++i) {
