@@ -186,6 +186,34 @@ void CharacterStarts::Compute(const char* text, size_t length, char mark) {
   marks_[block] = marks;
 }
 
+void CharacterStarts::Hits(const char* needle, size_t m, std::vector<uint64_t>& bits) const {
+  bits.assign(starts_.size(), 0);
+  if (m == 0 || m > length_) return;
+  const size_t stop = length_ - m + 1;  // candidate positions are [0, stop)
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i last = _mm_set1_epi8(needle[m - 1]);
+  for (; i + 16 <= stop; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i + m - 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    mask &= static_cast<unsigned>(starts_[i >> 6] >> (i & 63)) & 0xFFFF;
+    if (m > 2) {
+      for (unsigned rest = mask; rest; rest &= rest - 1) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctz(rest));
+        if (std::memcmp(text_ + i + bit + 1, needle + 1, m - 2) != 0) mask &= ~(1u << bit);
+      }
+    }
+    bits[i >> 6] |= static_cast<uint64_t>(mask) << (i & 63);
+  }
+#endif
+  for (; i < stop; ++i)
+    if (text_[i] == needle[0] && std::memcmp(text_ + i + 1, needle + 1, m - 1) == 0 && At(text_ + i))
+      bits[i >> 6] |= uint64_t{1} << (i & 63);
+}
+
 const char* CharacterStarts::NextMark(const char* from) const {
   size_t i = static_cast<size_t>(from - text_);
   if (i >= length_) return nullptr;

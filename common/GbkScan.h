@@ -44,6 +44,10 @@ class CharacterStarts {
   }
   // The first mark at or after from, null when none.
   const char* NextMark(const char* from) const;
+  // Every position that starts a character and holds needle[0, m) whole
+  // within the text, as a bit (bits[i / 64] >> (i % 64)), found sixteen
+  // positions at a time.
+  void Hits(const char* needle, size_t m, std::vector<uint64_t>& bits) const;
   // As FindAtCharacter over [from, end) within the text (from a position
   // that starts a character).
   const char* Find(const char* from, const char* end, const char* needle, size_t m) const {

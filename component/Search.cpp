@@ -248,9 +248,8 @@ int AppendTaggedMark(Appender& out, const char* segment, int length) {
 // characters are counted again from behind each wrapped word. The verse
 // mark and its number stay as they are, so that they still make the verse
 // number; `mark` is the bytes of the segment already written for them.
+// `found`: the places of the words in the segment's line, when it has them.
 template <class Out>
-// `found`: where the words occur in the segment, when it was found to hold
-// them all by those hits.
 void AppendMarked(Out& out, const gbk_scan::CharacterStarts& starts, const char* segment, int length,
                   const WordList& list, bool references, int mark = 0, const LineHits* found = nullptr) {
   const char* end = segment + length;
@@ -267,9 +266,7 @@ void AppendMarked(Out& out, const gbk_scan::CharacterStarts& starts, const char*
   if (keep) {
     for (size_t i = 0; i < list.words.size(); ++i) {
       const std::string& w = list.words[i];
-      // The first hit in the segment is the first behind the verse number
-      // unless it stands in the number.
-      if (found && found->Next(i) >= plain) next[i] = found->Next(i);
+      if (found) next[i] = found->Next(i, plain, end);
       else next[i] = w.empty() ? nullptr : starts.Find(plain, end, w.data(), w.size());
     }
   }
@@ -281,7 +278,8 @@ void AppendMarked(Out& out, const gbk_scan::CharacterStarts& starts, const char*
       if (w.empty()) continue;
       const char* at;
       if (keep) {
-        if (next[i] && next[i] < plain) next[i] = starts.Find(plain, end, w.data(), w.size());
+        if (next[i] && next[i] < plain)
+          next[i] = found ? found->Next(i, plain, end) : starts.Find(plain, end, w.data(), w.size());
         at = next[i];
       } else {
         // Only a start before the nearest one found so far can win.
@@ -424,8 +422,10 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
         const bool lineMarkup = std::memchr(line, '<', static_cast<size_t>(length)) ||
                                 std::memchr(line, '\x04', static_cast<size_t>(length));
         starts.Compute(line, static_cast<size_t>(length), '#');
-        wordHits.Start(starts, end);
-        exclusionHits.Start(starts, end);
+        if (!references) {
+          wordHits.Start(starts, line);
+          exclusionHits.Start(starts, line);
+        }
         bool named = false;
         for (const char* p = NextVerseMark(starts, line, line); p;) {
           const char* next = NextVerseMark(starts, line, p + 1);

@@ -56,56 +56,41 @@ struct WordList {
   }
 };
 
-// Where the words of a list occur in a line without references, kept from
-// one verse to the next: a word is looked for again only when the verses
-// have passed the place found, so that the line is gone through about once
-// for each word.
+// Where the words of a list occur in a line without references: worked out
+// for the whole line at once, each word's places as bits, so that a verse
+// is asked about by looking at the bits of its bytes.
 class LineHits {
  public:
-  explicit LineHits(const WordList& list) : list_(list), from_(list.words.size()), next_(list.words.size()) {}
-  void Start(const gbk_scan::CharacterStarts& starts, const char* lineEnd) {
-    starts_ = &starts;
-    end_ = lineEnd;
-    std::fill(from_.begin(), from_.end(), nullptr);
+  explicit LineHits(const WordList& list) : list_(list), bits_(list.words.size()), last_(list.words.size()) {}
+  // Finds the places of the words in the line whose character starts are
+  // `starts`.
+  void Start(const gbk_scan::CharacterStarts& starts, const char* line);
+  // The first place of word i in [from, segmentEnd) that holds it whole
+  // before segmentEnd; null when none.
+  const char* Next(size_t i, const char* from, const char* segmentEnd) const;
+  bool AllIn(const char* segment, const char* segmentEnd) const {
+    for (size_t i = 0; i < bits_.size(); ++i)
+      if (!Next(i, segment, segmentEnd)) return false;
+    return !bits_.empty();
   }
-  // Whether word i occurs in [segment, segmentEnd) (a segment of the line,
-  // the segments asked for in line order).
-  bool In(size_t i, const char* segment, const char* segmentEnd) {
-    const std::string& w = list_.words[i];
-    if (w.empty()) return false;
-    if (!from_[i] || (next_[i] && next_[i] < segment)) {
-      from_[i] = segment;
-      next_[i] = starts_->Find(segment, end_, w.data(), w.size());
-    }
-    return next_[i] && next_[i] + w.size() <= segmentEnd;
-  }
-  // Where word i occurs first in the segment last found to hold it.
-  const char* Next(size_t i) const { return next_[i]; }
-  // Whether word i occurs nowhere from segment on.
-  bool Gone(size_t i, const char* segment) const { return from_[i] && from_[i] <= segment && !next_[i]; }
-  bool AllIn(const char* segment, const char* segmentEnd) {
-    for (size_t i = 0; i < from_.size(); ++i)
-      if (!In(i, segment, segmentEnd)) return false;
-    return !from_.empty();
-  }
-  bool AnyIn(const char* segment, const char* segmentEnd) {
-    for (size_t i = 0; i < from_.size(); ++i)
-      if (In(i, segment, segmentEnd)) return true;
+  bool AnyIn(const char* segment, const char* segmentEnd) const {
+    for (size_t i = 0; i < bits_.size(); ++i)
+      if (Next(i, segment, segmentEnd)) return true;
     return false;
   }
   // Some word occurs nowhere from segment on: no later verse holds every
   // word.
   bool SomeGone(const char* segment) const {
-    for (size_t i = 0; i < from_.size(); ++i)
-      if (Gone(i, segment)) return true;
+    for (const char* last : last_)
+      if (!last || last < segment) return true;
     return false;
   }
 
  private:
   const WordList& list_;
-  const gbk_scan::CharacterStarts* starts_ = nullptr;
-  const char* end_ = nullptr;
-  std::vector<const char*> from_, next_;
+  const char* line_ = nullptr;
+  std::vector<std::vector<uint64_t>> bits_;
+  std::vector<const char*> last_;  // each word's last place in the line
 };
 
 // The words of a text split at the separator, empty items kept.

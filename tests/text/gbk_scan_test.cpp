@@ -76,6 +76,14 @@ TEST(GbkScan, CharacterStartsAgreeWithAWalk) {
     }
     for (const char* n : needles) {
       std::string needle(n);
+      // Every place at once, as bits.
+      std::vector<uint64_t> bits;
+      starts.Hits(needle.data(), needle.size(), bits);
+      std::vector<bool> walkedHits(text.size() + 1, false);
+      for (size_t p = 0; p < text.size(); p += static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1)
+        walkedHits[p] = text.compare(p, needle.size(), needle) == 0 && p + needle.size() <= text.size();
+      for (size_t p = 0; p < text.size(); ++p)
+        ASSERT_EQ(walkedHits[p], ((bits[p / 64] >> (p % 64)) & 1) != 0) << "hit of " << needle.size() << " at " << p;
       for (size_t from : {size_t{0}, WalkFind(text, 0, "a")}) {
         if (from == std::string::npos) continue;
         size_t walk = WalkFind(text, from, needle);
