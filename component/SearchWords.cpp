@@ -71,22 +71,6 @@ void LineHits::Start(const gbk_scan::CharacterStarts& starts, const char* line) 
   }
 }
 
-const char* LineHits::Next(size_t i, const char* from, const char* segmentEnd) const {
-  const size_t m = list_.words[i].size();
-  if (m == 0 || segmentEnd - from < static_cast<std::ptrdiff_t>(m)) return nullptr;
-  const std::vector<uint64_t>& bits = bits_[i];
-  const size_t first = static_cast<size_t>(from - line_);
-  const size_t last = static_cast<size_t>(segmentEnd - line_) - m;  // the last place that holds it whole
-  size_t k = first >> 6;
-  uint64_t word = bits[k] & (~uint64_t{0} << (first & 63));
-  while (!word) {
-    if (++k > (last >> 6)) return nullptr;
-    word = bits[k];
-  }
-  const size_t at = (k << 6) + static_cast<size_t>(__builtin_ctzll(word));
-  return at <= last ? line_ + at : nullptr;
-}
-
 WordList SplitWords(const TextString& text, const char* separator) {
   WordList list;
   TextString source(text);

@@ -4,6 +4,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,21 @@ class LineHits {
   void Start(const gbk_scan::CharacterStarts& starts, const char* line);
   // The first place of word i in [from, segmentEnd) that holds it whole
   // before segmentEnd; null when none.
-  const char* Next(size_t i, const char* from, const char* segmentEnd) const;
+  const char* Next(size_t i, const char* from, const char* segmentEnd) const {
+    const size_t m = list_.words[i].size();
+    if (m == 0 || segmentEnd - from < static_cast<std::ptrdiff_t>(m)) return nullptr;
+    const std::vector<uint64_t>& bits = bits_[i];
+    const size_t first = static_cast<size_t>(from - line_);
+    const size_t last = static_cast<size_t>(segmentEnd - line_) - m;  // the last place that holds it whole
+    size_t k = first >> 6;
+    uint64_t word = bits[k] & (~uint64_t{0} << (first & 63));
+    while (!word) {
+      if (++k > (last >> 6)) return nullptr;
+      word = bits[k];
+    }
+    const size_t at = (k << 6) + static_cast<size_t>(__builtin_ctzll(word));
+    return at <= last ? line_ + at : nullptr;
+  }
   bool AllIn(const char* segment, const char* segmentEnd) const {
     for (size_t i = 0; i < bits_.size(); ++i)
       if (!Next(i, segment, segmentEnd)) return false;
