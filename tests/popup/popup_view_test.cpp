@@ -203,6 +203,33 @@ TEST(PopupViewTest, EscapeClosesThePopupAndTheWheelSizesTheSlideType) {
   ASSERT_TRUE(host.RunUntil([&] { return webhost::Popups().empty(); }));
 }
 
+// A chapter opened in slide mode before the pop-up's own page has loaded
+// shows once that page is ready; the page's load that follows leaves the
+// slide type as it was set.
+TEST(PopupViewTest, TheSlideTypeKeepsItsSizeOnceThePopupsPageHasLoaded) {
+  BridgeHost& host = BridgeHost::Get();
+  ParkPointer();
+  SetSetting("MODE=0", "MODE=1");
+  host.AddPage("first.htm", kPage);
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "first.htm"));
+  // The first chapter makes the pop-up: its page cannot have loaded yet.
+  ASSERT_TRUE(host.RunScript(view, "fso.Recfg(); fso.openchahtm('01002', 0, ''); 1").ok);
+  const char* state =
+      "document.readyState + ' ' + (document.body && document.body.innerText.indexOf('\u4e07\u7269') >= 0) + ' ' +"
+      "(document.styleSheets.length ? document.styleSheets[0].cssRules[0].style.fontSize : '')";
+  std::string seen;
+  EXPECT_TRUE(host.RunUntil([&] {
+    webhost::PopupInfo popup = ShownPopup();
+    return popup.view && (seen = host.RunScript(popup.view, state).value).rfind("complete true", 0) == 0;
+  })) << "the pop-up's page loaded with the chapter; last seen: " << seen;
+  EXPECT_EQ("complete true 128px", seen);
+  SetSetting("MODE=1", "MODE=0");
+  ASSERT_TRUE(host.RunScript(view, "fso.Recfg(); 1").ok);
+  host.CloseView(view);
+  ASSERT_TRUE(host.RunUntil([&] { return webhost::Popups().empty(); }));
+}
+
 // The slide font named in the settings goes into the pop-up's script as a
 // string: a value that would end the string and run code changes nothing
 // but the family, and the wheel still sizes the type.
