@@ -190,10 +190,12 @@ TEST(PopupViewTest, EscapeClosesThePopupAndTheWheelSizesTheSlideType) {
   std::string seen;
   host.RunUntil([&] { return (seen = host.RunScript(popup.view, state).value) == "128px 2"; });
   ASSERT_EQ("128px 2", seen);
+  // The window's place comes to the reader apart from the content.
   int width = 0, height = 0;
-  gtk_window_get_size(GTK_WINDOW(popup.toplevel), &width, &height);
-  EXPECT_EQ(480, width);
-  EXPECT_EQ(300, height);
+  EXPECT_TRUE(host.RunUntil([&] {
+    gtk_window_get_size(GTK_WINDOW(popup.toplevel), &width, &height);
+    return width == 480 && height == 300;
+  })) << "the pop-up sized to the slide rectangle 480x300; last seen " << width << "x" << height;
   EXPECT_TRUE(SendWheel(GTK_WIDGET(popup.view), GDK_SCROLL_DOWN));
   host.RunUntil([&] { return (seen = host.RunScript(popup.view, size).value) == "136px"; });
   EXPECT_EQ("136px", seen);
