@@ -312,6 +312,8 @@ class Forzvq {
   // lines that each end with "<br>\r\n" and close what they open, and head
   // closes what it opens: a long list is then written in parts.
   HRESULT WriteBody(TextString& html, TextString* head = nullptr, bool lines = false);
+  // The same for a page already made: its UTF-16 as the body takes it.
+  HRESULT WriteBody(const std::u16string& page, bool lines);
   // The current body's HTML; see the definition for the empty cases.
   HRESULT ReadBody(TextString& out);
   void ApplyStyleSwitches(dom::Document* document);

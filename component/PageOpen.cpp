@@ -88,7 +88,14 @@ HRESULT Forzvq::WriteBody(TextString& html, TextString* head, bool lines) {
     if (part->GetLength() && USEGBK) part->ToTraditional();
     AppendGbkToUtf16(wide, part->GetBuffer(), static_cast<size_t>(part->GetLength()));
   }
-  HRESULT result = document->SetBodyHtmlInParts(wide, lines ? LineParts(wide) : std::vector<size_t>()) ? S_OK : E_FAIL;
+  return WriteBody(wide, lines);
+}
+
+HRESULT Forzvq::WriteBody(const std::u16string& page, bool lines) {
+  if (!pageWindow) return 0;
+  dom::Document* document = pageWindow->GetDocument();
+  if (!document || !document->HasBody()) return 0;
+  HRESULT result = document->SetBodyHtmlInParts(page, lines ? LineParts(page) : std::vector<size_t>()) ? S_OK : E_FAIL;
   changedFlags |= 2;
   // The page's script may have taken the page away while it ran.
   if (pageWindow && pageWindow->GetDocument() == document) {

@@ -5,13 +5,16 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/ChineseForms.h"
 #include "common/GbkScan.h"
 #include "component/Forzvq.h"
 #include "component/HtmlText.h"
+#include "component/SearchOutput.h"
 #include "component/SearchWords.h"
 #include "component/TextFile.h"
 #include "platform/base/bstr.h"
@@ -26,6 +29,7 @@ using search_words::LineHits;
 using search_words::ReferenceLength;
 using search_words::SplitWords;
 using search_words::WordList;
+using search_output::ListWriter;
 
 constexpr int kResultGrowStep = 655360;
 constexpr uint32_t kSearchInterval = 1000;
@@ -130,6 +134,20 @@ bool PlainBytes(const char* bytes, int length) {
   return true;
 }
 
+// Where the first "msec" of units is; npos when none. Looked for by the
+// bytes that read "m" with memchr: every "m" unit holds one, and each unit
+// with such a byte is checked.
+size_t FindMsec(const char16_t* units, size_t length) {
+  const char* bytes = reinterpret_cast<const char*>(units);
+  const char* end = bytes + 2 * length;
+  for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, 'm', static_cast<size_t>(end - p))));
+       ++p) {
+    const size_t at = static_cast<size_t>(p - bytes) / 2;
+    if (at + 4 <= length && std::u16string_view(units + at, 4) == u"msec") return at;
+  }
+  return std::u16string::npos;
+}
+
 // Whether the only markup of text is "<br>".
 bool OnlyLineBreaks(const TextString& text) {
   const char* p = text.GetBuffer();
@@ -176,54 +194,18 @@ const char* NextVerseMark(const gbk_scan::CharacterStarts& starts, const char* l
   return nullptr;
 }
 
-// Appends to a text through its buffer, without a call per piece; the
-// text's length is set when the writing is finished.
-class Appender {
- public:
-  explicit Appender(TextString& text) : text_(text), length_(text.GetLength()) {}
-  void Append(const char* bytes, int n) {
-    if (length_ + n >= text_.GetCapacity()) {
-      text_.SetLength(length_);
-      text_.SetLength(length_ + n);
-    }
-    char* to = text_.GetBuffer() + length_;
-    // Most pieces are short: they go as copies of fixed size (from both
-    // ends, overlapping), without a call.
-    if (n >= 8 && n <= 16) {
-      std::memcpy(to, bytes, 8);
-      std::memcpy(to + n - 8, bytes + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-      std::memcpy(to, bytes, 4);
-      std::memcpy(to + n - 4, bytes + n - 4, 4);
-    } else if (n < 4) {
-      for (int i = 0; i < n; ++i) to[i] = bytes[i];
-    } else {
-      std::memcpy(to, bytes, static_cast<size_t>(n));
-    }
-    length_ += n;
-  }
-  void Append(const TextString& text) { Append(text.GetBuffer(), text.GetLength()); }
-  // The number's digits go straight into the buffer.
-  void AppendNumber(int n) {
-    constexpr int kDigits = 12;
-    if (length_ + kDigits >= text_.GetCapacity()) {
-      text_.SetLength(length_);
-      text_.SetLength(length_ + kDigits);
-    }
-    length_ += TextString::FormatDecimal(n, text_.GetBuffer() + length_);
-  }
-  void Finish() { text_.SetLength(length_); }
-
- private:
-  TextString& text_;
-  int length_;
-};
+// Markup written into an entry of its own, or into the list.
+void AppendMarkup(TextString& out, const char* ascii, int n) { out.Append(ascii, n); }
+template <class Out>
+void AppendMarkup(Out& out, const char* ascii, int n) {
+  out.AppendMarkup(ascii, n);
+}
 
 // Appends the verse mark at the start of a segment as the page shows it:
 // "#" and a number become the number in s tags, as TagNumberedMarks makes
 // them (the mark's length follows from the number's value); returns the
 // bytes of the segment written.
-int AppendTaggedMark(Appender& out, const char* segment, int length) {
+int AppendTaggedMark(ListWriter& out, const char* segment, int length) {
   if (length < 2 || segment[0] != '#' || segment[1] < '0' || segment[1] > '9') return 0;
   // The number as the C library's atoi reads it: strtol's value, which
   // stops at LONG_MAX, taken as an int.
@@ -236,9 +218,9 @@ int AppendTaggedMark(Appender& out, const char* segment, int length) {
   }
   const int n = static_cast<int>(over ? LONG_MAX : value);
   const int markLength = n < 10 ? 2 : n < 100 ? 3 : 4;
-  out.Append("<s>", 3);
+  out.AppendMarkup("<s>", 3);
   out.Append(segment + 1, markLength - 1);
-  out.Append("</s>", 4);
+  out.AppendMarkup("</s>", 4);
   return markLength;
 }
 
@@ -293,9 +275,9 @@ void AppendMarked(Out& out, const gbk_scan::CharacterStarts& starts, const char*
     }
     if (!hit) break;
     out.Append(plain, static_cast<int>(first - plain));
-    out.Append("<font color=red>", 16);
+    AppendMarkup(out, "<font color=red>", 16);
     out.Append(hit->data(), static_cast<int>(hit->size()));
-    out.Append("</font>", 7);
+    AppendMarkup(out, "</font>", 7);
     plain = first + hit->size();
   }
   if (plain < end) out.Append(plain, static_cast<int>(end - plain));
@@ -335,6 +317,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
   // Whether the list may hold an "msec": every "m" in it comes from a line
   // of the corpus or a book's name written into it.
   bool listMayHoldMsec = false;
+  // The list as the page's UTF-16, when it is written so.
+  std::unique_ptr<search_output::WideAppender> wideList;
 
   // Text taken from the page is read as simplified characters.
   const int savedUseGbk = USEGBK;
@@ -385,10 +369,16 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
     // read.
     if (list.CanMatch()) {
       TextString link(64), name(32), entry(4096, nullptr, 4096);
-      // Room for the longest lists, so that they are written once.
-      result.SetLength(2 * kResultGrowStep);
-      result.Empty();
-      Appender out(result);
+      // Room for the longest lists, so that they are written once. A
+      // list that the page takes as it is written (no display form to
+      // turn it into) goes straight into the page's UTF-16.
+      if (target && !savedUseGbk) {
+        wideList.reset(new search_output::WideAppender(2 * kResultGrowStep));
+      } else {
+        result.SetLength(2 * kResultGrowStep);
+        result.Empty();
+      }
+      ListWriter out(result, wideList.get());
       int chapter = 0;
       // The link and the book's name hold no verse mark, hidden reference
       // or markup of their own.
@@ -465,13 +455,13 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             out.Append(link);
             out.Append(name);
             out.AppendNumber(chapter);
-            out.Append(":", 1);
+            out.AppendMarkup(":", 1);
             out.AppendNumber(verse);
-            out.Append("</a> ", 5);
+            out.AppendMarkup("</a> ", 5);
             if (extendText) {
               AppendMarked(out, starts, segment, segmentLength, list, references,
                            AppendTaggedMark(out, segment, segmentLength), references ? nullptr : &wordHits);
-              out.Append("<br>\r\n", 6);
+              out.AppendMarkup("<br>\r\n", 6);
             }
             continue;
           }
@@ -491,6 +481,9 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
           HideReferences(entry, 0);
           TagNumberedMarks(entry, '#', "</s>");
           DropSpaceAfterVerseNumbers(entry);
+          // A list written as the page's units is not passed over again:
+          // its references come back here.
+          if (out.Wide()) entry.Replace("\x04\x04", "&#");
           out.Append(entry);
         }
         if (hits > limit || hits >= kSearchHitLimit) {
@@ -536,11 +529,17 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
   // The time goes in place of the first "msec" of the page: the summary's,
   // else the list's.
   const uint32_t ended = GetTickCount();
+  TextString elapsed(16);
+  elapsed.AppendNumber(static_cast<int>(ended - started));
+  // Where the time goes in a list of units; none when it goes elsewhere.
+  size_t unitsAt = std::u16string::npos;
   for (TextString* part : {summarised ? &summary : nullptr, summarised && !listMayHoldMsec ? nullptr : &result}) {
+    if (part == &result && wideList) {
+      unitsAt = FindMsec(wideList->Units(), wideList->Length());
+      break;
+    }
     int at = part ? part->Find("msec") : -1;
     if (at < 0) continue;
-    TextString elapsed(16);
-    elapsed.AppendNumber(static_cast<int>(ended - started));
     part->Delete(at, 4);
     part->Insert(at, elapsed);
     break;
@@ -557,7 +556,26 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
   // A list of verses with their texts is lines of the search's own markup:
   // a long one may be written in parts.
   const bool lines = summarised && extendText && !textsHoldMarkup && OnlyLineBreaks(summary);
-  WriteBody(result, summarised ? &summary : nullptr, lines);
+  if (wideList) {
+    // The summary in front of the units, made as WriteBody makes a page.
+    const char16_t* units = wideList->Units();
+    const size_t length = wideList->Length();
+    summary.Replace("\x04\x04", "&#");
+    std::u16string page;
+    page.reserve(static_cast<size_t>(summary.GetLength() + elapsed.GetLength()) + length);
+    AppendGbkToUtf16(page, summary.GetBuffer(), static_cast<size_t>(summary.GetLength()));
+    if (unitsAt == std::u16string::npos) {
+      page.append(units, length);
+    } else {
+      page.append(units, unitsAt);
+      AppendGbkToUtf16(page, elapsed.GetBuffer(), static_cast<size_t>(elapsed.GetLength()));
+      page.append(units + unitsAt + 4, length - unitsAt - 4);
+    }
+    wideList.reset();
+    WriteBody(page, lines);
+  } else {
+    WriteBody(result, summarised ? &summary : nullptr, lines);
+  }
 
   // The page script without its tinting of the verse under the mouse: from
   // its first "et=" up to the second "fso." after that.

@@ -9,6 +9,9 @@ std::u16string GbkToUtf16(const char* gbk, size_t length);
 // GbkToUtf16 of the bytes added at the end of out (a long page converted
 // in pieces into one string, without copies).
 void AppendGbkToUtf16(std::u16string& out, const char* gbk, size_t length);
+// GbkToUtf16 of the bytes written at to, which has room for `length` units
+// (no more are ever needed); returns the units written.
+size_t GbkToUtf16Units(const char* gbk, size_t length, char16_t* to);
 std::string Utf16ToGbk(const char16_t* text, size_t length);
 std::string GbkToUtf8(const char* gbk, size_t length);
 std::string Utf8ToGbk(const char* utf8, size_t length);

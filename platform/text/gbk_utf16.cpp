@@ -89,6 +89,12 @@ void AppendGbkToUtf16(std::u16string& out, const char* gbk, size_t length) {
   while (in < end) out.append(piece, ConvertSome(pairs, in, end, piece, sizeof piece / sizeof piece[0]));
 }
 
+size_t GbkToUtf16Units(const char* gbk, size_t length, char16_t* to) {
+  if (!gbk || length == 0) return 0;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(gbk);
+  return ConvertSome(Pairs(), in, in + length, to, length);
+}
+
 std::u16string GbkToUtf16(const char* gbk, size_t length) {
   std::u16string out;
   AppendGbkToUtf16(out, gbk, length);

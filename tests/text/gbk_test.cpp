@@ -103,6 +103,22 @@ TEST(Gbk, TableEqualsTheConverterOverRandomBytes) {
   }
 }
 
+// Units written into a buffer of the bytes' length are the converter's, and
+// the unit after them is left as it was.
+TEST(Gbk, UnitsIntoABufferEqualTheConverter) {
+  std::mt19937 random(54936);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(random() % 300, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 3 ? 0x80 + random() % 128 : random() % 256);
+    std::u16string units(bytes.size() + 1, u'~');
+    units.resize(GbkToUtf16Units(bytes.data(), bytes.size(), &units[0]) + 1);
+    ASSERT_EQ(units.back(), u'~') << "round " << round;
+    units.pop_back();
+    ASSERT_EQ(units, ByConverter(bytes)) << "round " << round;
+  }
+  EXPECT_EQ(GbkToUtf16Units(nullptr, 4, nullptr), 0u);
+}
+
 // Characters GBK lacks kept as character references and back: only a
 // reference that the way there can write becomes a character again.
 TEST(Gbk, ReferencesOfCharactersGbkLacksComeBackAsTheCharacters) {
