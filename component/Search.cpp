@@ -442,7 +442,8 @@ void Forzvq::SearchWord(BSTR range, BSTR wordsArg, BSTR exclusionsArg, int exten
             EscapeHtmlText(name);
             plainName = PlainBytes(name.GetBuffer(), name.GetLength());
             named = true;
-            if (std::memchr(line, 'm', static_cast<size_t>(length)) || name.FindChar('m', 0) >= 0)
+            // (An "m" byte that ends a two-byte character is none.)
+            if (starts.Find(line, end, "m", 1) || name.FindChar('m', 0) >= 0)
               listMayHoldMsec = true;
           }
           const int verse = LeadingNumber(segment + 1, segmentLength - 1 < 3 ? segmentLength - 1 : 3);
