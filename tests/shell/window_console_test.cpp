@@ -39,6 +39,14 @@ int FirstCommand(const MenuSpec& menu) {
   return 0;
 }
 
+// Plays the test's script with the reader's standard error in a file; the
+// reader's exit status.
+template <typename PlayScript>
+int PlayWithStandardErrorIn(const fs::path& err, PlayScript play) {
+  StandardErrorToFile redirect(err);
+  return play();
+}
+
 }  // namespace
 
 TEST_F(ReaderTree, MenusSplitsAndPanesLeaveStandardErrorEmpty) {
@@ -76,11 +84,20 @@ TEST_F(ReaderTree, MenusSplitsAndPanesLeaveStandardErrorEmpty) {
   Menu(ID_PANE_SETTINGS);
   Script({WaitPane(ID_PANE_SETTINGS), "wait-still", "close"});
   fs::path err = root_ / "stderr.txt";
-  int status;
-  {
-    StandardErrorToFile redirect(err);
-    status = Play();
-  }
+  int status = PlayWithStandardErrorIn(err, [this] { return Play(); });
+  EXPECT_EQ(status, 0) << ReadFile(err);
+  EXPECT_EQ(ReadFile(err), "");
+}
+
+// A window manager gives the frame its borders only after it is shown; the
+// toolkit's first size of the frame then must not squeeze the menu bar.
+TEST_F(ReaderTree, StartingUnderAWindowManagerLeavesStandardErrorEmpty) {
+  UseOwnDisplay(true);
+  if (!WithComponent()) GTEST_SKIP() << "the component is not built";
+  ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0"}));  // Genesis
+  Script({"wait-loads 1", "wait-title 创", WaitPane(ID_PANE_NOTES), "wait-still", "close"});
+  fs::path err = root_ / "stderr.txt";
+  int status = PlayWithStandardErrorIn(err, [this] { return Play(); });
   EXPECT_EQ(status, 0) << ReadFile(err);
   EXPECT_EQ(ReadFile(err), "");
 }
