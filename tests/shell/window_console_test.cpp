@@ -1,7 +1,8 @@
 // What the reader writes on standard error while a person uses it: nothing.
 // No warning or failed check of GTK, GLib or the toolkit comes from starting
-// it, its menus, a page window split and the panes and their menu (the test
-// build also ends with status 4 after a failed check of the toolkit).
+// it under a window manager, its menus, a page window split and the panes
+// and their menu (the test build also ends with status 4 after a failed
+// check of the toolkit).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,18 +40,10 @@ int FirstCommand(const MenuSpec& menu) {
   return 0;
 }
 
-// Plays the test's script with the reader's standard error in a file; the
-// reader's exit status.
-template <typename PlayScript>
-int PlayWithStandardErrorIn(const fs::path& err, PlayScript play) {
-  StandardErrorToFile redirect(err);
-  return play();
-}
-
 }  // namespace
 
 TEST_F(ReaderTree, MenusSplitsAndPanesLeaveStandardErrorEmpty) {
-  UseOwnDisplay();
+  UseOwnDisplay(true);
   if (!WithComponent()) GTEST_SKIP() << "the component is not built";
   ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0"}));  // Genesis
   Script({"wait-loads 1", "wait-title 创", WaitPane(ID_PANE_NOTES), "wait-still"});
@@ -84,20 +77,11 @@ TEST_F(ReaderTree, MenusSplitsAndPanesLeaveStandardErrorEmpty) {
   Menu(ID_PANE_SETTINGS);
   Script({WaitPane(ID_PANE_SETTINGS), "wait-still", "close"});
   fs::path err = root_ / "stderr.txt";
-  int status = PlayWithStandardErrorIn(err, [this] { return Play(); });
-  EXPECT_EQ(status, 0) << ReadFile(err);
-  EXPECT_EQ(ReadFile(err), "");
-}
-
-// A window manager gives the frame its borders only after it is shown; the
-// toolkit's first size of the frame then must not squeeze the menu bar.
-TEST_F(ReaderTree, StartingUnderAWindowManagerLeavesStandardErrorEmpty) {
-  UseOwnDisplay(true);
-  if (!WithComponent()) GTEST_SKIP() << "the component is not built";
-  ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0"}));  // Genesis
-  Script({"wait-loads 1", "wait-title 创", WaitPane(ID_PANE_NOTES), "wait-still", "close"});
-  fs::path err = root_ / "stderr.txt";
-  int status = PlayWithStandardErrorIn(err, [this] { return Play(); });
+  int status;
+  {
+    StandardErrorToFile redirect(err);
+    status = Play();
+  }
   EXPECT_EQ(status, 0) << ReadFile(err);
   EXPECT_EQ(ReadFile(err), "");
 }
