@@ -217,6 +217,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   // The saved rectangle the shown window is held to, and the checks left.
   wxTimer m_placeTimer;
   wxRect m_place;
+  wxSize m_placeClient;  // the inside the window was shown with
   int m_placeChecks = 0;
   bool m_closing = false;
 };
