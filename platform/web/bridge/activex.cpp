@@ -587,7 +587,10 @@ void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame) {
   FrameDoc& doc = g_frames[frameId];
   doc.pageId = pageId;
   doc.generation = ++g_generation;
-  doc.js = std::make_shared<JsFrame>(context, doc.generation);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef global = webkit_frame_get_javascript_global_context(frame);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  doc.js = std::make_shared<JsFrame>(context, global, doc.generation);
 
   JSCClass* cls = ObjectClass(context);
   g_autoptr(JSCValue) constructor = jsc_class_add_constructor_variadic(
