@@ -105,7 +105,7 @@ wxRect CMainFrame::NormalRect() const {
   return GetRect();
 }
 
-void CMainFrame::KeepPlaceWhenShown(const wxPoint& place) {
+void CMainFrame::KeepPlaceWhenShown(const wxRect& place) {
   m_place = place;
   m_placeChecks = 40;  // two seconds at most
   m_placeTimer.SetOwner(this);
@@ -119,7 +119,7 @@ void CMainFrame::KeepPlaceWhenShown(const wxPoint& place) {
     // The window manager may place the window only some time after it was
     // mapped, after our first look found it where it belongs: it is watched
     // for the whole two seconds.
-    if (GetPosition() != m_place) Move(m_place);
+    if (GetRect() != m_place) SetSize(m_place);
   }, m_placeTimer.GetId());
   m_placeTimer.Start(50);
 }

@@ -7,6 +7,10 @@
 set -eu
 size=$1
 shift
+# Listing a program's tests needs no display.
+for argument in "$@"; do
+  [ "$argument" = "--gtest_list_tests" ] && exec "$@"
+done
 number=$(mktemp)
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
 server=$!

@@ -139,7 +139,7 @@ bool FinishProgram(Program* program) {
     kill(program->pid, SIGKILL);
     while (!program->done) g_main_context_iteration(nullptr, TRUE);
   }
-  bool ok = g_spawn_check_exit_status(program->status, nullptr);
+  bool ok = g_spawn_check_wait_status(program->status, nullptr);
   delete program;
   return ok;
 }

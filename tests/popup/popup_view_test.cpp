@@ -190,13 +190,42 @@ TEST(PopupViewTest, EscapeClosesThePopupAndTheWheelSizesTheSlideType) {
   std::string seen;
   host.RunUntil([&] { return (seen = host.RunScript(popup.view, state).value) == "128px 2"; });
   ASSERT_EQ("128px 2", seen);
+  // The window's place comes to the reader apart from the content.
   int width = 0, height = 0;
-  gtk_window_get_size(GTK_WINDOW(popup.toplevel), &width, &height);
-  EXPECT_EQ(480, width);
-  EXPECT_EQ(300, height);
+  EXPECT_TRUE(host.RunUntil([&] {
+    gtk_window_get_size(GTK_WINDOW(popup.toplevel), &width, &height);
+    return width == 480 && height == 300;
+  })) << "the pop-up sized to the slide rectangle 480x300; last seen " << width << "x" << height;
   EXPECT_TRUE(SendWheel(GTK_WIDGET(popup.view), GDK_SCROLL_DOWN));
   host.RunUntil([&] { return (seen = host.RunScript(popup.view, size).value) == "136px"; });
   EXPECT_EQ("136px", seen);
+  SetSetting("MODE=1", "MODE=0");
+  ASSERT_TRUE(host.RunScript(view, "fso.Recfg(); 1").ok);
+  host.CloseView(view);
+  ASSERT_TRUE(host.RunUntil([&] { return webhost::Popups().empty(); }));
+}
+
+// A chapter opened in slide mode before the pop-up's own page has loaded
+// shows once that page is ready; the page's load that follows leaves the
+// slide type as it was set.
+TEST(PopupViewTest, TheSlideTypeKeepsItsSizeOnceThePopupsPageHasLoaded) {
+  BridgeHost& host = BridgeHost::Get();
+  ParkPointer();
+  SetSetting("MODE=0", "MODE=1");
+  host.AddPage("first.htm", kPage);
+  WebKitWebView* view = host.NewView();
+  ASSERT_TRUE(host.LoadPage(view, "first.htm"));
+  // The first chapter makes the pop-up: its page cannot have loaded yet.
+  ASSERT_TRUE(host.RunScript(view, "fso.Recfg(); fso.openchahtm('01002', 0, ''); 1").ok);
+  const char* state =
+      "document.readyState + ' ' + (document.body && document.body.innerText.indexOf('\u4e07\u7269') >= 0) + ' ' +"
+      "(document.styleSheets.length ? document.styleSheets[0].cssRules[0].style.fontSize : '')";
+  std::string seen;
+  EXPECT_TRUE(host.RunUntil([&] {
+    webhost::PopupInfo popup = ShownPopup();
+    return popup.view && (seen = host.RunScript(popup.view, state).value).rfind("complete true", 0) == 0;
+  })) << "the pop-up's page loaded with the chapter; last seen: " << seen;
+  EXPECT_EQ("complete true 128px", seen);
   SetSetting("MODE=1", "MODE=0");
   ASSERT_TRUE(host.RunScript(view, "fso.Recfg(); 1").ok);
   host.CloseView(view);

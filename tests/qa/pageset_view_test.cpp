@@ -5,6 +5,7 @@
 // introductions link theirs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -145,7 +146,11 @@ std::string HoverAndRead(BridgeHost& host, const std::string& page,
       return popup.view && !(shown = run(popup.view, read)).empty();
     });
     if (!shot.empty()) {
-      xinput::Pause(800);
+      // The picture once the pop-up is on the screen.
+      EXPECT_TRUE(host.RunUntil([&] {
+        webhost::PopupInfo popup = ShownPopup();
+        return popup.toplevel && xinput::Mapped(popup.toplevel);
+      })) << "the pop-up on the screen for " << shot;
       xinput::Screenshot(VIEW_TEST_OUT, shot);
     }
   }
@@ -188,18 +193,81 @@ TEST_F(PageSetView, HoveringANameOfAStudyPageShowsItsNote) {
   }
 }
 
-// The study pages of the daily-study tree: every bracketed reference has
-// become a link once the page has loaded, and every divine name shows as
-// the styled name, with no backslash or bar left.
-TEST_F(PageSetView, StudyPagesLinkTheirReferencesAndStyleTheDivineName) {
-  int pages = 0, names = 0;
+// The study pages of the daily-study tree, in groups that each open a
+// bounded number of pages: the study pages of the numbered parts named
+// (JDML + two digits), or the other study texts.
+struct StudyGroup {
+  const char* name;
+  std::vector<std::string> parts;  // empty: the other study texts
+};
+
+const StudyGroup kStudyGroups[] = {
+    {"Parts01to03", {"01", "02", "03"}}, {"Parts04to05", {"04", "05"}},
+    {"Parts06to07", {"06", "07"}},       {"Parts08to11", {"08", "09", "10", "11"}},
+    {"Part12", {"12"}},                  {"Parts13to14", {"13", "14"}},
+    {"Parts16to19", {"16", "17", "18", "19"}}, {"OtherTexts", {}},
+};
+
+const std::set<std::string> kOtherStudyTexts = {"DELVEINTRO.HTM", "DELVEPSMINTRO.HTM", "KEEPWATCHSUFFRAGE.HTM",
+                                                "RUNAWAY.HTM",    "WORKER1.HTM",       "WORKER2.HTM"};
+
+bool InGroup(const StudyGroup& group, const std::string& name) {
+  if (group.parts.empty()) return kOtherStudyTexts.count(name) > 0;
+  if (name.rfind("JDML", 0) != 0) return false;
+  for (const std::string& part : group.parts)
+    if (name.compare(4, 2, part) == 0) return true;
+  return false;
+}
+
+// The study pages of the page set in a group, by name.
+std::vector<std::string> StudyPages(const StudyGroup& group) {
+  std::vector<std::string> pages;
   for (const auto& file : fs::directory_iterator(PAGE_SET_DIR)) {
     std::string name = file.path().filename().string();
-    static const std::set<std::string> texts = {"DELVEINTRO.HTM", "DELVEPSMINTRO.HTM", "KEEPWATCHSUFFRAGE.HTM",
-                                                "RUNAWAY.HTM", "WORKER1.HTM", "WORKER2.HTM"};
-    if (name.rfind("JDML", 0) != 0 && !texts.count(name)) continue;
+    if (InGroup(group, name)) pages.push_back(name);
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+// How many divine names a page writes in the markup that the page script
+// styles: a backslash, an ideographic space, the name, a bar (GBK bytes).
+int DivineNameMarks(const std::string& page) {
+  static const std::string mark = "\\\xa1\xa1\xc9\xf1|";
+  std::string bytes = ReadFile(fs::path(PAGE_SET_DIR) / page);
+  int count = 0;
+  for (size_t p = bytes.find(mark); p != std::string::npos; p = bytes.find(mark, p + mark.size())) ++count;
+  return count;
+}
+
+// Every study page of the set (the numbered parts and the other texts) is
+// in exactly one group, and together they write many divine names.
+TEST(StudyGroups, EveryStudyPageIsInOneGroup) {
+  int pages = 0, marks = 0;
+  for (const auto& file : fs::directory_iterator(PAGE_SET_DIR)) {
+    std::string name = file.path().filename().string();
+    if (name.rfind("JDML", 0) != 0 && !kOtherStudyTexts.count(name)) continue;
     SCOPED_TRACE(name);
     ++pages;
+    marks += DivineNameMarks(name);
+    int groups = 0;
+    for (const StudyGroup& group : kStudyGroups) groups += InGroup(group, name);
+    EXPECT_EQ(1, groups);
+  }
+  EXPECT_EQ(72, pages);
+  EXPECT_GT(marks, 60);
+}
+
+class StudyPageGroup : public PageSetView, public ::testing::WithParamInterface<StudyGroup> {};
+
+// Every bracketed reference of a study page has become a link once the
+// page has loaded, and every divine name shows as the styled name, with no
+// backslash or bar left.
+TEST_P(StudyPageGroup, LinksItsReferencesAndStylesTheDivineName) {
+  std::vector<std::string> pages = StudyPages(GetParam());
+  EXPECT_FALSE(pages.empty());
+  for (const std::string& name : pages) {
+    SCOPED_TRACE(name);
     WebKitWebView* view = OpenView(name);
     ASSERT_TRUE(host.RunUntil([&] { return Run(view, "String(document.getElementsByTagName('i').length > 0 || "
                                                      "document.links.length > 0)") == "true"; }));
@@ -211,13 +279,16 @@ TEST_F(PageSetView, StudyPagesLinkTheirReferencesAndStyleTheDivineName) {
     std::string styled = Run(view,
                              "Array.from(document.getElementsByTagName('i')).filter(i => i.textContent.trim() == '神')"
                              ".map(i => getComputedStyle(i).color + ' ' + getComputedStyle(i).fontWeight).join(';')");
+    int names = 0;
     std::istringstream each(styled);
     for (std::string one; std::getline(each, one, ';'); ++names) EXPECT_EQ("rgb(0, 0, 255) 700", one);
+    EXPECT_EQ(DivineNameMarks(name), names);
     host.CloseView(view);
   }
-  EXPECT_EQ(72, pages);
-  EXPECT_GT(names, 60);
 }
+
+INSTANTIATE_TEST_SUITE_P(PageSet, StudyPageGroup, ::testing::ValuesIn(kStudyGroups),
+                         [](const ::testing::TestParamInfo<StudyGroup>& info) { return std::string(info.param.name); });
 
 // The preface and the section introductions link the references they write.
 TEST_F(PageSetView, IntroductionsLinkTheirReferences) {

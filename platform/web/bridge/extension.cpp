@@ -43,8 +43,30 @@ void OnPageGone(gpointer data, GObject*) {
   bridge::ReleasePage(GPOINTER_TO_SIZE(data));
 }
 
+void OnLoadEvent(GPtrArray*, gpointer page) {
+  if (g_host) g_host->OnDocumentLoaded(GPOINTER_TO_SIZE(page));
+}
+
+// A page's document is ready once its load has ended: content written into
+// it later is not met by the page's own load handlers (a page script handed
+// to it relinks its body on load, and would undo what was done to it).
 void OnDocumentLoaded(WebKitWebPage* page, gpointer) {
-  if (g_host) g_host->OnDocumentLoaded(webkit_web_page_get_id(page));
+  guint64 id = webkit_web_page_get_id(page);
+  g_autoptr(JSCContext) context = webkit_frame_get_js_context(webkit_web_page_get_main_frame(page));
+  g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
+  g_autoptr(JSCValue) document = jsc_value_object_get_property(global, "document");
+  g_autoptr(JSCValue) state =
+      jsc_value_is_object(document) ? jsc_value_object_get_property(document, "readyState") : nullptr;
+  g_autofree gchar* text = state && jsc_value_is_string(state) ? jsc_value_to_string(state) : nullptr;
+  if (g_strcmp0(text, "complete") == 0) {
+    if (g_host) g_host->OnDocumentLoaded(id);
+    return;
+  }
+  g_autoptr(JSCValue) handler = jsc_value_new_function_variadic(
+      context, "pendrikLoaded", G_CALLBACK(OnLoadEvent), GSIZE_TO_POINTER(id), nullptr, G_TYPE_NONE);
+  g_autoptr(JSCValue) name = jsc_value_new_string(context, "load");
+  g_autoptr(JSCValue) r = jsc_value_object_invoke_method(global, "addEventListener", JSC_TYPE_VALUE, name,
+                                                         JSC_TYPE_VALUE, handler, G_TYPE_NONE);
 }
 
 void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
