@@ -1,6 +1,7 @@
 #include "component/Czvq.h"
 
 #include <cstring>
+#include <map>
 
 #include "common/TextString.h"
 #include "component/BusyWait.h"
@@ -13,6 +14,10 @@
 namespace {
 
 std::atomic<long> g_liveObjects{0};
+
+// Live objects by the page window they are sited on: a script may make a
+// second object in a page and drop it while the page's own object lives.
+std::map<dom::Window*, int> g_objectsOnWindow;
 
 // The wait budgets of the eight members with a busy-flag wait.
 uint32_t g_waitMouseClick, g_waitMouseOut, g_waitMouseOver, g_waitSearchWord, g_waitGetcfg,
@@ -99,7 +104,11 @@ Czvq::~Czvq() {
     delete popup;
     popup = nullptr;
   }
-  engine.ReleasePage(pageWindow, browser);
+  // What the engine keeps of the page goes with the page's last object.
+  if (!pageWindow || --g_objectsOnWindow[pageWindow] == 0) {
+    if (pageWindow) g_objectsOnWindow.erase(pageWindow);
+    engine.ReleasePage(pageWindow, browser);
+  }
   pageWindow = nullptr;
   browser = nullptr;
   if (site) site->Release();
@@ -139,6 +148,10 @@ HRESULT Czvq::SetSite(IUnknown* newSite) {
   ComPtr<IPageSite> pageSite;
   if (SUCCEEDED(newSite->QueryInterface(IID_IPageSite, pageSite.PutVoid())) && pageSite) {
     if (dom::Window* window = pageSite->GetWindow()) {
+      if (window != pageWindow) {
+        if (pageWindow && --g_objectsOnWindow[pageWindow] == 0) g_objectsOnWindow.erase(pageWindow);
+        ++g_objectsOnWindow[window];
+      }
       pageWindow = window;
       engine.pageWindow = window;
     }

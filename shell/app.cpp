@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <gtk/gtk.h>
 #include <unistd.h>
 #include <csignal>
 #include <wx/stdpaths.h>
@@ -89,8 +90,12 @@ bool CPendrikApp::OnInit() {
   m_frame->OpenPageWindow();
 
   m_frame->SetSize(rect);
+  // Realized before it is shown, the frame is shown at once at its own size:
+  // the toolkit's other way shows it first at a size of a pixel or two,
+  // squeezing the menu bar, until the window manager tells its borders.
+  gtk_widget_realize(m_frame->GetHandle());
   m_frame->Show(true);
-  m_frame->KeepPlaceWhenShown(rect.GetPosition());
+  m_frame->KeepPlaceWhenShown(rect);
   m_frame->Update();
 
   if (g_bDefaultPage && g_pSavedTree) {

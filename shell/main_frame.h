@@ -57,9 +57,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   // Creates the window at the given rectangle, so that the first layout of
   // the panes is made for the size the window opens with.
   bool Create(const wxRect& rect);
-  // Moves the window to its saved place once it is on the screen: a window
-  // manager may place a new window by a rule of its own.
-  void KeepPlaceWhenShown(const wxPoint& place);
+  // Moves the window to its saved place and size once it is on the screen: a
+  // window manager may place a new window by a rule of its own, and its
+  // borders, told only after the window is shown, would grow it.
+  void KeepPlaceWhenShown(const wxRect& place);
   // A new page window showing the current record.
   CChildFrame* OpenPageWindow() override;
   CChildFrame* OpenPageWindow(const PageRequest& request);
@@ -213,9 +214,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public PageWindowHost {
   wxString m_strSearch;
   wxString m_pageCaption;  // the caption a page set, until the title changes
   wxRect m_rcNormal;
-  // The saved place the shown window is moved to, and the checks left.
+  // The saved rectangle the shown window is held to, and the checks left.
   wxTimer m_placeTimer;
-  wxPoint m_place;
+  wxRect m_place;
+  wxSize m_placeClient;  // the inside the window was shown with
   int m_placeChecks = 0;
   bool m_closing = false;
 };

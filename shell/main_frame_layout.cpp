@@ -105,8 +105,9 @@ wxRect CMainFrame::NormalRect() const {
   return GetRect();
 }
 
-void CMainFrame::KeepPlaceWhenShown(const wxPoint& place) {
+void CMainFrame::KeepPlaceWhenShown(const wxRect& place) {
   m_place = place;
+  m_placeClient = GetClientSize();
   m_placeChecks = 40;  // two seconds at most
   m_placeTimer.SetOwner(this);
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -119,7 +120,11 @@ void CMainFrame::KeepPlaceWhenShown(const wxPoint& place) {
     // The window manager may place the window only some time after it was
     // mapped, after our first look found it where it belongs: it is watched
     // for the whole two seconds.
-    if (GetPosition() != m_place) Move(m_place);
+    if (GetPosition() != m_place.GetPosition()) Move(m_place.GetPosition());
+    // Its borders, told after the window was shown, grow the window around
+    // an unchanged inside: it is brought back to its size once. A window
+    // resized by other means keeps its new size.
+    if (GetSize() != m_place.GetSize() && GetClientSize() == m_placeClient) SetSize(m_place.GetSize());
   }, m_placeTimer.GetId());
   m_placeTimer.Start(50);
 }

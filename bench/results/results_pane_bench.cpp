@@ -14,8 +14,9 @@
 // through from top to bottom in 40 jumps.
 //
 // results/memory: the long list searched 10 times in one page; counters:
-// the web process's resident size (MB) before, after the first, second and
-// tenth search, and the growth from the second to the tenth.
+// the web process's resident size (MB, settled once the whole list is in)
+// before, after the first, second and tenth search, and the growth from
+// the second to the tenth.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +135,24 @@ class Pane {
         "  requestAnimationFrame(step);"
         "});");
     return result.empty() ? -1 : std::atof(result.c_str());
+  }
+
+  // The web process's resident size in MB once it has stood still (within
+  // 0.25 MB) for half a second, read every 100 ms for at most 10 s: what
+  // the process keeps, not where its work of the moment happens to be.
+  double SettledMb(WebKitWebView* view) {
+    double last = ResidentMb(view);
+    int still = 0;
+    Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+    while (still < 5 && Clock::now() < until) {
+      Clock::time_point next = Clock::now() + std::chrono::milliseconds(100);
+      while (Clock::now() < next)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(5000);
+      double now = ResidentMb(view);
+      still = std::abs(now - last) < 0.25 ? still + 1 : 0;
+      last = now;
+    }
+    return last;
   }
 
   // The web process's resident size in MB.
@@ -256,12 +276,12 @@ void Memory(benchmark::State& state) {
   std::vector<double> rss;
   for (auto _ : state) {
     pane.Search(view, kSmall, nullptr);
-    rss.push_back(pane.ResidentMb(view));
+    rss.push_back(pane.SettledMb(view));
     for (int i = 0; i < 10; ++i) {
       double t = pane.Search(view, kLarge, nullptr);
       if (t < 0) return state.SkipWithError("the list was not painted");
       state.SetIterationTime(t / 1000.0);
-      rss.push_back(pane.ResidentMb(view));
+      rss.push_back(pane.SettledMb(view));
     }
   }
   pane.Close(view);

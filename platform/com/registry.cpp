@@ -474,7 +474,10 @@ Status Store::Update(const std::function<Status(Tree&)>& change) {
   }
   st = change(tree);
   if (!st) return st;
-  return WriteFileAtomically(path_, tree.Serialize());
+  // A change that leaves the tree as it was writes nothing.
+  std::string changed = tree.Serialize();
+  if (exists && changed == text) return Status::Ok();
+  return WriteFileAtomically(path_, changed);
 }
 
 Status Store::CreateKey(Hive hive, const std::string& path) {

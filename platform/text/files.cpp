@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -108,6 +109,22 @@ int TakeTurnstile(int fd, bool take, bool wait) {
   range.l_len = 1;
   return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
 }
+
+// Each holder counts its turn in the lock file's first eight bytes, so that
+// a waiter can tell a queue that moves from a holder that keeps the lock.
+uint64_t TurnOf(int fd) {
+  uint64_t turn = 0;
+  if (::pread(fd, &turn, sizeof turn, 0) != static_cast<ssize_t>(sizeof turn)) return 0;
+  return turn;
+}
+
+void CountTurn(int fd) {
+  const uint64_t turn = TurnOf(fd) + 1;
+  if (::pwrite(fd, &turn, sizeof turn, 0) != static_cast<ssize_t>(sizeof turn)) return;
+}
+
+// A waiter in a queue that moves waits at most this many of its waits.
+constexpr int kMostWaitsInAQueue = 10;
 
 // The signal that ends a wait in the kernel at its deadline. Its handler
 // does nothing: the interrupted call returns EINTR.
@@ -229,15 +246,31 @@ Lock::Lock(const std::string& target, int waitMilliseconds) {
       return;
     }
   }
-  const Deadline deadline = Deadline::clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  // The wait runs out only when nobody took the lock for all of it: while
+  // the writers ahead take their turns, the queue moves and we stay in it
+  // (up to kMostWaitsInAQueue waits in all).
+  const auto wait = std::chrono::milliseconds(waitMilliseconds);
+  const Deadline giveUp = Deadline::clock::now() + wait * kMostWaitsInAQueue;
+  Deadline deadline = Deadline::clock::now() + wait;
+  uint64_t turn = TurnOf(fd);
+  auto waitWhileTheQueueMoves = [&](int (*take)(int, bool, bool)) {
+    for (;;) {
+      const Wait w = WaitFor(fd, take, deadline);
+      if (w != Wait::kTimedOut || Deadline::clock::now() >= giveUp) return w;
+      const uint64_t now = TurnOf(fd);
+      if (now == turn) return w;
+      turn = now;
+      deadline = std::min(giveUp, Deadline::clock::now() + wait);
+    }
+  };
   // Waiters queue at the turnstile: whoever waits for the lock holds it, so
   // a holder that lets the lock go and comes straight back for it finds the
   // turnstile taken and waits behind the one that was waiting already.
   // (A file system without such locks gives no queue.)
-  Wait queued = canQueue ? WaitFor(fd, TakeTurnstile, deadline) : Wait::kFailed;
+  Wait queued = canQueue ? waitWhileTheQueueMoves(TakeTurnstile) : Wait::kFailed;
   const bool inQueue = queued == Wait::kTaken;
   if (queued == Wait::kFailed) queued = Wait::kTaken;
-  const Wait taken = queued == Wait::kTaken ? WaitFor(fd, TakeLock, deadline) : queued;
+  const Wait taken = queued == Wait::kTaken ? waitWhileTheQueueMoves(TakeLock) : queued;
   if (inQueue) TakeTurnstile(fd, false, false);
   if (taken != Wait::kTaken) {
     ::close(fd);
@@ -247,6 +280,7 @@ Lock::Lock(const std::string& target, int waitMilliseconds) {
     }
     return;
   }
+  if (canQueue) CountTurn(fd);
   std::lock_guard<std::mutex> guard(g_heldMutex);
   g_held.push_back({device_, inode_, fd, 1, std::this_thread::get_id()});
   held_ = true;

@@ -76,14 +76,17 @@ constexpr int kLockWaitMilliseconds = 3000;
 // An exclusive advisory lock for one read-change-write of a file: an flock
 // on "<file>.lock" beside it, which every writer of the file takes (the
 // reader, the component, the tool, in any process) and which goes away by
-// itself when its holder dies. It is taken on an empty file of its own
-// because the file itself is replaced by every write.
+// itself when its holder dies. It is taken on a file of its own
+// because the file itself is replaced by every write (the lock file holds
+// only a count of the turns taken).
 //
 // Waiters queue: a waiter sleeps in the kernel until the holder lets go,
 // and a holder that comes straight back for the lock waits behind whoever
 // was waiting (a turnstile: a lock of the lock file's first byte that each
 // waiter holds while it waits). Nobody is starved by a writer in a loop.
-// A waiter gives up after `waitMilliseconds`; the lock is then not held and
+// A waiter gives up once nobody took the lock for `waitMilliseconds` (while
+// the writers ahead of it take their turns it keeps its place, up to ten
+// such waits in all); the lock is then not held and
 // the caller must not write. Taken again by the same thread while held (a
 // read-change-write inside another), it is simply held once more, without
 // waiting, and released with the outermost one.

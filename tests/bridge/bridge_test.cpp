@@ -197,6 +197,36 @@ TEST_F(BridgeTest, LeavingAPageReleasesItsObjectsAtOnce) {
   EXPECT_NE(std::string::npos, ErrorOf("kept.Ver").find("page has gone"));
 }
 
+TEST_F(BridgeTest, ObjectsThePageDropsAreReleasedWhenCollected) {
+  // The results view makes an object for every search and drops it: a page
+  // that is never left must not keep them all.
+  int64_t held = host.Process(view).liveObjects;
+  std::string live = Run("o.Live");
+  Run("for (var i = 0; i < 5; i++) { var x = new ActiveXObject('pendrik.bridgetest'); x.Ver; }"
+      "window.kept = x; x = null; 0");
+  ASSERT_EQ(held + 5, host.Process(view).liveObjects);
+  // The collector runs while the page makes garbage.
+  auto makeGarbage = [&] { Run("for (var i = 0; i < 100; i++) new Array(100000).fill(i); 0"); };
+  auto collectedTo = [&](int64_t count) {
+    return host.RunUntil([&] {
+      makeGarbage();
+      return host.Process(view).liveObjects == count;
+    });
+  };
+  EXPECT_TRUE(collectedTo(held + 1)) << "waited for the four dropped objects to be released";
+  EXPECT_EQ(std::to_string(std::stoi(live) + 1), Run("o.Live"));  // released by its library too
+  EXPECT_EQ("bridge-fixture 1.0", Run("kept.Ver"));
+
+  // A member function taken from an object keeps it.
+  Run("window.recfg = kept.Recfg; kept = null; 0");
+  for (int i = 0; i < 3; ++i) makeGarbage();
+  EXPECT_EQ(held + 1, host.Process(view).liveObjects);
+  EXPECT_EQ("1", Run("var n = o.RecfgCount; recfg(); o.RecfgCount - n"));
+  Run("recfg = null; 0");
+  EXPECT_TRUE(collectedTo(held)) << "waited for the last dropped object to be released";
+  EXPECT_EQ(live, Run("o.Live"));
+}
+
 TEST_F(BridgeTest, PageTitleMessageReachesTheView) {
   Run("o.Title('\u521b\u4e16\u8bb0 1')");
   webhost::PageMessage m;

@@ -335,6 +335,37 @@ TEST_F(CzvqTest, PageObjectClearsWhatTheEngineKeepsOfItsPage) {
   EXPECT_EQ(Czvq::LiveObjects(), 0);
 }
 
+// A script can make a second object in a page and drop it (the results
+// view's search does) while the page's own object lives on: what the
+// engine keeps of the page goes only with the page's last object.
+TEST_F(CzvqTest, ADroppedSecondObjectOfAPageLeavesThePageAlone) {
+  dom::FakeWindow window;
+  dom::FakeBrowser pageView;
+  Czvq* second = new Czvq;
+  for (Czvq* o : {object, second}) {
+    auto* site = new dom::FakePageSite(&window, &pageView);
+    o->SetSite(site);
+    site->Release();
+  }
+  PageStateEntry* head = engine().pageStates;
+  ASSERT_NE(head, nullptr);
+  auto* mine = new PageStateEntry;
+  mine->window = &window;
+  head->next = mine, mine->previous = head;
+
+  second->Release();
+  EXPECT_EQ(engine().pageWindow, &window);
+  EXPECT_EQ(engine().browser, &pageView);
+  EXPECT_EQ(head->next, mine) << "the page's state went with the dropped object";
+
+  object->Release();
+  object = nullptr;
+  EXPECT_EQ(engine().pageWindow, nullptr);
+  EXPECT_EQ(engine().browser, nullptr);
+  EXPECT_EQ(head->next, nullptr);
+  EXPECT_EQ(Czvq::LiveObjects(), 0);
+}
+
 TEST_F(CzvqTest, SafetyOptionsFollowTheRules) {
   DWORD supported = 9, enabled = 9;
   EXPECT_EQ(object->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled), S_OK);

@@ -171,6 +171,22 @@ TEST_F(RegistryStore, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(Slurp(path), before);
 }
 
+// Setting what is already there leaves the file alone (every run of the tool
+// sets the installation's folder; many may run at once).
+TEST_F(RegistryStore, AValueSetAgainWritesNothing) {
+  Store s(path);
+  ASSERT_TRUE(s.SetValue(Hive::CurrentUser, "Software\\zendorix", "", "/opt/x/cfg/"));
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(s.SetValue(Hive::CurrentUser, "Software\\zendorix", "", "/opt/x/cfg/"));
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "the file was replaced";
+  ASSERT_TRUE(s.SetValue(Hive::CurrentUser, "Software\\zendorix", "", "/opt/y/cfg/"));
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino) << "a new value was not written";
+}
+
 TEST_F(RegistryStore, BrokenFileIsReportedAndNeverOverwritten) {
   mkdir((dir.path + "/sub").c_str(), 0700);
   const std::string broken = "PENDRIK REGISTRY 1\n[HKEY_CURRENT_USER\\a]\n@=\"no end\n";

@@ -171,38 +171,50 @@ Shown WhatIsShown(WebKitWebView* view, const std::string& name) {
   return shown;
 }
 
-// A long list of verses goes into the page in parts, each in a block of its
-// own; the page shows what the same list written whole shows, and a later
-// write of the body ends the parts.
-TEST(SearchInView, ALongListIsWrittenInPartsThatShowWhatTheWholeListShows) {
-  // 60 chapters of 10 verses that hold the word: the search stops after the
-  // 510 of the 51st chapter ("MAXSEARCH" is 500).
-  const fs::path corpus = fs::current_path() / "cfg" / "sys" / "hgbk.txt";
-  const std::string small = ReadFile(corpus);
-  std::string lines;
-  for (int chapter = 1; chapter <= 60; ++chapter) {
-    lines += "01" + std::string(chapter < 10 ? "00" : "0") + std::to_string(chapter) + "=";
-    for (int verse = 1; verse <= 10; ++verse) {
-      lines += "#" + std::to_string(verse) + "起初神创造天地，地是空虚混沌，渊面黑暗，恶人";
-      for (int k = 0; k < 6; ++k) lines += "神的灵运行在水面上。";
+// While it lives, the corpus holds 60 chapters of 10 verses that hold the
+// word: a search stops after the 510 of the 51st chapter ("MAXSEARCH" is
+// 500).
+class LongCorpus {
+ public:
+  LongCorpus() : small_(ReadFile(path_)) {
+    std::string lines;
+    for (int chapter = 1; chapter <= 60; ++chapter) {
+      lines += "01" + std::string(chapter < 10 ? "00" : "0") + std::to_string(chapter) + "=";
+      for (int verse = 1; verse <= 10; ++verse) {
+        lines += "#" + std::to_string(verse) + "起初神创造天地，地是空虚混沌，渊面黑暗，恶人";
+        for (int k = 0; k < 6; ++k) lines += "神的灵运行在水面上。";
+      }
+      lines += "\n";
     }
-    lines += "\n";
+    WriteFile(path_, lines);
   }
-  WriteFile(corpus, lines);
-  struct Restore {
-    fs::path path;
-    std::string bytes;
-    ~Restore() { WriteFile(path, bytes); }
-  } restore{corpus, small};
+  ~LongCorpus() { WriteFile(path_, small_); }
 
+ private:
+  const fs::path path_ = fs::current_path() / "cfg" / "sys" / "hgbk.txt";
+  const std::string small_;
+};
+
+// A view with the built-in results page, its style sheet and page script,
+// once a search may run (a second after the last).
+WebKitWebView* OpenResultsPage() {
   BridgeHost& host = BridgeHost::Get();
-  // The built-in results page, with its style sheet and page script.
   const std::pair<const char*, const char*> pages[] = {
       {"SEARCHRST.HTM", "text/html"}, {"BIBLE.CSS", "text/css"}, {"ZVQPAGE.JS", "text/javascript"}};
   for (const auto& [name, type] : pages) host.AddPage(name, ReadFile(fs::path(PAGES_DIR) / name), type);
   WebKitWebView* view = host.NewView();
-  ASSERT_TRUE(host.LoadPage(view, "searchrst.htm"));
+  EXPECT_TRUE(host.LoadPage(view, "searchrst.htm"));
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  return view;
+}
+
+// A long list of verses goes into the page in parts, each in a block of its
+// own; the page shows what the same list written whole shows, and a later
+// write of the body ends the parts.
+TEST(SearchInView, ALongListIsWrittenInPartsThatShowWhatTheWholeListShows) {
+  LongCorpus corpus;
+  BridgeHost& host = BridgeHost::Get();
+  WebKitWebView* view = OpenResultsPage();
   ScriptResult r = host.RunScript(
       view, GbkToUtf8("var fs=new ActiveXObject('zendorix.zvq');fs.SearchWord('0','恶人','',1,window);fs=null;"
                       "document.links.length < 510"));
@@ -238,6 +250,26 @@ TEST(SearchInView, ALongListIsWrittenInPartsThatShowWhatTheWholeListShows) {
   ASSERT_TRUE(Settled(view));
   ASSERT_TRUE(Settled(view));
   EXPECT_EQ(host.RunScript(view, "document.body.innerHTML").value, "written over");
+  host.CloseView(view);
+}
+
+// The search's own object, which the results page drops, is released once
+// the long list is in, without the page doing anything more: what the list
+// and the page before it left behind is collected then, not piled up over
+// the next searches.
+TEST(SearchInView, TheSearchsObjectIsReleasedOnceALongListIsIn) {
+  LongCorpus corpus;
+  BridgeHost& host = BridgeHost::Get();
+  WebKitWebView* view = OpenResultsPage();
+  const int64_t held = host.Process(view).liveObjects;  // the page's own
+  ScriptResult r = host.RunScript(
+      view, GbkToUtf8("var fs=new ActiveXObject('zendorix.zvq');fs.SearchWord('0','恶人','',1,window);fs=null;"));
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(Await(view, "String(document.links.length)", "510", "the whole list of 510 verses"));
+  int64_t live = -1;
+  for (int i = 0; i < 200 && (live = host.Process(view).liveObjects) != held; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(held, live) << "waited for the search's object to be released";
   host.CloseView(view);
 }
 

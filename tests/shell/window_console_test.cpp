@@ -1,7 +1,8 @@
 // What the reader writes on standard error while a person uses it: nothing.
 // No warning or failed check of GTK, GLib or the toolkit comes from starting
-// it, its menus, a page window split and the panes and their menu (the test
-// build also ends with status 4 after a failed check of the toolkit).
+// it under a window manager, its menus, a page window split and the panes
+// and their menu (the test build also ends with status 4 after a failed
+// check of the toolkit).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,7 +43,7 @@ int FirstCommand(const MenuSpec& menu) {
 }  // namespace
 
 TEST_F(ReaderTree, MenusSplitsAndPanesLeaveStandardErrorEmpty) {
-  UseOwnDisplay();
+  UseOwnDisplay(true);
   if (!WithComponent()) GTEST_SKIP() << "the component is not built";
   ASSERT_TRUE(WriteDemoIni({"DEFAULTPAGE=1,3,0,0"}));  // Genesis
   Script({"wait-loads 1", "wait-title 创", WaitPane(ID_PANE_NOTES), "wait-still"});

@@ -240,6 +240,37 @@ TEST_F(Files, AWriterComingBackForTheLockFindsTheWaiterAheadOfIt) {
   EXPECT_TRUE(secondHeld);
 }
 
+// A waiter gives up only when nobody took the lock for its whole wait: a
+// queue of writers that moves (each holding the lock a short time, together
+// longer than the wait) is waited through.
+TEST_F(Files, AWaiterBehindAQueueThatMovesKeepsWaiting) {
+  Write(ini, kSettings);
+  const int wait = 1500;
+  auto first = std::make_unique<files::Lock>(ini);
+  ASSERT_TRUE(first->Held());
+  // The second writer queues first and holds the lock for a whole wait.
+  std::thread second([&] {
+    files::Lock lock(ini, 60000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  });
+  bool queued = false;
+  for (int i = 0; i < 500 && !(queued = SomeoneQueues(ini)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(queued) << "the second writer never queued for the lock";
+  // The third waits behind it: half a wait for the first writer, a whole
+  // one for the second.
+  std::atomic<bool> thirdHeld{false};
+  std::thread third([&] {
+    files::Lock lock(ini, wait);
+    thirdHeld = lock.Held();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(wait / 2));
+  first.reset();
+  second.join();
+  third.join();
+  EXPECT_TRUE(thirdHeld) << "the third writer gave up while the queue moved";
+}
+
 TEST_F(Files, LinksAreNeverWrittenThrough) {
   std::string outside = folder + "/outside.txt";
   Write(outside, "keep");

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <jsc/jsc.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -29,7 +30,8 @@ namespace bridge {
 namespace {
 
 // One object created by a page, shared by its script wrapper and the member
-// functions handed out for it. Released at once when its page goes.
+// functions handed out for it. Released at once when its page goes, or when
+// the collector has freed every script value that reaches it.
 struct Sited;
 // Every object by its id, so that an object passed back to a member is
 // found again.
@@ -40,7 +42,10 @@ const char kIdProperty[] = "__pendrikObjectId__";
 
 struct Sited {
   Sited() : id(g_nextSitedId++) {}
-  ~Sited() { g_sitedById.erase(id); }
+  ~Sited() {
+    g_sitedById.erase(id);
+    Release();
+  }
   Sited(const Sited&) = delete;
   Sited& operator=(const Sited&) = delete;
 
@@ -60,6 +65,18 @@ struct Sited {
   }
 };
 using SitedPtr = std::shared_ptr<Sited>;
+
+// Drops a reference that a script value held. The collector frees script
+// values in the middle of its work, when no object may run code of its own:
+// the reference goes on the main loop's next turn.
+void DropLater(SitedPtr* held) {
+  g_idle_add(
+      [](gpointer data) {
+        delete static_cast<SitedPtr*>(data);
+        return G_SOURCE_REMOVE;
+      },
+      held);
+}
 
 // An element or window that a script passes to a member.
 class PageObject
@@ -114,10 +131,18 @@ struct FrameDoc {
   JsFramePtr js;
   JsWindow* window = nullptr;  // kept for the life of the process
   ComPtr<PageSite> site;
-  std::vector<SitedPtr> objects;
+  // Owned by their script values: the page can drop them.
+  std::vector<std::weak_ptr<Sited>> objects;
 
+  void Add(const SitedPtr& object) {
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](const std::weak_ptr<Sited>& o) { return o.expired(); }),
+                  objects.end());
+    objects.push_back(object);
+  }
   void Release() {
-    for (auto& object : objects) object->Release();
+    for (auto& object : objects)
+      if (SitedPtr live = object.lock()) live->Release();
     objects.clear();
     site.Reset();
     if (js) js->Detach();
@@ -203,7 +228,7 @@ JSCValue* FromVariant(JSCContext* context, const Sited& caller, const VARIANT& v
         sited->window = caller.window;
         sited->pageId = caller.pageId;
         for (auto& [id, doc] : g_frames)
-          if (doc.js && doc.js == caller.js) doc.objects.push_back(sited);
+          if (doc.js && doc.js == caller.js) doc.Add(sited);
         return WrapObject(context, sited);
       }
       return jsc_value_new_null(context);
@@ -304,7 +329,12 @@ JSCValue* GetProperty(JSCClass*, JSCContext* context, gpointer instance, const c
   auto* member = new MemberData{sited, id, name};
   return jsc_value_new_function_variadic(
       context, name, G_CALLBACK(CallMember), member,
-      [](gpointer data) { delete static_cast<MemberData*>(data); }, JSC_TYPE_VALUE);
+      [](gpointer data) {
+        auto* member = static_cast<MemberData*>(data);
+        DropLater(new SitedPtr(std::move(member->sited)));
+        delete member;
+      },
+      JSC_TYPE_VALUE);
 }
 
 gboolean SetProperty(JSCClass*, JSCContext* context, gpointer instance, const char* name,
@@ -328,7 +358,7 @@ JSCClass* ObjectClass(JSCContext* context) {
   static JSCClassVTable vtable = {GetProperty, SetProperty, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr};
   cls = jsc_context_register_class(context, "ActiveXObject", nullptr, &vtable,
-                                   [](gpointer instance) { delete static_cast<SitedPtr*>(instance); });
+                                   [](gpointer instance) { DropLater(static_cast<SitedPtr*>(instance)); });
   g_object_set_data(G_OBJECT(context), "pendrik-activex-class", cls);
   return cls;
 }
@@ -528,7 +558,7 @@ gpointer Construct(GPtrArray* args, gpointer data) {
   sited->js = doc->js;
   sited->window = doc->window;
   sited->pageId = doc->pageId;
-  doc->objects.push_back(sited);
+  doc->Add(sited);
   g_sitedById[sited->id] = sited;
   return new SitedPtr(sited);
 }
@@ -557,7 +587,10 @@ void OnWindowObjectCleared(WebKitWebPage* page, WebKitFrame* frame) {
   FrameDoc& doc = g_frames[frameId];
   doc.pageId = pageId;
   doc.generation = ++g_generation;
-  doc.js = std::make_shared<JsFrame>(context, doc.generation);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef global = webkit_frame_get_javascript_global_context(frame);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  doc.js = std::make_shared<JsFrame>(context, global, doc.generation);
 
   JSCClass* cls = ObjectClass(context);
   g_autoptr(JSCValue) constructor = jsc_class_add_constructor_variadic(
@@ -601,7 +634,10 @@ void ReleasePage(uint64_t pageId) {
 int LiveObjectCount() {
   int count = 0;
   for (auto& [id, doc] : g_frames)
-    for (auto& object : doc.objects) count += object->dispatch ? 1 : 0;
+    for (auto& object : doc.objects) {
+      SitedPtr live = object.lock();
+      count += live && live->dispatch ? 1 : 0;
+    }
   return count;
 }
 

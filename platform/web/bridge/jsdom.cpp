@@ -1,5 +1,7 @@
 #include "platform/web/bridge/jsdom.h"
 
+#include <JavaScriptCore/JSContextRef.h>
+#include <dlfcn.h>
 #include <glib.h>
 
 namespace bridge {
@@ -20,11 +22,13 @@ std::string Utf8(const std::u16string& text) {
   return std::string(s, n);
 }
 
-JsFrame::JsFrame(JSCContext* c, uint64_t id) : context(JSC_CONTEXT(g_object_ref(c))), frameId(id) {}
+JsFrame::JsFrame(JSCContext* c, JSGlobalContextRef g, uint64_t id)
+    : context(JSC_CONTEXT(g_object_ref(c))), global(g ? JSGlobalContextRetain(g) : nullptr), frameId(id) {}
 
 JsFrame::~JsFrame() { Detach(); }
 
 void JsFrame::Detach() {
+  if (global) JSGlobalContextRelease(std::exchange(global, nullptr));
   if (context) g_object_unref(std::exchange(context, nullptr));
 }
 
@@ -89,6 +93,28 @@ Val Str(JSCContext* context, const std::u16string& text) {
   return Val(jsc_value_new_string(context, Utf8(text).c_str()));
 }
 
+// A full collection of the script objects of the engine that runs the
+// frame, on the main loop's next turn (the frame may be gone by then). The
+// engine's own schedule lets the text of a long list written over pile up
+// for many writes; collecting once the list is in gives it back before the
+// next one. The engine's library has a synchronous collection; where it
+// lacks it the engine is only told that a graph of objects was dropped.
+void CollectSoon(const JsFramePtr& frame) {
+  g_idle_add(
+      [](gpointer data) {
+        std::unique_ptr<std::weak_ptr<JsFrame>> weak(static_cast<std::weak_ptr<JsFrame>*>(data));
+        JsFramePtr frame = weak->lock();
+        if (!frame || !frame->global) return G_SOURCE_REMOVE;
+        using CollectFn = void (*)(JSContextRef);
+        static auto collectNow =
+            reinterpret_cast<CollectFn>(dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+        if (collectNow) collectNow(frame->global);
+        else JSGarbageCollect(frame->global);
+        return G_SOURCE_REMOVE;
+      },
+      new std::weak_ptr<JsFrame>(frame));
+}
+
 // Helpers that are easier to say in script, made once per document.
 const char kHelpers[] = R"JS(({
   button: function (e) {
@@ -150,9 +176,10 @@ const char kHelpers[] = R"JS(({
   // block of its own that the engine lays out only near the view (sized by
   // a guess from its lines until then), the first at once and the others
   // one a task after the first has been painted. A later change of the
-  // body ends the writing. No script object is made for a part's block,
-  // so that a page written over frees its parts at once.
-  writeParts: function (body, html, starts) {
+  // body ends the writing; `done` is called a task after the writing has
+  // ended. No script object is made for a part's block, so that a page
+  // written over frees its parts at once.
+  writeParts: function (body, html, starts, done) {
     var style = getComputedStyle(body);
     var line = parseFloat(style.lineHeight) || 29, em = parseFloat(style.fontSize) || 16;
     var width = Math.max(body.clientWidth, 100);
@@ -170,9 +197,9 @@ const char kHelpers[] = R"JS(({
     watch.observe(body, {childList: true});
     function next() {
       watch.disconnect();
-      if (changed) return;
+      if (changed) return setTimeout(done, 0);
       body.insertAdjacentHTML("beforeend", part(i++));
-      if (i == starts.length) return;
+      if (i == starts.length) return setTimeout(done, 0);
       watch.observe(body, {childList: true});
       setTimeout(next, 0);
     }
@@ -389,7 +416,16 @@ bool JsDocument::SetBodyHtmlInParts(const std::u16string& html, const std::vecto
     Val at(jsc_value_new_number(frame_->context, static_cast<double>(starts[i])));
     jsc_value_object_set_property_at_index(list.get(), static_cast<guint>(i), at.get());
   }
-  Helper(frame_, "writeParts", {body.get(), Str(frame_->context, html).get(), list.get()});
+  // Once the list is in, what the page held before and the list's own text
+  // are garbage.
+  Val done(jsc_value_new_function_variadic(
+      frame_->context, "pendrikPartsWritten",
+      G_CALLBACK(+[](GPtrArray*, gpointer data) {
+        if (JsFramePtr frame = static_cast<std::weak_ptr<JsFrame>*>(data)->lock()) CollectSoon(frame);
+      }),
+      new std::weak_ptr<JsFrame>(frame_), [](gpointer data) { delete static_cast<std::weak_ptr<JsFrame>*>(data); },
+      G_TYPE_NONE));
+  Helper(frame_, "writeParts", {body.get(), Str(frame_->context, html).get(), list.get(), done.get()});
   return !quiet.threw;
 }
 

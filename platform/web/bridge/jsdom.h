@@ -2,6 +2,7 @@
 // Every read and write goes through the page's own script objects on the web
 // process's main thread; a script error inside them reads as an empty value.
 #pragma once
+#include <JavaScriptCore/JSBase.h>
 #include <jsc/jsc.h>
 
 #include <memory>
@@ -18,9 +19,10 @@ std::string Utf8(const std::u16string& text);
 // The script context of one frame document while it lives.
 struct JsFrame {
   JSCContext* context = nullptr;  // one reference; null once the document has gone
+  JSGlobalContextRef global = nullptr;  // the same context for the engine's C calls (may be null)
   uint64_t frameId = 0;
 
-  explicit JsFrame(JSCContext* c, uint64_t id);
+  JsFrame(JSCContext* c, JSGlobalContextRef g, uint64_t id);
   ~JsFrame();
   void Detach();
   bool alive() const { return context != nullptr; }
