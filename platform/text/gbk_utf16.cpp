@@ -5,6 +5,8 @@
 #include "platform/text/gbk.h"
 #include "platform/text/gbk_table.h"
 
+#include <algorithm>
+
 
 namespace {
 
@@ -54,12 +56,18 @@ size_t ConvertSome(const PairTable& pairs, const unsigned char*& in, const unsig
       continue;
     }
     if (end - in >= 2) {
-      const char16_t c = pairs[b | static_cast<unsigned>(in[1]) << 8];
-      if (c) {
+      // A run of two-byte characters goes in a loop of its own, as many
+      // steps as both the text and the room allow at most.
+      // What follows the run is looked at again.
+      size_t steps = std::min(static_cast<size_t>(end - in) / 2, static_cast<size_t>(stop - to));
+      const unsigned char* const from = in;
+      char16_t c;
+      while (steps && (c = pairs[in[0] | static_cast<unsigned>(in[1]) << 8]) != 0) {
         *to++ = c;
         in += 2;
-        continue;
+        --steps;
       }
+      if (in != from) continue;
       if (PairAt(in)) {
         // A code without a character becomes "?"; with a second byte of
         // 0x7F it is no character but a lone first byte.
