@@ -194,28 +194,28 @@ TEST_F(PageSetView, HoveringANameOfAStudyPageShowsItsNote) {
 }
 
 // The study pages of the daily-study tree, in groups that each open a
-// bounded number of pages: the study pages of the numbered parts named
+// bounded number of pages: the study pages of the numbered studies named
 // (JDML + two digits), or the other study texts.
 struct StudyGroup {
   const char* name;
-  std::vector<std::string> parts;  // empty: the other study texts
+  std::vector<std::string> studies;  // empty: the other study texts
 };
 
 const StudyGroup kStudyGroups[] = {
-    {"Parts01to03", {"01", "02", "03"}}, {"Parts04to05", {"04", "05"}},
-    {"Parts06to07", {"06", "07"}},       {"Parts08to11", {"08", "09", "10", "11"}},
-    {"Part12", {"12"}},                  {"Parts13to14", {"13", "14"}},
-    {"Parts16to19", {"16", "17", "18", "19"}}, {"OtherTexts", {}},
+    {"Studies01to03", {"01", "02", "03"}}, {"Studies04to05", {"04", "05"}},
+    {"Studies06to07", {"06", "07"}},       {"Studies08to11", {"08", "09", "10", "11"}},
+    {"Study12", {"12"}},                  {"Studies13to14", {"13", "14"}},
+    {"Studies16to19", {"16", "17", "18", "19"}}, {"OtherTexts", {}},
 };
 
 const std::set<std::string> kOtherStudyTexts = {"DELVEINTRO.HTM", "DELVEPSMINTRO.HTM", "KEEPWATCHSUFFRAGE.HTM",
                                                 "RUNAWAY.HTM",    "WORKER1.HTM",       "WORKER2.HTM"};
 
 bool InGroup(const StudyGroup& group, const std::string& name) {
-  if (group.parts.empty()) return kOtherStudyTexts.count(name) > 0;
+  if (group.studies.empty()) return kOtherStudyTexts.count(name) > 0;
   if (name.rfind("JDML", 0) != 0) return false;
-  for (const std::string& part : group.parts)
-    if (name.compare(4, 2, part) == 0) return true;
+  for (const std::string& study : group.studies)
+    if (name.compare(4, 2, study) == 0) return true;
   return false;
 }
 
@@ -240,7 +240,7 @@ int DivineNameMarks(const std::string& page) {
   return count;
 }
 
-// Every study page of the set (the numbered parts and the other texts) is
+// Every study page of the set (the numbered studies and the other texts) is
 // in exactly one group, and together they write many divine names.
 TEST(StudyGroups, EveryStudyPageIsInOneGroup) {
   int pages = 0, marks = 0;

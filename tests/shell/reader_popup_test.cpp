@@ -2,6 +2,10 @@
 // the real pointer and keys: a pop-up goes when the pointer has left it,
 // with the pop-up it was opened from, and never shows while the reader is
 // minimised; the page under a pop-up is painted again when it goes.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include "reader_session.h"
 
 namespace reader {
@@ -26,6 +30,29 @@ constexpr int kPastTheCloseDelayMs = 1200;
 // Where the pinned element lies on the screen.
 int PinX(const Box& view) { return view.x + 120; }
 int PinY(const Box& view) { return view.y + 80; }
+
+// Colours in a picture (ImageMagick's count; 0 when it cannot be read).
+long ColoursIn(const fs::path& picture) {
+  std::string command = "convert '" + picture.string() + "' -format %k info: 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return 0;
+  char text[64] = {0};
+  size_t n = fread(text, 1, sizeof text - 1, pipe);
+  pclose(pipe);
+  text[n] = 0;
+  return std::strtol(text, nullptr, 10);
+}
+
+// Waits until the pop-up shows its text, as a user does before acting in
+// it: its picture holds the many shades of drawn characters and has stopped
+// changing. False when it did not within `ms`.
+bool ShowsItsText(const ShownWindow& popup, const fs::path& shot, int ms = 20000) {
+  for (auto start = std::chrono::steady_clock::now();
+       std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms);) {
+    if (StillShot(shot, popup.box) && ColoursIn(shot) > 16) return true;
+  }
+  return false;
+}
 
 class ReaderPopups : public Session {
  protected:
@@ -105,6 +132,7 @@ TEST_F(ReaderPopups, NestedPopupGoesWithThePopupItWasOpenedFrom) {
   ClickAt(PinX(view), PinY(view));
   ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 1; })) << "chapter 4 opens in a pop-up";
   ShownWindow first = ShownPopups()[0];
+  ASSERT_TRUE(ShowsItsText(first, ShotPath("popup_chapter4"))) << "the pop-up shows chapter 4's text";
   // The user takes the pop-up and opens a link in it with the keys.
   ClickAt(first.box.x + first.box.w - 30, first.box.y + first.box.h - 30);
   Xdo("key Tab");
