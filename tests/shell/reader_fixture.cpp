@@ -167,7 +167,14 @@ void ReaderFixture::TearDown() {
     *pid = 0;
   }
   if (ownDisplay_) setenv("DISPLAY", savedDisplay_.c_str(), 1);
-  if (!HasFailure()) fs::remove_all(root_);
+  if (HasFailure()) return;
+  // The reader's web process ends after the reader and may still write its
+  // last files into the tree: the removal is tried again until they are gone.
+  std::error_code error;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fs::remove_all(root_, error), error && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(error) << "the test's folder " << root_ << " was still in use after 30 s: " << error.message();
 }
 
 void ReaderFixture::UseOwnDisplay(bool withWindowManager) {
