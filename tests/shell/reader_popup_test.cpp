@@ -135,10 +135,13 @@ TEST_F(ReaderPopups, NestedPopupGoesWithThePopupItWasOpenedFrom) {
   ASSERT_TRUE(ShowsItsText(first, ShotPath("popup_chapter4"))) << "the pop-up shows chapter 4's text";
   // The user takes the pop-up and opens a link in it with the keys.
   ClickAt(first.box.x + first.box.w - 30, first.box.y + first.box.h - 30);
+  ASSERT_TRUE(WaitFor([&] { return HasKeyboardFocus(first.xid); }, 20000))
+      << "the pop-up takes the keyboard after the click";
   Xdo("key Tab");
   Xdo("key Tab");
   Xdo("key Return");
-  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 2; })) << "a pop-up opens from the pop-up";
+  // Its page loads before it shows, which takes a while on a busy machine.
+  ASSERT_TRUE(WaitFor([] { return ShownPopups().size() == 2; }, 20000)) << "a pop-up opens from the pop-up";
   Shot(ShotPath("popup_nested"), Box{0, 0, 1280, 1024});
   Xdo("key Escape");
   EXPECT_TRUE(WaitFor([] { return ShownPopups().empty(); }, 3000))

@@ -83,6 +83,23 @@ std::vector<ShownWindow> ShownWindows(bool withMinimised) {
   return shown;
 }
 
+bool HasKeyboardFocus(unsigned long xid) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(XDisplay(), &focus, &revert);
+  // The focus may sit on a window inside the top-level one.
+  for (Window w = focus; w != 0 && w != PointerRoot;) {
+    if (w == xid) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(XDisplay(), w, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    w = parent;
+  }
+  return false;
+}
+
 std::vector<ShownWindow> ShownPopups() {
   std::vector<ShownWindow> popups;
   for (const ShownWindow& w : ShownWindows())

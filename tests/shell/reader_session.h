@@ -29,6 +29,9 @@ std::vector<ShownWindow> ShownWindows(bool withMinimised = false);
 // The shown pop-ups (utility windows) of the reader.
 std::vector<ShownWindow> ShownPopups();
 
+// Whether the window (a top-level one) or one inside it has the keyboard.
+bool HasKeyboardFocus(unsigned long xid);
+
 // The text after "#" of an address, percent escapes decoded (the scenes
 // pass what a page holds back this way).
 std::string HashText(const std::string& address);
